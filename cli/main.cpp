@@ -1,0 +1,74 @@
+// xml2quillet-cli: the tool's checks without a window.
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/ConsoleView.h"
+#include "model/Book.h"
+#include "platform/Encoding.h"
+#include "project/Loader.h"
+
+#ifndef XQ_VERSION
+#define XQ_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: xml2quillet-cli check [--list] FILE\n"
+    "       xml2quillet-cli --help | --version\n"
+    "\n"
+    "  check FILE     load a project file as File, Open does and print each\n"
+    "                 message as 'Title: text'; exit 0 when it loaded cleanly\n"
+    "  --list         then print the chapter list, one line per chapter\n";
+
+int UsageError(const std::string& why) {
+    std::cerr << "xml2quillet-cli: " << why << "\n" << kUsage;
+    return 2;
+}
+
+// Command-line arguments are UTF-8; the core's paths are Windows-1251.
+std::string SystemPath(const char* arg) { return xq::Utf8ToCp1251(arg); }
+
+int Check(const std::vector<std::string>& args) {
+    bool list = false;
+    std::string file;
+    for (const std::string& arg : args) {
+        if (arg == "--list") list = true;
+        else if (!arg.empty() && arg[0] == '-' && arg != "-") return UsageError("unknown option '" + arg + "'");
+        else if (!file.empty()) return UsageError("check takes one FILE");
+        else file = arg;
+    }
+    if (file.empty()) return UsageError("check needs a FILE");
+
+    auto book = std::make_unique<xq::TBook>();
+    xq::ConsoleView view(std::cout);
+    xq::LoadProject(*book, view, SystemPath(file.c_str()));
+    if (list) view.PrintList();
+    std::cout.flush();
+    return book->ErrorFlag ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return UsageError("no command given");
+    const std::string command = args.front();
+    args.erase(args.begin());
+
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "xml2quillet-cli " << XQ_VERSION << "\n";
+        return 0;
+    }
+    if (command == "check") return Check(args);
+    return UsageError("unknown command '" + command + "'");
+}

@@ -1,0 +1,180 @@
+#include "project/Loader.h"
+
+#include <exception>
+
+#include "platform/Encoding.h"
+#include "platform/Files.h"
+
+namespace xq {
+namespace {
+
+// Raised when a file holds more chapters than the table has room for; it
+// ends the load with its own message instead of "Wrong tags!".
+struct TooManyChapters {};
+
+std::string RequiredAttribute(XmlNode element, const char* name) {
+    std::optional<std::string> value = TXMLDocument::GetAttribute(element, name);
+    if (!value) throw XmlError(std::string("The chapter has no attribute '") + name + "'");
+    return *value;
+}
+
+std::string LoadedForm(const std::string& value) { return BackslashToSlash("/" + value); }
+
+}  // namespace
+
+std::string StripLeadingNewline(std::string_view s) {
+    if (s.substr(0, 2) == "\r\n") s.remove_prefix(2);
+    else if (s.substr(0, 1) == "\n") s.remove_prefix(1);
+    return std::string(s);
+}
+
+std::string BackslashToSlash(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+void EmptyTable(TBook& book, IMainView& view) {
+    book.TagCount = 0;
+    view.ClearList();
+}
+
+void CheckLinks(TBook& book, IMainView& view) {
+    std::unordered_set<std::string> ids;
+    ids.reserve(static_cast<size_t>(book.TagCount));
+    for (int i = 1; i <= book.TagCount; ++i) ids.insert(book.Tags[i].Id);
+
+    for (int i = 1; i <= book.TagCount; ++i) {
+        TMyTag& tag = book.Tags[i];
+        if (tag.IsQuestion) continue;
+        bool found = ids.count(tag.Next) != 0;
+        if (AsciiUpper(tag.Next) == std::string("/") + EndMarker) {
+            found = true;
+            tag.Next = EndMarker;
+        }
+        if (!found) {
+            view.ShowMessage(MessageKind::Error,
+                             "Link to unknown tag!!!(id='" + tag.Id + "',next='" + tag.Next + "')");
+            book.ErrorFlag = true;
+        }
+    }
+}
+
+void ProjectLoader::LoadProject(const std::string& path) {
+    Begin();
+    LoadFrom(path);
+}
+
+void ProjectLoader::Open(const std::function<std::optional<std::string>()>& chooseFile) {
+    Begin();
+    std::optional<std::string> path = chooseFile();
+    if (!path) {
+        Close();
+        return;
+    }
+    LoadFrom(*path);
+}
+
+void ProjectLoader::Begin() {
+    EmptyTable(book_, view_);
+    ids_.clear();
+    book_.ErrorFlag = false;
+}
+
+void ProjectLoader::LoadFrom(const std::string& path) {
+    if (!FileExists(path)) {
+        book_.ErrorFlag = true;
+        view_.ShowMessage(MessageKind::Warning, kCantFindFile);
+        Close();
+        return;
+    }
+    book_.ProjectFilePath = path;
+    try {
+        book_.XMLDocument1.Load(path);
+    } catch (const std::exception&) {
+        // Reported by the walk, which fails at once without a document.
+        book_.ErrorFlag = true;
+    }
+    try {
+        Walk();
+    } catch (const TooManyChapters&) {
+        view_.ShowMessage(MessageKind::Error, kTooManyChapters);
+        book_.ErrorFlag = true;
+    } catch (...) {
+        view_.ShowMessage(MessageKind::Error, kWrongTags);
+        book_.ErrorFlag = true;
+    }
+    Close();
+}
+
+void ProjectLoader::Walk() {
+    XmlNode root = book_.XMLDocument1.DocumentElement();
+    for (XmlNode node = TXMLDocument::FirstChild(root); node; node = TXMLDocument::NextSibling(node)) {
+        // Only elements count: a processing instruction named "chapter" is
+        // no chapter.
+        if (!TXMLDocument::IsElement(node)) continue;
+        std::string name = AsciiUpper(TXMLDocument::LocalName(node));
+        if (name == "PROJECT") ReadSettings(node);
+        if (name == "CHAPTER") ReadChapter(node);
+    }
+    CheckLinks(book_, view_);
+}
+
+void ProjectLoader::ReadSettings(XmlNode project) {
+    auto apply = [project](const char* attribute, std::string& setting) {
+        if (std::optional<std::string> value = TXMLDocument::GetAttribute(project, attribute))
+            setting = *value;
+    };
+    apply("name", book_.ProjectName);
+    apply("dir", book_.ProjectDir);
+    apply("splashdir", book_.SplashDir);
+    apply("bgmusic", book_.BgMusic);
+}
+
+void ProjectLoader::ReadChapter(XmlNode chapter) {
+    std::string text = book_.XMLDocument1.GetText(chapter);
+    std::string next = LoadedForm(RequiredAttribute(chapter, "next"));
+    std::string splash = LoadedForm(RequiredAttribute(chapter, "splash"));
+    std::string typeText = RequiredAttribute(chapter, "type");
+    std::string id = LoadedForm(RequiredAttribute(chapter, "id"));
+    AddTag(id, typeText, splash, text, next, chapter);
+}
+
+void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
+                           const std::string& splash, const std::string& text,
+                           const std::string& next, XmlNode node) {
+    if (!book_.ErrorFlag && ids_.count(id)) {
+        book_.ErrorFlag = true;
+        view_.ShowMessage(MessageKind::Error, kDuplicateId);
+    }
+    if (book_.ErrorFlag) return;
+    if (typeText.empty()) throw XmlError("The chapter's type is empty");
+    if (book_.TagCount >= MaxTags) throw TooManyChapters{};
+
+    TMyTag& tag = book_.Tags[++book_.TagCount];
+    tag.Id = id;
+    tag.IsQuestion = AsciiUpper(typeText) == "QUESTION";
+    tag.Splash = splash;
+    tag.Text = StripLeadingNewline(text);
+    tag.Next = next;
+    tag.Node = node;
+    ids_.insert(id);
+
+    view_.AppendListLine(id + " # " + AsciiUpper(typeText.substr(0, 1)) + " # " + splash);
+}
+
+void ProjectLoader::Close() {
+    if (book_.ErrorFlag) {
+        EmptyTable(book_, view_);
+    } else {
+        view_.FlushList();
+        view_.ShowMessage(MessageKind::Information, kAllIsOk);
+    }
+}
+
+void LoadProject(TBook& book, IMainView& view, const std::string& path) {
+    ProjectLoader(book, view).LoadProject(path);
+}
+
+}  // namespace xq

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "model/Book.h"
+#include "model/View.h"
+
+namespace xq {
+
+// Messages of loading and of the link check.
+inline constexpr const char* kCantFindFile = "Can't find file!";
+inline constexpr const char* kDuplicateId = "Found tag, that id duplicates other tag id!!!";
+inline constexpr const char* kWrongTags = "Wrong tags!";
+inline constexpr const char* kAllIsOk = "All is ok!";
+inline constexpr const char* kTooManyChapters = "Too many chapters: a book holds at most 10000!";
+
+// s without one leading line break (CR LF or LF).
+std::string StripLeadingNewline(std::string_view s);
+// s with every "\" replaced by "/".
+std::string BackslashToSlash(std::string_view s);
+
+// Empties the chapter table and the list together.
+void EmptyTable(TBook& book, IMainView& view);
+
+// Checks that every text chapter leads to a chapter of the table or to the
+// end marker; the end marker takes its fixed form "$$$END$$$".
+void CheckLinks(TBook& book, IMainView& view);
+
+// Makes a project file the current project.  The outcome is in
+// book.ErrorFlag, the table and the list; the view gets the messages.
+class ProjectLoader {
+public:
+    ProjectLoader(TBook& book, IMainView& view) : book_(book), view_(view) {}
+
+    // The whole procedure on a path (used after New writes its file).
+    void LoadProject(const std::string& path);
+
+    // File, Open: the list is emptied before the file is asked for;
+    // chooseFile returns nullopt when the user cancels.
+    void Open(const std::function<std::optional<std::string>()>& chooseFile);
+
+    // Appends one chapter; id, splash and next come already in their
+    // loaded form.  Public for the tests.
+    void AddTag(const std::string& id, const std::string& typeText, const std::string& splash,
+                const std::string& text, const std::string& next, XmlNode node);
+
+private:
+    void Begin();
+    void LoadFrom(const std::string& path);
+    void Walk();
+    void ReadSettings(XmlNode project);
+    void ReadChapter(XmlNode chapter);
+    void Close();
+
+    TBook& book_;
+    IMainView& view_;
+    // Ids already in the table, so a duplicate costs no scan of the table.
+    std::unordered_set<std::string> ids_;
+};
+
+// LoadProject for callers that need no loader of their own.
+void LoadProject(TBook& book, IMainView& view, const std::string& path);
+
+}  // namespace xq

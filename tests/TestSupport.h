@@ -1,0 +1,63 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/View.h"
+#include "platform/Encoding.h"
+
+namespace xq::test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "xq-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A project file in Windows-1251 from UTF-8 source text.
+inline std::string Cp1251Xml(const std::string& bodyUtf8) {
+    return Utf8ToCp1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + bodyUtf8);
+}
+
+// Remembers what the core showed, as UTF-8 lines "Title: text".
+class RecordingView : public IMainView {
+public:
+    void ShowMessage(MessageKind kind, const std::string& text) override {
+        messages.push_back(std::string(MessageTitle(kind)) + ": " + Cp1251ToUtf8(text));
+    }
+    void ClearList() override { list.clear(); }
+    void AppendListLine(const std::string& line) override { list.push_back(Cp1251ToUtf8(line)); }
+    void SetStatusText(const std::string& text) override { status.push_back(Cp1251ToUtf8(text)); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> list;
+    std::vector<std::string> status;
+};
+
+}  // namespace xq::test

@@ -1,0 +1,85 @@
+// xml2quillet-cli check: output lines and exit codes, run as a real process.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace xq {
+namespace {
+
+struct RunResult {
+    std::string out;
+    int status;
+};
+
+RunResult RunCli(const std::string& args) {
+    std::string command = std::string(XQ_CLI) + " " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    RunResult r{"", -1};
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    int raw = ::pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(CliCheck, OutputAndExitCodes) {
+    test::TempDir dir;
+    auto file = [&](const std::string& name, const std::string& body) {
+        std::string path = dir.File(name);
+        test::WriteBytes(path, test::Cp1251Xml(body));
+        return Quote(path);
+    };
+    const std::string good = file("good.xml",
+        "<book><chapter id=\"intro\" type=\"Question\" splash=\"pics\\start.png\" next=\"part2\"/>"
+        "<chapter id=\"part2\" type=\"Текст\" splash=\"\" next=\"$$$END$$$\">Привет</chapter></book>");
+    const std::string badLink = file("bad-link.xml",
+        "<book><chapter id=\"глава\" type=\"None\" splash=\"\" next=\"нет\"/></book>");
+    const std::string notXml = file("not.xml", "<book>");
+
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"clean load", "check " + good, "Information: All is ok!\n", 0},
+        {"clean load with the list", "check --list " + good,
+         "Information: All is ok!\n/intro # Q # /pics/start.png\n/part2 # Т # /\n", 0},
+        {"bad link in Cyrillic", "check --list " + badLink,
+         "Error: Link to unknown tag!!!(id='/глава',next='/нет')\n", 1},
+        {"not well-formed", "check " + notXml, "Error: Wrong tags!\n", 1},
+        {"missing file", "check " + Quote(dir.File("none.xml")), "Warning: Can't find file!\n", 1},
+        {"no file given", "check", "", 2},
+        {"two files", "check " + good + " " + good, "", 2},
+        {"unknown option", "check --lots " + good, "", 2},
+        {"unknown command", "frobnicate", "", 2},
+        {"no command", "", "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = RunCli(c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST(CliCheck, HelpAndVersion) {
+    RunResult help = RunCli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("check [--list] FILE"), std::string::npos);
+    RunResult version = RunCli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("xml2quillet-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace xq

@@ -1,0 +1,276 @@
+#include "project/Loader.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace xq {
+namespace {
+
+using test::Cp1251Xml;
+using Lines = std::vector<std::string>;
+
+struct Loaded {
+    std::unique_ptr<TBook> book = std::make_unique<TBook>();
+    test::RecordingView view;
+};
+
+// Loads a Windows-1251 project file made from UTF-8 source text.
+Loaded LoadXml(const std::string& bodyUtf8, test::TempDir& dir) {
+    Loaded l;
+    std::string path = dir.File("book.xml");
+    test::WriteBytes(path, Cp1251Xml(bodyUtf8));
+    LoadProject(*l.book, l.view, path);
+    return l;
+}
+
+std::string Chapter(const std::string& id, const std::string& type, const std::string& next,
+                    const std::string& splash = "", const std::string& text = "") {
+    return "<chapter id=\"" + id + "\" type=\"" + type + "\" splash=\"" + splash + "\" next=\"" +
+           next + "\">" + text + "</chapter>";
+}
+
+struct LoadCase {
+    const char* name;
+    std::string body;
+    Lines messages;
+    Lines list;
+};
+
+const LoadCase kLoadCases[] = {
+    {"the example chapter",
+     "<book>" + Chapter("intro", "Question", "part2", "pics\\start.png") +
+         Chapter("part2", "None", "$$$END$$$") + "</book>",
+     {"Information: All is ok!"},
+     {"/intro # Q # /pics/start.png", "/part2 # N # /"}},
+    {"root of any name, element names in any ASCII case",
+     "<story><Chapter id=\"a\" type=\"question\" splash=\"x\\y.png\" next=\"zz\"/>"
+     "<CHAPTER id=\"b\" type=\"QUESTION\" splash=\"\" next=\"\"/>"
+     "<chapters>" + Chapter("nested", "None", "nowhere") + "</chapters></story>",
+     {"Information: All is ok!"},
+     {"/a # Q # /x/y.png", "/b # Q # /"}},
+    {"type letters: Cyrillic stays as it is",
+     "<book>" + Chapter("a", "text", "b") + Chapter("b", "текст", "$$$end$$$") +
+         Chapter("c", "None", "$$$End$$$") + "</book>",
+     {"Information: All is ok!"},
+     {"/a # T # /", "/b # т # /", "/c # N # /"}},
+    {"empty document element", "<book/>", {"Information: All is ok!"}, {}},
+    {"not XML at all", "this is not xml <", {"Error: Wrong tags!"}, {}},
+    {"empty type", "<book>" + Chapter("a", "", "$$$END$$$") + "</book>", {"Error: Wrong tags!"}, {}},
+    {"missing next", "<book><chapter id=\"a\" type=\"None\" splash=\"\"/></book>", {"Error: Wrong tags!"}, {}},
+    {"missing splash", "<book><chapter id=\"a\" type=\"None\" next=\"a\"/></book>", {"Error: Wrong tags!"}, {}},
+    {"missing type", "<book><chapter id=\"a\" splash=\"\" next=\"a\"/></book>", {"Error: Wrong tags!"}, {}},
+    {"missing id", "<book><chapter type=\"None\" splash=\"\" next=\"a\"/></book>", {"Error: Wrong tags!"}, {}},
+    {"element inside a chapter",
+     "<book>" + Chapter("a", "None", "a", "", "text <b>bold</b>") + "</book>", {"Error: Wrong tags!"}, {}},
+    {"comment inside a chapter",
+     "<book>" + Chapter("a", "None", "a", "", "x<!-- c -->y") + "</book>", {"Error: Wrong tags!"}, {}},
+    {"a\\b and a/b are the same id; later chapters are neither tested nor added",
+     "<book>" + Chapter("a\\b", "None", "c") + Chapter("a/b", "None", "$$$END$$$") +
+         Chapter("c", "", "bad") + "</book>",
+     {"Error: Found tag, that id duplicates other tag id!!!",
+      "Error: Link to unknown tag!!!(id='/a/b',next='/c')"},
+     {}},
+    {"ids differ in letter case: two chapters, and a link must match case",
+     "<book>" + Chapter("Intro", "None", "intro") + Chapter("intro", "None", "INTRO") + "</book>",
+     {"Error: Link to unknown tag!!!(id='/intro',next='/INTRO')"},
+     {}},
+    {"two bad links, two boxes in table order",
+     "<book>" + Chapter("a", "None", "x") + Chapter("b", "None", "a") + Chapter("c", "None", "y\\z") +
+         "</book>",
+     {"Error: Link to unknown tag!!!(id='/a',next='/x')", "Error: Link to unknown tag!!!(id='/c',next='/y/z')"},
+     {}},
+    {"an end marker with a slash in front is no end marker",
+     "<book>" + Chapter("a", "None", "/$$$END$$$") + "</book>",
+     {"Error: Link to unknown tag!!!(id='/a',next='//$$$END$$$')"},
+     {}},
+    {"question chapters are not tested; a self link is fine",
+     "<book>" + Chapter("q", "Question", "nowhere") + Chapter("s", "None", "s") + "</book>",
+     {"Information: All is ok!"},
+     {"/q # Q # /", "/s # N # /"}},
+    {"a chapter with id $$$END$$$ and an end marker",
+     "<book>" + Chapter("$$$END$$$", "None", "$$$END$$$") + "</book>",
+     {"Information: All is ok!"},
+     {"/$$$END$$$ # N # /"}},
+    {"other nodes of the root are passed over",
+     "<book><!-- c --><?chapter id=\"x\"?>text<other id=\"z\"/>" + Chapter("a", "None", "a") + "</book>",
+     {"Information: All is ok!"},
+     {"/a # N # /"}},
+    {"Cyrillic ids and links",
+     "<book>" + Chapter("глава\\один", "Вопрос", "два") + Chapter("два", "None", "глава/один") + "</book>",
+     {"Information: All is ok!"},
+     {"/глава/один # В # /", "/два # N # /"}},
+};
+
+TEST(Loading, MessagesAndListLines) {
+    for (const LoadCase& c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        Loaded l = LoadXml(c.body, dir);
+        EXPECT_EQ(l.view.messages, c.messages);
+        EXPECT_EQ(l.view.list, c.list);
+        bool ok = c.messages == Lines{"Information: All is ok!"};
+        EXPECT_EQ(l.book->ErrorFlag, !ok);
+        EXPECT_EQ(l.book->TagCount, static_cast<int>(c.list.size()));
+    }
+}
+
+TEST(Loading, ChapterFieldsAfterLoad) {
+    test::TempDir dir;
+    Loaded l = LoadXml("<book>" +
+                           Chapter("intro", "Question", "part2", "pics\\start.png", "\nLine 1\nЛиния 2\n") +
+                           Chapter("part2", "None", "$$$end$$$", "", "\n\ntwo breaks") +
+                           Chapter("q", "question", "$$$END$$$", "", "&#13;lone CR") +
+                           Chapter("e", "None", "e") + "</book>",
+                       dir);
+    ASSERT_EQ(l.book->TagCount, 4);
+    const TMyTag& intro = l.book->Tags[1];
+    EXPECT_EQ(intro.Id, "/intro");
+    EXPECT_TRUE(intro.IsQuestion);
+    EXPECT_EQ(intro.Splash, "/pics/start.png");
+    EXPECT_EQ(intro.Next, "/part2");
+    EXPECT_EQ(intro.Text, Utf8ToCp1251("Line 1\nЛиния 2\n"));
+    EXPECT_NE(intro.Node, nullptr);
+    EXPECT_EQ(TXMLDocument::GetAttribute(intro.Node, "id"), std::optional<std::string>("intro"));
+
+    const TMyTag& part2 = l.book->Tags[2];
+    EXPECT_FALSE(part2.IsQuestion);
+    EXPECT_EQ(part2.Splash, "/");
+    EXPECT_EQ(part2.Next, "$$$END$$$");  // the end marker in its fixed form
+    EXPECT_EQ(part2.Text, "\ntwo breaks");  // only one line break goes
+
+    // A question chapter's end marker keeps its loaded form; a lone CR stays.
+    EXPECT_EQ(l.book->Tags[3].Next, "/$$$END$$$");
+    EXPECT_EQ(l.book->Tags[3].Text, "\rlone CR");
+    EXPECT_EQ(l.book->Tags[4].Text, "");
+}
+
+TEST(Loading, SettingsComeFromEveryProjectElementInTurn) {
+    test::TempDir dir;
+    Loaded l;
+    l.book->BgMusic = "kept.mid";
+    std::string path = dir.File("b.xml");
+    test::WriteBytes(path, Cp1251Xml("<book><project name=\"One\" dir=\"D1\" splashdir=\"S1\"/>" +
+                                     Chapter("a", "None", "a") +
+                                     "<PROJECT dir=\"D2\" splashdir=\"\"/></book>"));
+    LoadProject(*l.book, l.view, path);
+    EXPECT_EQ(l.book->ProjectName, "One");
+    EXPECT_EQ(l.book->ProjectDir, "D2");
+    EXPECT_EQ(l.book->SplashDir, "");
+    EXPECT_EQ(l.book->BgMusic, "kept.mid");
+    EXPECT_EQ(l.book->ProjectFilePath, path);
+
+    // A failed walk keeps the settings read before the failure.
+    test::WriteBytes(path, Cp1251Xml("<book><project name=\"Two\"/>" + Chapter("a", "", "a") +
+                                     "<project name=\"Three\"/></book>"));
+    LoadProject(*l.book, l.view, path);
+    EXPECT_TRUE(l.book->ErrorFlag);
+    EXPECT_EQ(l.book->ProjectName, "Two");
+    EXPECT_EQ(l.book->TagCount, 0);
+}
+
+TEST(Loading, MissingFileKeepsDocumentAndPath) {
+    test::TempDir dir;
+    Loaded l = LoadXml("<book>" + Chapter("a", "None", "a") + "</book>", dir);
+    const std::string firstPath = l.book->ProjectFilePath;
+    l.view.messages.clear();
+    LoadProject(*l.book, l.view, dir.File("missing.xml"));
+    EXPECT_EQ(l.view.messages, Lines{"Warning: Can't find file!"});
+    EXPECT_TRUE(l.book->ErrorFlag);
+    EXPECT_EQ(l.book->TagCount, 0);
+    EXPECT_EQ(l.book->ProjectFilePath, firstPath);
+    EXPECT_TRUE(l.book->XMLDocument1.HasDocument());
+}
+
+TEST(Loading, MalformedFileLeavesNoDocumentAndItsPath) {
+    test::TempDir dir;
+    Loaded l = LoadXml("<book/>", dir);
+    std::string bad = dir.File("bad.xml");
+    test::WriteBytes(bad, "<book>");
+    l.view.messages.clear();
+    LoadProject(*l.book, l.view, bad);
+    EXPECT_EQ(l.view.messages, Lines{"Error: Wrong tags!"});
+    EXPECT_EQ(l.book->ProjectFilePath, bad);
+    EXPECT_FALSE(l.book->XMLDocument1.HasDocument());
+}
+
+TEST(Loading, OpenEmptiesListBeforeAskingAndCancelSaysAllIsOk) {
+    test::TempDir dir;
+    Loaded l = LoadXml("<book>" + Chapter("a", "None", "a") + "</book>", dir);
+    const std::string path = l.book->ProjectFilePath;
+    l.view.messages.clear();
+    ProjectLoader loader(*l.book, l.view);
+    size_t linesWhileAsking = 99;
+    loader.Open([&]() -> std::optional<std::string> {
+        linesWhileAsking = l.view.list.size();
+        return std::nullopt;
+    });
+    EXPECT_EQ(linesWhileAsking, 0u);
+    EXPECT_EQ(l.view.messages, Lines{"Information: All is ok!"});
+    EXPECT_EQ(l.book->TagCount, 0);
+    EXPECT_FALSE(l.book->ErrorFlag);
+    EXPECT_EQ(l.book->ProjectFilePath, path);
+
+    loader.Open([&]() -> std::optional<std::string> { return path; });
+    EXPECT_EQ(l.book->TagCount, 1);
+}
+
+// The table holds 10000 chapters; the 10001st ends the load as a failure
+// with its own message and nothing is written past the table.
+TEST(Loading, MoreThanTenThousandChaptersFailTheLoad) {
+    for (int count : {MaxTags, MaxTags + 1}) {
+        SCOPED_TRACE(count);
+        std::string body = "<book>";
+        for (int i = 1; i <= count; ++i) body += Chapter("c" + std::to_string(i), "None", "c1");
+        body += "</book>";
+        test::TempDir dir;
+        Loaded l = LoadXml(body, dir);
+        if (count == MaxTags) {
+            EXPECT_EQ(l.view.messages, Lines{"Information: All is ok!"});
+            EXPECT_EQ(l.book->TagCount, MaxTags);
+        } else {
+            EXPECT_EQ(l.view.messages, Lines{std::string("Error: ") + kTooManyChapters});
+            EXPECT_TRUE(l.book->ErrorFlag);
+            EXPECT_EQ(l.book->TagCount, 0);
+        }
+    }
+}
+
+TEST(LoadingHelpers, StripLeadingNewlineRemovesOneBreak) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},         {"\r\nx", "x"},   {"\nx", "x"},       {"\n\nx", "\nx"},
+        {"\r\n\r\nx", "\r\nx"}, {"\rx", "\rx"}, {"x\n", "x\n"}, {"\n", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(StripLeadingNewline(in), out) << in;
+    EXPECT_EQ(BackslashToSlash("\\a\\\\b/c"), "/a//b/c");
+}
+
+// A file saved by the tool (UTF-16) loads to the same table as the file
+// it came from.
+TEST(Loading, SavedFormLoadsBackTheSame) {
+    test::TempDir dir;
+    Loaded first = LoadXml("<book>\n<project name=\"Кн\" dir=\"C:\\\" splashdir=\"p\" bgmusic=\"m.mid\"/>\n" +
+                               Chapter("старт", "Question", "x", "a\\b.png", "\nТекст\r\nвторой\n") + "\n" +
+                               Chapter("x", "None", "$$$END$$$", "", "<![CDATA[<cdata> & ]]>") + "\n</book>\n",
+                           dir);
+    ASSERT_EQ(first.book->TagCount, 2);
+    first.book->XMLDocument1.SetEncoding("windows-1251");
+    std::string saved = dir.File("saved.xml");
+    first.book->XMLDocument1.Save(saved);
+    EXPECT_EQ(test::ReadBytes(saved).substr(0, 2), "\xFF\xFE");
+
+    Loaded second;
+    LoadProject(*second.book, second.view, saved);
+    EXPECT_EQ(second.view.list, first.view.list);
+    ASSERT_EQ(second.book->TagCount, 2);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(second.book->Tags[i].Id, first.book->Tags[i].Id);
+        EXPECT_EQ(second.book->Tags[i].Next, first.book->Tags[i].Next);
+        EXPECT_EQ(second.book->Tags[i].Text, first.book->Tags[i].Text);
+    }
+    EXPECT_EQ(second.book->ProjectName, Utf8ToCp1251("Кн"));
+    EXPECT_EQ(second.book->BgMusic, "m.mid");
+}
+
+}  // namespace
+}  // namespace xq

@@ -1,0 +1,266 @@
+#include "xml/XmlDocument.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace xq {
+namespace {
+
+using test::Cp1251Xml;
+
+std::string Utf16Le(const std::string& utf8) {
+    std::u16string wide;
+    // Test strings are ASCII or Cyrillic (two-byte UTF-8) only.
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = utf8[i];
+        if (c < 0x80) {
+            wide += char16_t(c);
+            i += 1;
+        } else {
+            wide += char16_t(((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+            i += 2;
+        }
+    }
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : wide) {
+        bytes += char(u & 0xFF);
+        bytes += char(u >> 8);
+    }
+    return bytes;
+}
+
+std::string FirstChapterText(TXMLDocument& doc) {
+    XmlNode root = doc.DocumentElement();
+    for (XmlNode n = TXMLDocument::FirstChild(root); n; n = TXMLDocument::NextSibling(n))
+        if (TXMLDocument::IsElement(n)) return doc.GetText(n);
+    return "<none>";
+}
+
+// Every encoding that loading must read gives the same Windows-1251 text.
+TEST(XmlDocumentLoad, ReadsEveryEncodingIntoWindows1251) {
+    const std::string body = "<book><chapter>Привет, мир</chapter></book>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"windows-1251", Cp1251Xml(body)},
+        {"WINDOWS-1251", Utf8ToCp1251("<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>" + body)},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body},
+        {"no declaration", body},
+        {"UTF-16 BOM", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        doc.LoadFromMemory(c.bytes);
+        EXPECT_EQ(FirstChapterText(doc), Utf8ToCp1251("Привет, мир"));
+    }
+}
+
+TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not XML", "just some text"},
+        {"unclosed", "<book><chapter></book>"},
+        {"empty", ""},
+        {"byte 0x98 is no Windows-1251 character",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><book>a\x98</book>"},
+        {"external entity", "<!DOCTYPE book [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><book>&x;</book>"},
+        {"external parameter entity",
+         "<!DOCTYPE book [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><book/>"},
+        // Entity expansion is bounded: this must fail fast, not eat memory.
+        {"billion laughs",
+         "<!DOCTYPE b [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+         "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+         "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\"><!ENTITY j \"&i;&i;&i;&i;&i;&i;&i;&i;&i;&i;\">]>"
+         "<b>&j;</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        EXPECT_THROW(doc.LoadFromMemory(c.bytes), XmlError);
+        EXPECT_FALSE(doc.HasDocument());
+        EXPECT_THROW(doc.DocumentElement(), XmlError);
+    }
+}
+
+TEST(XmlDocumentLoad, InternalEntitiesAndLineEnds) {
+    TXMLDocument doc;
+    doc.LoadFromMemory(
+        "<!DOCTYPE book [<!ENTITY hero \"Ivan\">]><book><c>a &amp; &hero;\r\nb\rc &#1071;</c></book>");
+    EXPECT_EQ(FirstChapterText(doc), "a & Ivan\nb\nc " + Utf8ToCp1251("Я"));
+}
+
+TEST(XmlDocumentLoad, MissingFileFails) {
+    test::TempDir dir;
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book/>");
+    EXPECT_THROW(doc.Load(dir.File("nope.xml")), XmlError);
+    EXPECT_FALSE(doc.HasDocument());
+}
+
+TEST(XmlDocumentText, WhitespaceOnlyTextIsDroppedButCdataKept) {
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book>\n  <a>   </a>\n  <b>\n<![CDATA[  ]]>\n</b> <c> x </c></book>");
+    XmlNode a = TXMLDocument::FirstChild(doc.DocumentElement());
+    ASSERT_TRUE(TXMLDocument::IsElement(a));  // the indentation before <a> is gone
+    EXPECT_EQ(TXMLDocument::FirstChild(a), nullptr);
+    EXPECT_EQ(doc.GetText(a), "");
+    XmlNode b = TXMLDocument::NextSibling(a);
+    EXPECT_EQ(doc.GetText(b), "  ");
+    XmlNode c = TXMLDocument::NextSibling(b);
+    EXPECT_EQ(doc.GetText(c), " x ");
+    EXPECT_EQ(TXMLDocument::NextSibling(c), nullptr);
+}
+
+TEST(XmlDocumentText, GetTextFailsUnlessOneTextChild) {
+    TXMLDocument doc;
+    doc.LoadFromMemory(
+        "<book><e/><t>x</t><cd><![CDATA[<b>]]></cd><el><i/></el><cm>a<!--c-->b</cm><pi><?p?></pi>"
+        "<two>a<![CDATA[b]]></two></book>");
+    XmlNode n = TXMLDocument::FirstChild(doc.DocumentElement());
+    EXPECT_EQ(doc.GetText(n), "");
+    n = TXMLDocument::NextSibling(n);
+    EXPECT_EQ(doc.GetText(n), "x");
+    n = TXMLDocument::NextSibling(n);
+    EXPECT_EQ(doc.GetText(n), "<b>");
+    for (const char* name : {"el", "cm", "pi", "two"}) {
+        n = TXMLDocument::NextSibling(n);
+        ASSERT_EQ(TXMLDocument::LocalName(n), name);
+        EXPECT_THROW(doc.GetText(n), XmlError) << name;
+    }
+}
+
+TEST(XmlDocumentAttributes, MissingIsNotEmptyAndNamesAreLocal) {
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book xmlns:q=\"urn:q\"><q:Chapter id=\"\" x=\"1\"/></book>");
+    XmlNode ch = TXMLDocument::FirstChild(doc.DocumentElement());
+    EXPECT_EQ(TXMLDocument::LocalName(ch), "Chapter");
+    EXPECT_EQ(TXMLDocument::GetAttribute(ch, "id"), std::optional<std::string>(""));
+    EXPECT_EQ(TXMLDocument::GetAttribute(ch, "next"), std::nullopt);
+    EXPECT_EQ(TXMLDocument::GetAttribute(ch, "ID"), std::nullopt);  // attribute names keep their case
+}
+
+// The saved form: UTF-16 LE with BOM, "UTF-16" declaration with the loaded
+// version and standalone, LF line ends, no indentation, everything kept.
+TEST(XmlDocumentSave, SavedFormKeepsEverythingOnOneLine) {
+    TXMLDocument doc;
+    doc.LoadFromMemory(Cp1251Xml(
+        "<!-- top -->\n<book>\n  <project name=\"Книга\" dir=\"C:\\\"/>\n"
+        "  <?keep me?>\n  <!-- note -->\n"
+        "  <chapter type=\"None\" id=\"a\" next=\"b\" splash=\"\"><![CDATA[x <y>\nz]]></chapter>\n"
+        "  <chapter id=\"b\">Текст &amp; \"кавычки\"\r\nконец</chapter>\n</book>\n"));
+    doc.SetEncoding("windows-1251");
+    std::string saved = doc.SaveToMemory();
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+
+    // Decode back for readable assertions.
+    TXMLDocument reread;
+    reread.LoadFromMemory(saved);
+    std::string utf8;
+    {
+        std::u16string wide;
+        for (size_t i = 2; i + 1 < saved.size(); i += 2)
+            wide += char16_t((unsigned char)saved[i] | ((unsigned char)saved[i + 1] << 8));
+        for (char16_t u : wide) {
+            if (u < 0x80) utf8 += char(u);
+            else {
+                utf8 += char(0xC0 | (u >> 6));
+                utf8 += char(0x80 | (u & 0x3F));
+            }
+        }
+    }
+    EXPECT_EQ(utf8,
+              "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+              "<!-- top -->\n"
+              "<book><project name=\"Книга\" dir=\"C:\\\"/><?keep me?><!-- note -->"
+              "<chapter type=\"None\" id=\"a\" next=\"b\" splash=\"\"><![CDATA[x <y>\nz]]></chapter>"
+              "<chapter id=\"b\">Текст &amp; \"кавычки\"\nконец</chapter></book>\n");
+}
+
+TEST(XmlDocumentSave, StandaloneAndVersionAreKept) {
+    TXMLDocument doc;
+    doc.LoadFromMemory("<?xml version=\"1.0\" standalone=\"yes\"?><book/>");
+    doc.SetEncoding("UTF-8");
+    EXPECT_EQ(doc.SaveToMemory(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<book/>\n");
+}
+
+TEST(XmlDocumentEdit, SetAttributeInPlaceOrAppended) {
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book><c id=\"a\" next=\"b\" type=\"x\"/></book>");
+    XmlNode c = TXMLDocument::FirstChild(doc.DocumentElement());
+    doc.SetAttribute(c, "next", Utf8ToCp1251("дальше"));
+    doc.SetAttribute(c, "splash", "p.png");
+    doc.SetEncoding("UTF-8");
+    EXPECT_EQ(doc.SaveToMemory(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<book><c id=\"a\" next=\"дальше\" type=\"x\" splash=\"p.png\"/></book>\n");
+}
+
+TEST(XmlDocumentEdit, SetTextKeepsKindAndReadsBack) {
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book><e/><t>old</t><cd><![CDATA[old]]></cd><bad><i/></bad></book>");
+    XmlNode e = TXMLDocument::FirstChild(doc.DocumentElement());
+    XmlNode t = TXMLDocument::NextSibling(e);
+    XmlNode cd = TXMLDocument::NextSibling(t);
+    XmlNode bad = TXMLDocument::NextSibling(cd);
+    doc.SetText(e, "new & <text>");
+    doc.SetText(t, Utf8ToCp1251("строка\nдве"));
+    // "]]>" cannot stand in one CDATA section: it must still read back whole.
+    doc.SetText(cd, "a]]>b");
+    EXPECT_THROW(doc.SetText(bad, "x"), XmlError);
+
+    TXMLDocument reread;
+    reread.LoadFromMemory(doc.SaveToMemory());
+    XmlNode n = TXMLDocument::FirstChild(reread.DocumentElement());
+    EXPECT_EQ(reread.GetText(n), "new & <text>");
+    n = TXMLDocument::NextSibling(n);
+    EXPECT_EQ(reread.GetText(n), Utf8ToCp1251("строка\nдве"));
+    n = TXMLDocument::NextSibling(n);
+    // The split sections merge again when read.
+    EXPECT_EQ(reread.GetText(n), "a]]>b");
+}
+
+TEST(XmlDocumentSave, FailedSaveLeavesOldFileAndDocument) {
+    // Paths that cannot be written even as root: a folder that is a file,
+    // and a folder that does not exist.
+    test::TempDir dir;
+    std::string path = dir.File("book.xml");
+    test::WriteBytes(path, "old contents");
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book/>");
+    EXPECT_THROW(doc.Save(path + "/inside-a-file.xml"), XmlError);
+    EXPECT_THROW(doc.Save(dir.File("missing-folder/book.xml")), XmlError);
+    EXPECT_EQ(test::ReadBytes(path), "old contents");
+    EXPECT_TRUE(doc.HasDocument());
+
+    TXMLDocument empty;
+    EXPECT_THROW(empty.Save(path), XmlError);
+    EXPECT_EQ(test::ReadBytes(path), "old contents");
+}
+
+TEST(XmlDocumentSave, SaveReplacesFileAndKeepsItsMode) {
+    test::TempDir dir;
+    std::string path = dir.File("book.xml");
+    test::WriteBytes(path, "old");
+    ::chmod(path.c_str(), 0640);
+    TXMLDocument doc;
+    doc.LoadFromMemory("<book/>");
+    doc.SetEncoding("UTF-8");
+    doc.Save(path);
+    EXPECT_EQ(test::ReadBytes(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book/>\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+}  // namespace xq

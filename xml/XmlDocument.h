@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct _xmlNode;
+struct _xmlDoc;
+
+namespace xq {
+
+// An element (or other node) of the held document.  It stays valid until
+// the next load replaces the document.
+using XmlNode = _xmlNode*;
+
+// A failed document operation; the message is 8-bit Windows-1251.
+class XmlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The project's XML document: the few operations that loading, the chapter
+// editor and saving need.  Values cross this class as Windows-1251 text;
+// the document itself holds Unicode.
+class TXMLDocument {
+public:
+    TXMLDocument();
+    ~TXMLDocument();
+    TXMLDocument(const TXMLDocument&) = delete;
+    TXMLDocument& operator=(const TXMLDocument&) = delete;
+
+    // Replaces the held document with the file's.  A missing, unreadable
+    // or malformed file throws, and then no document is held.  Text that
+    // is only white space is dropped; no external entity or DTD is read.
+    void Load(std::string_view path);
+    void LoadFromMemory(std::string_view bytes);
+
+    bool HasDocument() const { return doc_ != nullptr; }
+
+    // The root element, whatever its name; throws when there is none.
+    XmlNode DocumentElement() const;
+
+    // Child nodes of every kind, in document order; nullptr after the last.
+    static XmlNode FirstChild(XmlNode node);
+    static XmlNode NextSibling(XmlNode node);
+    static bool IsElement(XmlNode node);
+    // An element's name without its prefix.
+    static std::string LocalName(XmlNode node);
+
+    // The attribute's value, or nullopt when the element has no attribute
+    // of that name (an empty attribute gives "").
+    static std::optional<std::string> GetAttribute(XmlNode element, std::string_view name);
+    // The text of an element that has no child or exactly one text or
+    // CDATA child; throws otherwise.
+    std::string GetText(XmlNode element);
+
+    // Replaces an existing attribute in place or adds it after the others.
+    void SetAttribute(XmlNode element, std::string_view name, std::string_view value);
+    // Sets the single text or CDATA child's text, keeping its kind.
+    void SetText(XmlNode element, std::string_view value);
+
+    // The encoding name goes with the document to the next save: "UTF-8"
+    // saves UTF-8, any other name UTF-16 little-endian with a byte-order mark.
+    void SetEncoding(std::string_view name) { encoding_ = std::string(name); }
+
+    // Writes the whole document; the old file survives any failure.
+    void Save(std::string_view path) const;
+    std::string SaveToMemory() const;
+
+private:
+    void Reset();
+
+    _xmlDoc* doc_ = nullptr;
+    std::string encoding_;
+};
+
+}  // namespace xq
