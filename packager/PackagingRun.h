@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/Book.h"
+#include "model/View.h"
+
+namespace xq {
+
+// The convert button's run: turns the loaded book into the phone package
+// inside the project folder, reporting through the view's status bar,
+// progress bar and message boxes.  Does nothing unless the book loaded
+// without errors and holds at least one chapter.
+void RunPackaging(const TBook& book, IMainView& view);
+
+}  // namespace xq
