@@ -2,86 +2,124 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace xq {
 namespace {
 
-// One conversion descriptor per direction, opened on first use.  iconv
-// without //TRANSLIT: transliteration depends on the locale, '?' does not.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+// The 128 upper characters of Windows-1251, asked of iconv once: the code
+// page itself stays iconv's, and converting a 7 MB book costs table
+// look-ups instead of thousands of iconv calls.
+struct Cp1251Table {
+    std::array<char32_t, 128> upper{};  // byte 0x80+i -> code point, 0 if unassigned
+    std::vector<char> reverse;          // code point below 0x10000 -> byte, 0 if none
 
-    // skipInvalid: how many input bytes to pass over at an unconvertible
-    // position (one UTF-8 sequence, or one single byte).
-    template <typename SkipFn>
-    std::string Convert(std::string_view in, SkipFn skipInvalid) {
-        std::string out;
-        out.resize(in.size() * 2 + 8);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        size_t written = 0;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (srcLeft > 0) {
-            char* dst = out.data() + written;
-            size_t dstLeft = out.size() - written;
-            size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            written = out.size() - dstLeft;
-            if (rc != static_cast<size_t>(-1)) break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-            } else {  // EILSEQ or EINVAL: unmappable or truncated input
-                if (out.size() - written < 1) out.resize(out.size() * 2);
-                out[written++] = '?';
-                size_t skip = std::min(srcLeft, skipInvalid(src, srcLeft));
-                src += skip;
-                srcLeft -= skip;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    Cp1251Table() : reverse(0x10000, 0) {
+        iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1251");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert from WINDOWS-1251");
+        for (int i = 0; i < 128; ++i) {
+            char in = static_cast<char>(0x80 + i);
+            unsigned char out[4] = {};
+            char* src = &in;
+            size_t srcLeft = 1;
+            char* dst = reinterpret_cast<char*>(out);
+            size_t dstLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && dstLeft == 0) {
+                upper[i] = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
+                if (upper[i] < reverse.size()) reverse[upper[i]] = in;
             }
         }
-        out.resize(written);
-        return out;
+        iconv_close(cd);
     }
-
-private:
-    iconv_t cd_;
 };
 
-bool IsAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
+const Cp1251Table& Table() {
+    static const Cp1251Table table;
+    return table;
 }
 
-size_t Utf8SequenceLength(const char* p, size_t left) {
-    unsigned char c = static_cast<unsigned char>(p[0]);
-    size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    // Stop early at the next lead byte so a broken sequence costs one '?'.
-    size_t i = 1;
-    while (i < n && i < left && (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) ++i;
-    return i;
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Decodes one UTF-8 sequence at text[i]; advances i.  A broken sequence
+// gives 0 and advances past the lead byte and its continuation bytes only,
+// so the next letter is never eaten.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+    unsigned char lead = static_cast<unsigned char>(text[i++]);
+    size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    size_t start = i;
+    while (i < text.size() && i - start + 1 < std::max<size_t>(length, 1) &&
+           IsContinuation(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (length == 0 || i - start + 1 != length) return 0;
+    char32_t cp = lead & (0x7F >> length);
+    for (size_t k = start; k < i; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    return cp;
 }
 
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view text) {
     if (IsAscii(text)) return std::string(text);
-    thread_local Converter conv("UTF-8", "WINDOWS-1251");
-    return conv.Convert(text, [](const char*, size_t) { return size_t{1}; });
+    const Cp1251Table& table = Table();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) out += c;
+        else if (char32_t cp = table.upper[b - 0x80]) AppendUtf8(out, cp);
+        else out += '?';
+    }
+    return out;
 }
 
 std::string Utf8ToCp1251(std::string_view text) {
-    if (IsAscii(text)) return std::string(text);
-    thread_local Converter conv("WINDOWS-1251", "UTF-8");
-    return conv.Convert(text, Utf8SequenceLength);
+    const char* reverse = Table().reverse.data();
+    // Every UTF-8 sequence gives one byte, so the result is never longer.
+    std::string out(text.size(), '\0');
+    char* o = out.data();
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        if (c >= 0xC2 && c < 0xE0 && i + 1 < text.size() &&
+            IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
+            // Two-byte sequences (all of Cyrillic) are the common case.
+            cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            i += 2;
+        } else {
+            cp = NextCodePoint(text, i);
+        }
+        char byte = cp != 0 && cp < 0x10000 ? reverse[cp] : 0;
+        *o++ = byte ? byte : '?';
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+    return out;
 }
 
 std::string AsciiUpper(std::string_view text) {

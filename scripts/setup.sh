@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
   openjdk-17-jdk-headless ecj
-  zip unzip time
+  zip unzip time python3
 )
 
 missing=()

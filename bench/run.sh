@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Loading benchmark: xml2quillet-cli check on a 10000-chapter book against
+# xmllint --noout on the same file, in the same run.  Prints medians, the
+# ratio and peak memory.  Usage: bench/run.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-9}
+BIN=${BIN:-build/bin}
+OUT=bench/out
+mkdir -p "$OUT"
+[ -x "$BIN/xml2quillet-cli" ] || bash scripts/setup.sh
+command -v xmllint >/dev/null || { echo "xmllint is missing (apt-get install libxml2-utils)"; exit 1; }
+
+BOOK="$OUT/book10000.xml"
+[ -f "$BOOK" ] || python3 bench/make_book.py "$BOOK" 10000
+echo "book: $BOOK ($(stat -c %s "$BOOK") bytes)"
+
+# Wall time of one run in milliseconds.
+run_ms() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000000 ))
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# Medians of two commands run in turns, so that load from other processes
+# falls on both alike.  Prints "medianA medianB".
+paired_medians() {
+  local sep a=() b=()
+  for ((k = 1; k <= $#; k++)); do [ "${!k}" = "--" ] && sep=$k; done
+  local left=("${@:1:sep-1}") right=("${@:sep+1}")
+  for _ in $(seq "$RUNS"); do
+    a+=("$(run_ms "${left[@]}")")
+    b+=("$(run_ms "${right[@]}")")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
+}
+
+# Peak resident memory in MB of one run.
+peak_mb() {
+  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.1f", $1/1024}'
+}
+
+"$BIN/xml2quillet-cli" check "$BOOK" | head -3
+
+read -r ours lint < <(paired_medians "$BIN/xml2quillet-cli" check "$BOOK" -- xmllint --noout "$BOOK")
+echo "check:   median ${ours} ms, peak $(peak_mb "$BIN/xml2quillet-cli" check "$BOOK") MB"
+echo "xmllint: median ${lint} ms, peak $(peak_mb xmllint --noout "$BOOK") MB"
+awk -v a="$ours" -v b="$lint" 'BEGIN {printf "ratio check/xmllint: %.2f (goal <= 2)\n", a / (b > 0 ? b : 1)}'
+
+if [ -x "$BIN/bench_open_window" ]; then
+  read -r win ours < <(paired_medians env QT_QPA_PLATFORM=offscreen "$BIN/bench_open_window" "$BOOK" \
+                         -- "$BIN/xml2quillet-cli" check "$BOOK")
+  echo "open in window: median ${win} ms"
+  awk -v a="$win" -v b="$ours" 'BEGIN {printf "ratio window/check: %.2f (goal <= 1.5)\n", a / (b > 0 ? b : 1)}'
+fi
