@@ -1,0 +1,39 @@
+#include "project/Saving.h"
+
+namespace xq {
+namespace {
+
+constexpr const char* kSavedEncoding = "windows-1251";
+
+void WriteDocument(TBook& book, IMainView& view) {
+    if (!book.XMLDocument1.HasDocument()) {
+        view.ShowMessage(MessageKind::Error, kNothingToSave);
+        return;
+    }
+    book.XMLDocument1.Save(book.ProjectFilePath);
+}
+
+}  // namespace
+
+std::string PathForChoice(const SaveChoice& choice) {
+    return choice.FilterIndex == 1 ? choice.FileName + ".xml" : choice.FileName;
+}
+
+void SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
+    book.XMLDocument1.SetEncoding(kSavedEncoding);
+    if (book.ProjectFilePath.empty()) {
+        SaveProjectAs(book, view, chooseFile);
+        return;
+    }
+    WriteDocument(book, view);
+}
+
+void SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
+    std::optional<SaveChoice> choice = chooseFile();
+    if (!choice) return;
+    book.ProjectFilePath = PathForChoice(*choice);
+    book.XMLDocument1.SetEncoding(kSavedEncoding);
+    WriteDocument(book, view);
+}
+
+}  // namespace xq

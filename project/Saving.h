@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/Book.h"
+#include "model/View.h"
+
+namespace xq {
+
+// Shown instead of writing a file when no document is held (before the
+// first load, or after a file that failed to load).
+inline constexpr const char* kNothingToSave = "There is no loaded project to save!";
+
+// A file chosen in a save dialog; FilterIndex counts the filter's choices from 1.
+struct SaveChoice {
+    std::string FileName;
+    int FilterIndex = 1;
+};
+// Asks for the file to write; nullopt when the user cancels.
+using ChooseSaveFile = std::function<std::optional<SaveChoice>()>;
+
+// The path to write: with the first filter choice (XML) ".xml" is appended
+// whatever the name ends with; with any other choice the name stays.
+std::string PathForChoice(const SaveChoice& choice);
+
+// File, Save: writes the document to the current project file path, or
+// asks for one as Save as does when it is empty.
+void SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
+
+// File, Save as: asks for a new path, makes it the current one, writes.
+// A file that cannot be written throws XmlError naming it and the reason;
+// the old file is left as it was.
+void SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
+
+}  // namespace xq
