@@ -1,15 +1,42 @@
 #include "cli/ConsoleView.h"
 
+#include <algorithm>
+
 #include "platform/Encoding.h"
 
 namespace xq {
+namespace {
+
+constexpr int kBarWidth = 40;
+
+}  // namespace
 
 void ConsoleView::ShowMessage(MessageKind kind, const std::string& text) {
+    EndProgressLine();
     out_ << MessageTitle(kind) << ": " << Cp1251ToUtf8(text) << '\n';
 }
 
 void ConsoleView::SetStatusText(const std::string& text) {
+    EndProgressLine();
     out_ << "Status: " << Cp1251ToUtf8(text) << '\n';
+}
+
+void ConsoleView::SetProgressPosition(int position) {
+    if (!progress_ || max_ <= 0) return;
+    int percent = static_cast<int>(100LL * std::min(std::max(position, 0), max_) / max_);
+    // Redraw only when the figure changes: a book has thousands of steps.
+    if (percent == drawnPercent_) return;
+    if (drawnPercent_ < 0) out_.flush();  // lines printed so far come first
+    drawnPercent_ = percent;
+    int filled = percent * kBarWidth / 100;
+    *progress_ << '\r' << '[' << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
+               << percent << '%' << std::flush;
+}
+
+void ConsoleView::EndProgressLine() {
+    if (drawnPercent_ < 0) return;
+    *progress_ << '\n' << std::flush;
+    drawnPercent_ = -1;
 }
 
 void ConsoleView::PrintList() const {

@@ -10,21 +10,32 @@ namespace xq {
 
 // The main window's part, played on a terminal: each message box becomes a
 // line "Title: text", each status text a line "Status: text"; the chapter
-// list is kept for --list.  Output is UTF-8.
+// list is kept for --list.  Output is UTF-8.  The progress bar, when asked
+// for, is drawn on its own stream (a terminal) and never mixes with the
+// lines.
 class ConsoleView : public IMainView {
 public:
-    explicit ConsoleView(std::ostream& out) : out_(out) {}
+    explicit ConsoleView(std::ostream& out, std::ostream* progress = nullptr)
+        : out_(out), progress_(progress) {}
 
     void ShowMessage(MessageKind kind, const std::string& text) override;
     void ClearList() override { lines_.clear(); }
     void AppendListLine(const std::string& line) override { lines_.push_back(line); }
     void SetStatusText(const std::string& text) override;
+    void SetProgressMax(int max) override { max_ = max; }
+    void SetProgressPosition(int position) override;
 
     void PrintList() const;
 
 private:
+    // Ends a drawn progress bar so the next line starts on its own.
+    void EndProgressLine();
+
     std::ostream& out_;
+    std::ostream* progress_;
     std::vector<std::string> lines_;
+    int max_ = 0;
+    int drawnPercent_ = -1;  // -1: no bar on the screen
 };
 
 }  // namespace xq

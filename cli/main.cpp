@@ -1,4 +1,6 @@
-// xml2quillet-cli: the tool's checks without a window.
+// xml2quillet-cli: the tool's checks and its packaging run without a window.
+
+#include <unistd.h>
 
 #include <cstring>
 #include <iostream>
@@ -8,6 +10,7 @@
 
 #include "cli/ConsoleView.h"
 #include "model/Book.h"
+#include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
 #include "project/Loader.h"
 
@@ -19,11 +22,18 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: xml2quillet-cli check [--list] FILE\n"
+    "       xml2quillet-cli pack FILE\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
     "                 message as 'Title: text'; exit 0 when it loaded cleanly\n"
-    "  --list         then print the chapter list, one line per chapter\n";
+    "  --list         then print the chapter list, one line per chapter\n"
+    "  pack FILE      load FILE as check does, then build the phone package as\n"
+    "                 the convert button does, printing each status text as\n"
+    "                 'Status: text'; exit 0 when the project was completed.\n"
+    "                 The template quillet.jar is taken from this program's\n"
+    "                 folder; relative package folders are taken from the\n"
+    "                 current folder\n";
 
 int UsageError(const std::string& why) {
     std::cerr << "xml2quillet-cli: " << why << "\n" << kUsage;
@@ -52,6 +62,23 @@ int Check(const std::vector<std::string>& args) {
     return book->ErrorFlag ? 1 : 0;
 }
 
+int Pack(const std::vector<std::string>& args) {
+    std::string file;
+    for (const std::string& arg : args) {
+        if (!arg.empty() && arg[0] == '-' && arg != "-") return UsageError("unknown option '" + arg + "'");
+        if (!file.empty()) return UsageError("pack takes one FILE");
+        file = arg;
+    }
+    if (file.empty()) return UsageError("pack needs a FILE");
+
+    auto book = std::make_unique<xq::TBook>();
+    xq::ConsoleView view(std::cout, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
+    xq::LoadProject(*book, view, SystemPath(file.c_str()));
+    bool completed = xq::RunPackaging(*book, view, xq::PackagingOptions{});
+    std::cout.flush();
+    return completed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +97,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "check") return Check(args);
+    if (command == "pack") return Pack(args);
     return UsageError("unknown command '" + command + "'");
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "model/Book.h"
 #include "model/View.h"
 
@@ -10,5 +13,14 @@ namespace xq {
 // progress bar and message boxes.  Does nothing unless the book loaded
 // without errors and holds at least one chapter.
 void RunPackaging(const TBook& book, IMainView& view);
+
+struct PackagingOptions {
+    // Folder holding the template reader "quillet.jar"; the tool's own
+    // folder when not given.
+    std::optional<std::string> TemplateFolder;
+};
+
+// The same run; true when it ended with "Project completed!".
+bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& options);
 
 }  // namespace xq

@@ -1,0 +1,36 @@
+#include "packager/BookFiles.h"
+
+#include "packager/PackagePaths.h"
+#include "platform/FileServices.h"
+
+namespace xq {
+
+std::string IndexFileBytes(const TBook& book) {
+    std::string bytes;
+    for (int i = 1; i <= book.TagCount; ++i) {
+        bytes += book.Tags[i].Id;
+        bytes += '\n';
+    }
+    return bytes;
+}
+
+std::string ChapterFileBytes(const TMyTag& tag) {
+    std::string bytes;
+    bytes.reserve(tag.Next.size() + tag.Splash.size() + tag.Text.size() + 3);
+    bytes += tag.Next;
+    bytes += '\n';
+    bytes += tag.Splash;
+    bytes += '\n';
+    bytes += tag.IsQuestion ? '`' : ' ';  // the reader's type mark
+    bytes += tag.Text;
+    return bytes;
+}
+
+void WriteIndexFile(const TBook& book) { WriteFileReplacing(PackagePath(book, "book.txt"), IndexFileBytes(book)); }
+
+void WriteChapterFiles(const TBook& book) {
+    for (int i = 1; i <= book.TagCount; ++i)
+        WriteFileReplacing(PackagePath(book, book.Tags[i].Id), ChapterFileBytes(book.Tags[i]));
+}
+
+}  // namespace xq
