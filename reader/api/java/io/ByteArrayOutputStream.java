@@ -1,0 +1,15 @@
+package java.io;
+
+public class ByteArrayOutputStream extends OutputStream {
+    public ByteArrayOutputStream() {}
+
+    public ByteArrayOutputStream(int size) {}
+
+    public native void write(int b);
+
+    public native void write(byte[] b, int off, int len);
+
+    public native byte[] toByteArray();
+
+    public native int size();
+}

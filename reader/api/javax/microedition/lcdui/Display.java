@@ -1,0 +1,15 @@
+package javax.microedition.lcdui;
+
+import javax.microedition.midlet.MIDlet;
+
+public class Display {
+    private Display() {}
+
+    public static native Display getDisplay(MIDlet m);
+
+    public native Displayable getCurrent();
+
+    public native void setCurrent(Displayable nextDisplayable);
+
+    public native void setCurrent(Alert alert, Displayable nextDisplayable);
+}

@@ -1,0 +1,11 @@
+package javax.microedition.lcdui;
+
+public class Image {
+    private Image() {}
+
+    public static native Image createImage(byte[] imageData, int imageOffset, int imageLength);
+
+    public native int getWidth();
+
+    public native int getHeight();
+}

@@ -1,0 +1,91 @@
+package hello;
+
+import java.io.InputStream;
+import javax.microedition.media.Manager;
+import javax.microedition.media.Player;
+
+/**
+ * The book's background music, /bg.mid or else /bg.wav, played in a loop.
+ * A phone without the file or without media support simply stays silent.
+ */
+final class Music {
+    private static final int FOREVER = -1;
+
+    private Player player;
+    private boolean on;
+
+    /** Returns null when the package holds no music the phone can play. */
+    static Music open(Resources resources) {
+        Player player = createPlayer(resources, "/bg.mid", "audio/midi");
+        if (player == null) {
+            player = createPlayer(resources, "/bg.wav", "audio/x-wav");
+        }
+        if (player == null) {
+            return null;
+        }
+        Music music = new Music();
+        music.player = player;
+        return music;
+    }
+
+    private static Player createPlayer(Resources resources, String path, String type) {
+        InputStream in = resources.open(path);
+        if (in == null) {
+            return null;
+        }
+        try {
+            Player player = Manager.createPlayer(in, type);
+            player.realize();
+            player.prefetch();
+            player.setLoopCount(FOREVER);
+            return player;
+        } catch (Throwable e) {
+            return null;
+        }
+    }
+
+    boolean isOn() {
+        return on;
+    }
+
+    void play() {
+        try {
+            player.start();
+            on = true;
+        } catch (Throwable e) {
+            on = false;
+        }
+    }
+
+    void toggle() {
+        if (on) {
+            pause();
+            on = false;
+        } else {
+            play();
+        }
+    }
+
+    /** Silences the player but remembers whether the reader wants music. */
+    void pause() {
+        try {
+            player.stop();
+        } catch (Throwable e) {
+            // A player that cannot stop is left as it is.
+        }
+    }
+
+    void resume() {
+        if (on) {
+            play();
+        }
+    }
+
+    void close() {
+        try {
+            player.close();
+        } catch (Throwable e) {
+            // Closing on exit: nothing to report to.
+        }
+    }
+}

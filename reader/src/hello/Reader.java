@@ -1,0 +1,166 @@
+package hello;
+
+import javax.microedition.lcdui.ChoiceGroup;
+import javax.microedition.lcdui.Command;
+import javax.microedition.lcdui.CommandListener;
+import javax.microedition.lcdui.Display;
+import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Image;
+
+/**
+ * Leads the reader through the book: opens chapters, follows "Далее" and the
+ * choices, and keeps the reading position. A chapter that cannot be shown
+ * gets a short alert and the reader stays where it is.
+ */
+final class Reader implements CommandListener {
+    private final MainMidlet midlet;
+    private final Display display;
+    private final Resources resources;
+    private Screens screens;
+    private Book book;
+    private Music music;
+
+    private Displayable screen;
+    private Chapter chapter;
+    private Choices choices;
+    private ChoiceGroup choiceList;
+    private String savedId;
+
+    Reader(MainMidlet midlet) {
+        this.midlet = midlet;
+        this.display = Display.getDisplay(midlet);
+        this.resources = new Resources(midlet);
+    }
+
+    void start() {
+        music = Music.open(resources);
+        if (music != null) {
+            music.play();
+        }
+        String title = midlet.getAppProperty("MIDlet-Name");
+        screens = new Screens(title, this, music != null);
+        book = Book.open(resources);
+        if (book == null) {
+            show(screens.problem("Книга не найдена."));
+            return;
+        }
+        savedId = Bookmark.load();
+        if (savedId != null && book.contains(savedId) && !savedId.equals(book.firstId())) {
+            show(screens.resume());
+        } else {
+            open(book.firstId());
+        }
+    }
+
+    void pause() {
+        if (music != null) {
+            music.pause();
+        }
+    }
+
+    void resume() {
+        if (music != null) {
+            music.resume();
+        }
+    }
+
+    void stop() {
+        if (music != null) {
+            music.close();
+        }
+    }
+
+    public void commandAction(Command command, Displayable shown) {
+        try {
+            perform(command);
+        } catch (Throwable e) {
+            // Whatever went wrong, the reader keeps its current screen.
+            alert("Не удалось выполнить команду.");
+        }
+    }
+
+    private void perform(Command command) {
+        if (command == Screens.EXIT) {
+            midlet.exit();
+        } else if (command == Screens.MUSIC) {
+            music.toggle();
+        } else if (command == Screens.NEXT) {
+            follow(chapter.next);
+        } else if (command == Screens.CHOOSE) {
+            int picked = choiceList.getSelectedIndex();
+            if (picked >= 0) {
+                open(choices.target(picked));
+            }
+        } else if (command == Screens.CONTINUE) {
+            open(savedId);
+        } else if (command == Screens.RESTART) {
+            open(book.firstId());
+        }
+    }
+
+    private void follow(String next) {
+        if (!book.contains(next) && Text.isEndMarker(next)) {
+            chapter = null;
+            Bookmark.clear();
+            show(screens.end());
+        } else {
+            open(next);
+        }
+    }
+
+    private void open(String id) {
+        if (!book.contains(id)) {
+            alert("Нет такой главы: " + id);
+            return;
+        }
+        Chapter loaded = book.chapter(id);
+        if (loaded == null) {
+            alert("Глава не читается: " + id);
+            return;
+        }
+        present(loaded);
+        Bookmark.save(id);
+    }
+
+    private void present(Chapter loaded) {
+        Choices offered = loaded.question ? Choices.parse(loaded.text) : null;
+        if (offered != null && offered.size() == 0) {
+            offered = null; // a question without links reads like a text chapter
+        }
+        ChoiceGroup list = offered == null ? null : screens.choiceList(offered);
+        String text = offered == null ? loaded.text : offered.text;
+        show(screens.chapter(picture(loaded), text, list));
+        chapter = loaded;
+        choices = offered;
+        choiceList = list;
+    }
+
+    /** A picture that is missing or that the phone cannot read is left out. */
+    private Image picture(Chapter loaded) {
+        if (!loaded.hasPicture()) {
+            return null;
+        }
+        byte[] data = resources.read(loaded.splash);
+        if (data == null) {
+            return null;
+        }
+        try {
+            return Image.createImage(data, 0, data.length);
+        } catch (Throwable e) {
+            return null;
+        }
+    }
+
+    private void show(Displayable next) {
+        screen = next;
+        display.setCurrent(next);
+    }
+
+    private void alert(String message) {
+        if (screen == null) {
+            show(screens.problem(message)); // nothing to stay on yet
+        } else {
+            display.setCurrent(screens.alert(message), screen);
+        }
+    }
+}

@@ -1,0 +1,104 @@
+package hello;
+
+import javax.microedition.lcdui.Alert;
+import javax.microedition.lcdui.AlertType;
+import javax.microedition.lcdui.Choice;
+import javax.microedition.lcdui.ChoiceGroup;
+import javax.microedition.lcdui.Command;
+import javax.microedition.lcdui.CommandListener;
+import javax.microedition.lcdui.Form;
+import javax.microedition.lcdui.Image;
+import javax.microedition.lcdui.ImageItem;
+import javax.microedition.lcdui.StringItem;
+
+/** Builds the reader's screens; every screen can leave the application. */
+final class Screens {
+    static final Command NEXT = new Command("Далее", Command.OK, 1);
+    static final Command CHOOSE = new Command("Выбрать", Command.OK, 1);
+    static final Command CONTINUE = new Command("Продолжить", Command.OK, 1);
+    static final Command RESTART = new Command("Сначала", Command.SCREEN, 2);
+    static final Command MUSIC = new Command("Музыка", Command.SCREEN, 3);
+    static final Command EXIT = new Command("Выход", Command.EXIT, 4);
+
+    private static final int ALERT_MILLIS = 3000;
+    private static final int PICTURE_LAYOUT = ImageItem.LAYOUT_CENTER | ImageItem.LAYOUT_NEWLINE_AFTER;
+
+    private final String title;
+    private final CommandListener listener;
+    private final boolean withMusic;
+
+    Screens(String title, CommandListener listener, boolean withMusic) {
+        this.title = title;
+        this.listener = listener;
+        this.withMusic = withMusic;
+    }
+
+    /** A chapter: its picture and text, then its choices or the way on. */
+    Form chapter(Image picture, String text, ChoiceGroup choices) {
+        Form form = form();
+        if (picture != null) {
+            form.append(new ImageItem(null, picture, PICTURE_LAYOUT, null));
+        }
+        appendText(form, text);
+        if (choices != null) {
+            form.append(choices);
+            form.addCommand(CHOOSE);
+        } else {
+            form.addCommand(NEXT);
+        }
+        return form;
+    }
+
+    ChoiceGroup choiceList(Choices choices) {
+        ChoiceGroup list = new ChoiceGroup(null, Choice.EXCLUSIVE);
+        for (int i = 0; i < choices.size(); i++) {
+            list.append(choices.caption(i), null);
+        }
+        return list;
+    }
+
+    Form end() {
+        Form form = form();
+        appendText(form, "Конец книги.");
+        form.addCommand(RESTART);
+        return form;
+    }
+
+    Form resume() {
+        Form form = form();
+        appendText(form, "Продолжить чтение с того места, где вы остановились?");
+        form.addCommand(CONTINUE);
+        form.addCommand(RESTART);
+        return form;
+    }
+
+    /** Shown when there is nothing to read and no screen to go back to. */
+    Form problem(String message) {
+        Form form = form();
+        appendText(form, message);
+        return form;
+    }
+
+    Alert alert(String message) {
+        Alert alert = new Alert(title, message, null, AlertType.WARNING);
+        alert.setTimeout(ALERT_MILLIS);
+        return alert;
+    }
+
+    private Form form() {
+        Form form = new Form(title);
+        form.addCommand(EXIT);
+        if (withMusic) {
+            form.addCommand(MUSIC);
+        }
+        form.setCommandListener(listener);
+        return form;
+    }
+
+    private static void appendText(Form form, String text) {
+        String shown = Text.trimEnd(Text.stripCarriageReturns(text));
+        if (shown.length() > 0) {
+            form.append(new StringItem(null, shown));
+        }
+    }
+}

@@ -1,0 +1,77 @@
+package hello;
+
+/** Small string helpers that CLDC's String lacks. */
+final class Text {
+    static final String END_MARKER = "$$$END$$$";
+
+    private Text() {}
+
+    static String stripCarriageReturns(String s) {
+        if (s.indexOf('\r') < 0) {
+            return s;
+        }
+        StringBuffer out = new StringBuffer(s.length());
+        for (int i = 0; i < s.length(); i++) {
+            char c = s.charAt(i);
+            if (c != '\r') {
+                out.append(c);
+            }
+        }
+        return out.toString();
+    }
+
+    /** Drops the line feeds and blanks that the project file leaves before the closing tag. */
+    static String trimEnd(String s) {
+        int end = s.length();
+        while (end > 0 && isBlank(s.charAt(end - 1))) {
+            end--;
+        }
+        return s.substring(0, end);
+    }
+
+    static boolean isBlank(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    static boolean isBlank(String s) {
+        for (int i = 0; i < s.length(); i++) {
+            if (!isBlank(s.charAt(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /**
+     * A link's target is written as in the project file; loading puts a "/"
+     * in front and turns "\" into "/", and so must we to match the index.
+     */
+    static String toChapterId(String target) {
+        return "/" + target.replace('\\', '/');
+    }
+
+    /**
+     * A text chapter holds the marker as written by the link check; a
+     * question chapter keeps the loaded form, with a "/" and any letter case.
+     */
+    static boolean isEndMarker(String next) {
+        String marker = next.startsWith("/") ? next.substring(1) : next;
+        return equalsIgnoreAsciiCase(marker, END_MARKER);
+    }
+
+    private static boolean equalsIgnoreAsciiCase(String a, String b) {
+        if (a.length() != b.length()) {
+            return false;
+        }
+        for (int i = 0; i < a.length(); i++) {
+            if (upperAscii(a.charAt(i)) != upperAscii(b.charAt(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    private static char upperAscii(char c) {
+        return c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c;
+    }
+}

@@ -1,0 +1,498 @@
+package readertest;
+
+import static readertest.Check.equal;
+import static readertest.Check.that;
+import static readertest.Phone.CHOOSE;
+import static readertest.Phone.CONTINUE;
+import static readertest.Phone.EXIT;
+import static readertest.Phone.MUSIC;
+import static readertest.Phone.NEXT;
+import static readertest.Phone.RESTART;
+
+import java.io.IOException;
+import java.lang.reflect.Method;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Comparator;
+import java.util.List;
+import java.util.stream.Stream;
+import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Form;
+import javax.microedition.media.Manager;
+import javax.microedition.media.Player;
+import javax.microedition.media.RecordingPlayer;
+import javax.microedition.rms.RecordStore;
+
+/**
+ * Runs the reader classes of quillet.jar on the headless phone over small
+ * packages made here, the way the packager lays them out.
+ *
+ * Usage: ReaderTest TEMPLATE.jar WORK_DIR
+ */
+public final class ReaderTest {
+    private final Check check = new Check();
+    private final Path template;
+    private final Path work;
+    private final List<Phone> phones = new ArrayList<>();
+    private int packages;
+
+    private ReaderTest(Path template, Path work) {
+        this.template = template;
+        this.work = work;
+    }
+
+    public static void main(String[] args) throws Exception {
+        ReaderTest test = new ReaderTest(Path.of(args[0]), Path.of(args[1]));
+        test.deleteWork();
+        test.firstChapter();
+        test.readingOn();
+        test.questions();
+        test.endMarkers();
+        test.cyrillic();
+        test.failures();
+        test.startupFailures();
+        test.savedPosition();
+        test.music();
+        test.jarWithCyrillicNames();
+        System.exit(test.check.finish());
+    }
+
+    /** The small book most cases read: a fork with two ways to one end. */
+    static BookPackage forest() throws IOException {
+        return new BookPackage()
+                .index("/start", "/fork", "/road/river", "/road/hills", "/end")
+                .text("/start", "/fork", "/pics/forest.png",
+                        "Вы просыпаетесь на опушке леса.\nПора в путь.\n")
+                .question("/fork", "/$$$END$$$", "/",
+                        "Дорога раздваивается. Куда пойти?\n"
+                                + "[[Налево, к реке->road\\river]]\n[[road/hills]]\n")
+                .text("/road/river", "/end", "/pics/river.png", "У реки лодка.")
+                .text("/road/hills", "/end", "/", "В горах холодно.")
+                .text("/end", "$$$END$$$", "/", "Конец.")
+                .file("/pics/forest.png", BookPackage.png(8, 6))
+                .file("/pics/river.png", BookPackage.png(5, 4));
+    }
+
+    // ---- cases ----
+
+    private void firstChapter() throws IOException {
+        test("the first chapter shows its picture, its text and the way on", () -> {
+            Phone phone = start(forest());
+            equal("Quillet", phone.title(), "title, the MIDlet-Name");
+            that(phone.picture() != null, "no picture");
+            equal(8, phone.picture().getWidth(), "picture width");
+            equal(6, phone.picture().getHeight(), "picture height");
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "text");
+            commands(phone, "commands", EXIT, NEXT);
+            equal(List.of(), phone.alerts(), "alerts");
+        });
+    }
+
+    private void readingOn() throws IOException {
+        test("Далее follows Next, a choice its target, the end marker ends the book", () -> {
+            Phone phone = start(forest());
+            phone.press(NEXT);
+            equal("Дорога раздваивается. Куда пойти?", phone.text(), "fork");
+            phone.choose("Налево, к реке");
+            equal("У реки лодка.", phone.text(), "river");
+            equal(5, phone.picture().getWidth(), "river's picture");
+            phone.press(NEXT);
+            equal("Конец.", phone.text(), "last chapter");
+            phone.press(NEXT);
+            equal("Конец книги.", phone.text(), "end of the book");
+            commands(phone, "commands at the end", EXIT, RESTART);
+            phone.press(RESTART);
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "start over");
+            equal(List.of(), phone.alerts(), "alerts");
+            exitOfferedEverywhere(phone);
+            phone.press(EXIT);
+            that(phone.exited(), "Выход did not end the application");
+        });
+    }
+
+    private void questions() throws IOException {
+        test("a question lists its choices and hides the link markup", () -> {
+            Phone phone = start(forest());
+            phone.press(NEXT);
+            equal(List.of("Налево, к реке", "road/hills"), phone.choices(), "choices");
+            commands(phone, "commands", CHOOSE, EXIT);
+            that(phone.picture() == null, "a chapter whose picture is \"/\" shows one");
+        });
+        test("a link without a caption shows its target and opens it", () -> {
+            Phone phone = start(forest());
+            phone.press(NEXT);
+            phone.choose("road/hills");
+            equal("В горах холодно.", phone.text(), "hills");
+        });
+
+        // Source text of a question, the text shown, the choices offered.
+        Object[][] rows = {
+            {"[[ Налево -> road\\river ]]", "", List.of("Налево")},
+            {"Ты можешь [[пойти к реке->road/river]] или [[в горы->road/hills]].",
+                "Ты можешь пойти к реке или в горы.", List.of("пойти к реке", "в горы")},
+            {"Куда?\n[[А->road/river]] [[Б->road/hills]]\nРешай.", "Куда?\nРешай.",
+                List.of("А", "Б")},
+            // An empty caption falls back to the target.
+            {"[[->road/river]]", "", List.of("road/river")},
+            // Blank lines of the author's own stay; only link lines go.
+            {"Первый абзац.\n\nВторой.\n[[А->road/river]]\n", "Первый абзац.\n\nВторой.",
+                List.of("А")},
+            // Markup that names no target, or is not closed, stays text.
+            {"a [[]] b [[подпись->]]\n[[road/hills", "a [[]] b [[подпись->]]\n[[road/hills",
+                List.of()},
+            // The last arrow separates the target: a caption may hold one.
+            {"[[туда -> сюда->road/hills]]", "", List.of("туда -> сюда")},
+        };
+        for (Object[] row : rows) {
+            test("question text " + quoted((String) row[0]), () -> {
+                BookPackage book = forest().question("/fork", "/end", "/", (String) row[0]);
+                Phone phone = start(book);
+                phone.press(NEXT);
+                equal(row[1], phone.text(), "text shown");
+                equal(row[2], phone.choices(), "choices");
+            });
+        }
+        test("the target of a caption with an arrow is the text after the last arrow", () -> {
+            BookPackage book = forest().question("/fork", "/end", "/", "[[туда -> сюда->road/hills]]");
+            Phone phone = start(book);
+            phone.press(NEXT);
+            phone.choose("туда -> сюда");
+            equal("В горах холодно.", phone.text(), "hills");
+        });
+    }
+
+    private void endMarkers() throws IOException {
+        // A question without links reads like a text chapter; its Next keeps
+        // the form loading gives it, a "/" in front and any letter case.
+        Object[][] rows = {
+            {"text chapter", ' ', "$$$END$$$", "Конец книги."},
+            {"question without links", '`', "/$$$END$$$", "Конец книги."},
+            {"question without links, lower case", '`', "/$$$end$$$", "Конец книги."},
+            {"question without links, to a chapter", '`', "/end", "Конец."},
+        };
+        for (Object[] row : rows) {
+            test("Next " + row[2] + " of a " + row[0], () -> {
+                BookPackage book = forest().index("/x", "/end")
+                        .chapter("/x", (String) row[2], "/", (Character) row[1], "Без выбора.");
+                Phone phone = start(book);
+                commands(phone, "commands", EXIT, NEXT);
+                phone.press(NEXT);
+                equal(row[3], phone.text(), "after Далее");
+            });
+        }
+        test("a chapter whose id is the marker with a \"/\" is a chapter, not the end", () -> {
+            BookPackage book = forest().index("/x", "/$$$END$$$")
+                    .question("/x", "/$$$END$$$", "/", "Без выбора.")
+                    .text("/$$$END$$$", "$$$END$$$", "/", "Глава-обманка.");
+            Phone phone = start(book);
+            phone.press(NEXT);
+            equal("Глава-обманка.", phone.text(), "after Далее");
+        });
+    }
+
+    private void cyrillic() throws IOException {
+        test("every Windows-1251 byte decodes as Java's own code page does", () -> {
+            Phone phone = start(forest());
+            Method decode = phone.readerClass("hello.Cp1251")
+                    .getMethod("decode", byte[].class, int.class, int.class);
+            byte[] all = new byte[256];
+            for (int i = 0; i < 256; i++) {
+                all[i] = (byte) i;
+            }
+            String decoded = (String) decode.invoke(null, all, 0, all.length);
+            String expected = new String(all, BookPackage.CP1251);
+            for (int i = 0; i < 256; i++) {
+                // 0x98 is unassigned: Java gives U+FFFD, phones' fonts have '?'.
+                char want = i == 0x98 ? '?' : expected.charAt(i);
+                equal(Integer.toHexString(want), Integer.toHexString(decoded.charAt(i)),
+                        "byte 0x" + Integer.toHexString(i));
+            }
+        });
+        test("Cyrillic text, punctuation and line breaks reach the screen unchanged", () -> {
+            String text = "Съешь же ещё этих мягких французских булок, да выпей чаю.\n"
+                    + "ЁЖИК В ТУМАНЕ — «№ 5»…\n\nНовый абзац.";
+            Phone phone = start(forest().text("/start", "/end", "/", text));
+            equal(text, phone.text(), "text");
+        });
+        test("a long chapter is shown whole", () -> {
+            String text = "Очень длинная строка. ".repeat(2000).trim();
+            Phone phone = start(forest().text("/start", "/end", "/", text));
+            equal(text, phone.text(), "text");
+        });
+    }
+
+    private void failures() throws IOException {
+        test("a missing picture is left out without a word", () -> {
+            Phone phone = start(forest().text("/start", "/fork", "/pics/none.png", "Без картинки."));
+            equal("Без картинки.", phone.text(), "text");
+            that(phone.picture() == null, "a picture is shown");
+            equal(List.of(), phone.alerts(), "alerts");
+        });
+        test("a picture the phone cannot read is left out without a word", () -> {
+            Phone phone = start(forest().file("/pics/forest.png", "не PNG".getBytes("UTF-8")));
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "text");
+            that(phone.picture() == null, "a picture is shown");
+            equal(List.of(), phone.alerts(), "alerts");
+        });
+
+        // What the book does wrong, how the reader gets there, the alert.
+        Object[][] rows = {
+            {"a choice names a chapter that is not in the book",
+                forest().question("/fork", "/end", "/", "[[Никуда->nowhere]]"), "Никуда",
+                "Нет такой главы: /nowhere"},
+            {"a choice names a picture, which is no chapter",
+                forest().question("/fork", "/end", "/", "[[Лес->pics/forest.png]]"), "Лес",
+                "Нет такой главы: /pics/forest.png"},
+            {"Next names a chapter that is not in the book",
+                forest().text("/start", "/nowhere", "/", "Тупик."), null,
+                "Нет такой главы: /nowhere"},
+            {"the chapter's file is missing", forest().file("/fork", null), null,
+                "Глава не читается: /fork"},
+            {"the chapter's file stops after its first line",
+                forest().file("/fork", "/end\n".getBytes("UTF-8")), null,
+                "Глава не читается: /fork"},
+            {"the chapter's file has no type byte",
+                forest().file("/fork", "/end\n/\n".getBytes("UTF-8")), null,
+                "Глава не читается: /fork"},
+            {"the chapter's type byte is neither blank nor grave accent",
+                forest().file("/fork", "/end\n/\nXТекст".getBytes("UTF-8")), null,
+                "Глава не читается: /fork"},
+        };
+        for (Object[] row : rows) {
+            test("alert and stay when " + row[0], () -> {
+                Phone phone = start((BookPackage) row[1]);
+                if (row[2] != null) {
+                    phone.press(NEXT);
+                }
+                Form before = phone.screen();
+                if (row[2] != null) {
+                    phone.choose((String) row[2]);
+                } else {
+                    phone.press(NEXT);
+                }
+                equal(List.of(row[3]), phone.alerts(), "alerts");
+                that(phone.screen() == before, "the reader left the chapter it was on");
+                that(!phone.exited(), "the reader ended");
+            });
+        }
+    }
+
+    private void startupFailures() throws IOException {
+        Object[][] rows = {
+            {"no book.txt", forest().file("/book.txt", null), "Книга не найдена."},
+            {"an empty book.txt", forest().file("/book.txt", new byte[0]), "Книга не найдена."},
+            {"a missing first chapter", forest().file("/start", null), "Глава не читается: /start"},
+            {"a first chapter not in the book's own form",
+                forest().file("/start", new byte[] {1, 2, 3}), "Глава не читается: /start"},
+        };
+        for (Object[] row : rows) {
+            test("a package with " + row[0] + " says so and can be left", () -> {
+                Phone phone = start((BookPackage) row[1]);
+                equal(row[2], phone.text(), "message");
+                equal(List.of(EXIT), phone.commands(), "commands");
+                phone.press(EXIT);
+                that(phone.exited(), "Выход did not end the application");
+            });
+        }
+        test("an index with CR LF line ends still opens its chapters", () -> {
+            BookPackage book = forest().file("/book.txt",
+                    "/start\r\n/fork\r\n/road/river\r\n/road/hills\r\n/end\r\n".getBytes("UTF-8"));
+            Phone phone = start(book);
+            phone.press(NEXT);
+            equal("Дорога раздваивается. Куда пойти?", phone.text(), "fork");
+        });
+    }
+
+    private void savedPosition() throws IOException {
+        test("a later start offers to go on from the last chapter or start over", () -> {
+            BookPackage book = forest();
+            Phone first = start(book);
+            first.press(NEXT);
+            first.choose("Налево, к реке");
+            first.press(EXIT);
+
+            Phone second = start(book);
+            commands(second, "offer", CONTINUE, EXIT, RESTART);
+            exitOfferedEverywhere(second);
+            second.press(CONTINUE);
+            equal("У реки лодка.", second.text(), "went on at");
+
+            Phone third = start(book);
+            third.press(RESTART);
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", third.text(), "started over");
+        });
+        test("a finished book starts from the beginning next time", () -> {
+            BookPackage book = forest();
+            Phone first = start(book);
+            first.press(NEXT);
+            first.choose("road/hills");
+            first.press(NEXT);
+            first.press(NEXT);
+            Phone second = start(book);
+            commands(second, "no offer", EXIT, NEXT);
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", second.text(), "start");
+        });
+        test("a saved chapter that the book no longer has is forgotten", () -> {
+            Phone first = start(forest());
+            first.press(NEXT);
+            first.choose("Налево, к реке");
+            Phone second = start(forest().index("/start", "/fork", "/road/hills", "/end"));
+            commands(second, "no offer", EXIT, NEXT);
+        });
+        test("going on to an unreadable saved chapter alerts and keeps the offer", () -> {
+            Phone first = start(forest());
+            first.press(NEXT);
+            Phone second = start(forest().file("/fork", null));
+            Form offer = second.screen();
+            second.press(CONTINUE);
+            equal(List.of("Глава не читается: /fork"), second.alerts(), "alerts");
+            that(second.screen() == offer, "the offer is gone");
+            second.press(RESTART);
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", second.text(), "started over");
+        });
+    }
+
+    private void music() throws IOException {
+        byte[] midi = "MThd".getBytes(BookPackage.CP1251);
+        byte[] wave = "RIFF".getBytes(BookPackage.CP1251);
+        // Files in the package, whether the phone plays media, what plays.
+        Object[][] rows = {
+            {"bg.mid", forest().file("/bg.mid", midi), false, "audio/midi"},
+            {"bg.wav", forest().file("/bg.wav", wave), false, "audio/x-wav"},
+            {"bg.mid and bg.wav", forest().file("/bg.mid", midi).file("/bg.wav", wave), false,
+                "audio/midi"},
+            {"no music", forest(), false, null},
+            {"bg.mid on a phone without media", forest().file("/bg.mid", midi), true, null},
+        };
+        for (Object[] row : rows) {
+            test("music with " + row[0], () -> {
+                Manager.reset((Boolean) row[2]);
+                Phone phone = start((BookPackage) row[1]);
+                equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "text");
+                if (row[3] == null) {
+                    equal(List.of(), startedPlayers(), "players playing");
+                    that(!phone.commands().contains(MUSIC), "Музыка offered without music");
+                } else {
+                    RecordingPlayer player = onlyPlayer();
+                    equal(row[3], player.type, "content type");
+                    equal(Player.STARTED, player.getState(), "state");
+                    equal(-1, player.loopCount(), "loop count");
+                    that(phone.commands().contains(MUSIC), "no Музыка command");
+                }
+            });
+        }
+        test("Музыка toggles the music; a pause silences it until the return", () -> {
+            Phone phone = start(forest().file("/bg.mid", midi));
+            RecordingPlayer player = onlyPlayer();
+            phone.press(MUSIC);
+            equal(Player.PREFETCHED, player.getState(), "after Музыка");
+            phone.pause();
+            phone.resume();
+            equal(Player.PREFETCHED, player.getState(), "switched off stays off after a pause");
+            phone.press(MUSIC);
+            equal(Player.STARTED, player.getState(), "after Музыка again");
+            phone.pause();
+            equal(Player.PREFETCHED, player.getState(), "paused");
+            phone.resume();
+            equal(Player.STARTED, player.getState(), "back from the pause");
+            phone.press(NEXT);
+            that(phone.commands().contains(MUSIC), "Музыка missing on the next chapter");
+            phone.press(EXIT);
+            equal(Player.CLOSED, player.getState(), "after Выход");
+        });
+    }
+
+    private void jarWithCyrillicNames() throws IOException {
+        test("a .jar whose chapters and pictures have Cyrillic names", () -> {
+            BookPackage book = new BookPackage()
+                    .index("/глава/первая", "/глава/вторая")
+                    .question("/глава/первая", "$$$END$$$", "/картинки/лес.png",
+                            "Начало.\n[[Дальше->глава\\вторая]]")
+                    .text("/глава/вторая", "$$$END$$$", "/", "Вторая глава.")
+                    .file("/картинки/лес.png", BookPackage.png(3, 3));
+            Path jar = book.packOver(template, newPackageDir().resolve("book.jar"));
+            Phone phone = remember(Phone.overJar(jar)).start();
+            equal("Начало.", phone.text(), "first chapter");
+            that(phone.picture() != null, "no picture");
+            phone.choose("Дальше");
+            equal("Вторая глава.", phone.text(), "second chapter");
+        });
+    }
+
+    // ---- helpers ----
+
+    private void test(String name, Check.Body body) {
+        RecordStore.resetAll();
+        Manager.reset(false);
+        check.test(name, () -> {
+            try {
+                body.run();
+            } finally {
+                for (Phone phone : phones) {
+                    phone.close();
+                }
+                phones.clear();
+            }
+        });
+    }
+
+    /** Starts the reader over the package written as a folder. */
+    private Phone start(BookPackage book) throws Exception {
+        Path folder = book.writeFolder(newPackageDir());
+        return remember(Phone.overFolder(folder, template)).start();
+    }
+
+    private Phone remember(Phone phone) {
+        phones.add(phone);
+        return phone;
+    }
+
+    private Path newPackageDir() throws IOException {
+        return Files.createDirectories(work.resolve("package" + ++packages));
+    }
+
+    private void deleteWork() throws IOException {
+        if (Files.exists(work)) {
+            try (Stream<Path> walk = Files.walk(work)) {
+                for (Path p : (Iterable<Path>) walk.sorted(Comparator.reverseOrder())::iterator) {
+                    Files.delete(p);
+                }
+            }
+        }
+    }
+
+    private static void exitOfferedEverywhere(Phone phone) {
+        for (Displayable screen : phone.shownScreens()) {
+            that(screen.commandLabels().contains(EXIT), "no Выход on " + screen.commandLabels());
+        }
+    }
+
+    private static List<RecordingPlayer> startedPlayers() {
+        List<RecordingPlayer> started = new ArrayList<>();
+        for (RecordingPlayer p : Manager.players()) {
+            if (p.getState() == Player.STARTED) {
+                started.add(p);
+            }
+        }
+        return started;
+    }
+
+    private static RecordingPlayer onlyPlayer() {
+        equal(1, Manager.players().size(), "players made");
+        return Manager.players().get(0);
+    }
+
+    /** The screen's commands, in any order. */
+    private static void commands(Phone phone, String what, String... expected) {
+        List<String> want = new ArrayList<>(List.of(expected));
+        List<String> have = new ArrayList<>(phone.commands());
+        want.sort(null);
+        have.sort(null);
+        equal(want, have, what);
+    }
+
+    private static String quoted(String s) {
+        return "\"" + s.replace("\n", "\\n") + "\"";
+    }
+}

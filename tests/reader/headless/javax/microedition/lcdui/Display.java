@@ -1,0 +1,56 @@
+package javax.microedition.lcdui;
+
+import java.util.ArrayList;
+import java.util.IdentityHashMap;
+import java.util.List;
+import java.util.Map;
+import javax.microedition.midlet.MIDlet;
+
+/**
+ * Headless display: remembers what is shown. An alert counts as seen and
+ * dismissed at once, so the screen behind it becomes current.
+ */
+public class Display {
+    private static final Map<MIDlet, Display> displays = new IdentityHashMap<>();
+
+    private Displayable current;
+    private final List<Displayable> shown = new ArrayList<>();
+    private final List<Alert> alerts = new ArrayList<>();
+
+    private Display() {}
+
+    public static Display getDisplay(MIDlet m) {
+        return displays.computeIfAbsent(m, key -> new Display());
+    }
+
+    public Displayable getCurrent() {
+        return current;
+    }
+
+    public void setCurrent(Displayable nextDisplayable) {
+        if (nextDisplayable instanceof Alert) {
+            throw new IllegalArgumentException("an alert needs a screen to return to");
+        }
+        current = nextDisplayable;
+        if (nextDisplayable != null) {
+            shown.add(nextDisplayable);
+        }
+    }
+
+    public void setCurrent(Alert alert, Displayable nextDisplayable) {
+        if (alert == null || nextDisplayable == null || nextDisplayable instanceof Alert) {
+            throw new NullPointerException("MIDP rejects this alert call");
+        }
+        alerts.add(alert);
+        setCurrent(nextDisplayable);
+    }
+
+    /** Every screen made current, in order. */
+    public List<Displayable> shown() {
+        return shown;
+    }
+
+    public List<Alert> alerts() {
+        return alerts;
+    }
+}
