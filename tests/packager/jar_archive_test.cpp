@@ -1,0 +1,90 @@
+#include "packager/JarArchive.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "PackagerTestSupport.h"
+#include "platform/Files.h"
+
+namespace xq {
+namespace {
+
+using test::ZipEntry;
+
+TEST(JarArchive, AddsAndReplacesWithoutLetterCase) {
+    test::TempDir dir;
+    const std::string jarPath = dir.File("t.zip");
+    test::WriteTemplateJar(jarPath, test::TemplateEntries());
+    test::WriteBytes(dir.File("manifest.mf"), "ours");
+    test::WriteBytes(dir.File("icon"), "new icon");
+    test::WriteBytes(dir.File("chapter"), "text");
+
+    JarArchive jar(jarPath);
+    jar.Add("META-INF/manifest.mf", dir.File("manifest.mf"));
+    jar.Add("глава/1", dir.File("chapter"));
+    jar.Add("ICON.PNG", dir.File("icon"));
+    jar.Add("Глава/1", dir.File("icon"));  // Cyrillic letters differ in case: a new entry
+    jar.Close();
+
+    const auto entries = test::ReadJar(jarPath);
+    const auto kept = test::TemplateEntries();
+    EXPECT_EQ(entries, (std::vector<ZipEntry>{{"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
+                                              kept[1],
+                                              {"icon.png", "new icon"},
+                                              {"глава/1", "text"},
+                                              {"Глава/1", "new icon"}}));
+}
+
+TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {
+    // The template's entries come with data descriptors, as the JDK's jar
+    // writes them; a phone reading front to back needs sizes in every
+    // local header and no ZIP64.
+    test::TempDir dir;
+    const std::string jarPath = dir.File("t.zip");
+    test::WriteTemplateJar(jarPath, test::TemplateEntries());
+    test::WriteBytes(dir.File("big"), std::string(100000, 'a'));  // deflated
+    JarArchive jar(jarPath);
+    jar.Add("глава", dir.File("big"));
+    jar.Close();
+
+    const auto headers = test::ReadLocalHeaders(jarPath);
+    ASSERT_EQ(headers.size(), 4u);
+    for (const auto& h : headers) {
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(h.flags & 0x0008, 0u);  // no data descriptor
+        EXPECT_TRUE(h.sizesInHeader);
+        EXPECT_FALSE(h.zip64);
+    }
+    EXPECT_EQ(headers[3].name, "глава");
+    EXPECT_EQ(headers[3].flags & 0x0800, 0x0800u);  // name flagged as UTF-8
+}
+
+TEST(JarArchive, AFailedWriteLeavesTheArchiveAsItWas) {
+    test::TempDir dir;
+    const std::string jarPath = dir.File("t.zip");
+    test::WriteTemplateJar(jarPath, test::TemplateEntries());
+    const std::string before = test::ReadBytes(jarPath);
+    test::WriteBytes(dir.File("gone"), "x");
+    {
+        JarArchive jar(jarPath);
+        jar.Add("gone", dir.File("gone"));
+        std::filesystem::remove(dir.File("gone"));
+        EXPECT_THROW(jar.Close(), FileError);
+    }
+    EXPECT_EQ(test::ReadBytes(jarPath), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(JarArchive, OpeningFailures) {
+    test::TempDir dir;
+    test::WriteBytes(dir.File("not.zip"), "this is no archive");
+    EXPECT_THROW(JarArchive(dir.File("none.zip")), FileError);
+    EXPECT_THROW(JarArchive(dir.File("not.zip")), FileError);
+    EXPECT_THROW(WaitForArchive(dir.File("not.zip"), 1), FileError);
+    test::WriteTemplateJar(dir.File("t.zip"), test::TemplateEntries());
+    EXPECT_NO_THROW(WaitForArchive(dir.File("t.zip"), 1));
+}
+
+}  // namespace
+}  // namespace xq
