@@ -10,15 +10,17 @@ import javax.microedition.media.Player;
  */
 final class Music {
     private static final int FOREVER = -1;
+    private static final String MIDI = "audio/midi";
+    private static final String WAVE = "audio/x-wav";
 
     private Player player;
     private boolean on;
 
     /** Returns null when the package holds no music the phone can play. */
     static Music open(Resources resources) {
-        Player player = createPlayer(resources, "/bg.mid", "audio/midi");
+        Player player = createPlayer(resources, "/bg.mid", MIDI);
         if (player == null) {
-            player = createPlayer(resources, "/bg.wav", "audio/x-wav");
+            player = createPlayer(resources, "/bg.wav", WAVE);
         }
         if (player == null) {
             return null;
@@ -28,8 +30,9 @@ final class Music {
         return music;
     }
 
-    private static Player createPlayer(Resources resources, String path, String type) {
-        InputStream in = resources.open(path);
+    private static Player createPlayer(Resources resources, String path, String namedType) {
+        String type = contentType(resources, path, namedType);
+        InputStream in = type == null ? null : resources.open(path);
         if (in == null) {
             return null;
         }
@@ -42,6 +45,37 @@ final class Music {
         } catch (Throwable e) {
             return null;
         }
+    }
+
+    /**
+     * The packager names the file after the letter case of ".mid" in the
+     * author's file name, so THEME.MID arrives as bg.wav: the file's first
+     * bytes tell what it really is. Returns null when the file is missing.
+     */
+    private static String contentType(Resources resources, String path, String namedType) {
+        byte[] head = resources.readStart(path, 4);
+        if (head == null) {
+            return null;
+        }
+        if (startsWith(head, "MThd")) {
+            return MIDI;
+        }
+        if (startsWith(head, "RIFF")) {
+            return WAVE;
+        }
+        return namedType;
+    }
+
+    private static boolean startsWith(byte[] head, String magic) {
+        if (head.length < magic.length()) {
+            return false;
+        }
+        for (int i = 0; i < magic.length(); i++) {
+            if (head[i] != magic.charAt(i)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     boolean isOn() {

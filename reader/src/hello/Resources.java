@@ -24,6 +24,11 @@ final class Resources {
 
     /** Returns null when the file is missing or cannot be read. */
     byte[] read(String path) {
+        return readStart(path, Integer.MAX_VALUE);
+    }
+
+    /** Up to limit bytes from the start of the file; null as for read. */
+    byte[] readStart(String path, int limit) {
         InputStream in = open(path);
         if (in == null) {
             return null;
@@ -31,8 +36,11 @@ final class Resources {
         try {
             ByteArrayOutputStream out = new ByteArrayOutputStream();
             byte[] buffer = new byte[1024];
-            for (int n = in.read(buffer, 0, buffer.length); n >= 0;
-                    n = in.read(buffer, 0, buffer.length)) {
+            while (out.size() < limit) {
+                int n = in.read(buffer, 0, Math.min(buffer.length, limit - out.size()));
+                if (n < 0) {
+                    break;
+                }
                 out.write(buffer, 0, n);
             }
             return out.toByteArray();

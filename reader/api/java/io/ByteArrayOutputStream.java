@@ -3,8 +3,6 @@ package java.io;
 public class ByteArrayOutputStream extends OutputStream {
     public ByteArrayOutputStream() {}
 
-    public ByteArrayOutputStream(int size) {}
-
     public native void write(int b);
 
     public native void write(byte[] b, int off, int len);

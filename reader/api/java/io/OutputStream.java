@@ -6,6 +6,4 @@ public abstract class OutputStream {
     public abstract void write(int b) throws IOException;
 
     public native void write(byte[] b, int off, int len) throws IOException;
-
-    public native void close() throws IOException;
 }

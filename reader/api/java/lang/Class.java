@@ -3,7 +3,5 @@ package java.lang;
 public final class Class {
     private Class() {}
 
-    public native String getName();
-
     public native java.io.InputStream getResourceAsStream(String name);
 }

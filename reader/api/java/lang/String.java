@@ -1,11 +1,7 @@
 package java.lang;
 
 public final class String {
-    public String() {}
-
     public String(char[] value) {}
-
-    public String(char[] value, int offset, int count) {}
 
     public native int length();
 
@@ -30,14 +26,4 @@ public final class String {
     public native String trim();
 
     public native boolean equals(Object other);
-
-    public native int hashCode();
-
-    public native String toString();
-
-    public static native String valueOf(Object obj);
-
-    public static native String valueOf(char c);
-
-    public static native String valueOf(int i);
 }

@@ -7,15 +7,9 @@ public final class StringBuffer {
 
     public StringBuffer(String str) {}
 
-    public native int length();
-
-    public native StringBuffer append(Object obj);
-
     public native StringBuffer append(String str);
 
     public native StringBuffer append(char c);
-
-    public native StringBuffer append(int i);
 
     public native String toString();
 }

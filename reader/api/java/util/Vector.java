@@ -3,8 +3,6 @@ package java.util;
 public class Vector {
     public Vector() {}
 
-    public Vector(int initialCapacity) {}
-
     public native int size();
 
     public native boolean isEmpty();

@@ -362,6 +362,11 @@ public final class ReaderTest {
             {"bg.wav", forest().file("/bg.wav", wave), false, "audio/x-wav"},
             {"bg.mid and bg.wav", forest().file("/bg.mid", midi).file("/bg.wav", wave), false,
                 "audio/midi"},
+            // THEME.MID is packed as bg.wav: the content tells.
+            {"MIDI in bg.wav", forest().file("/bg.wav", midi), false, "audio/midi"},
+            {"a WAV in bg.mid", forest().file("/bg.mid", wave), false, "audio/x-wav"},
+            {"an unknown sound in bg.wav", forest().file("/bg.wav", new byte[] {1}), false,
+                "audio/x-wav"},
             {"no music", forest(), false, null},
             {"bg.mid on a phone without media", forest().file("/bg.mid", midi), true, null},
         };

@@ -7,8 +7,6 @@ public class Display {
 
     public static native Display getDisplay(MIDlet m);
 
-    public native Displayable getCurrent();
-
     public native void setCurrent(Displayable nextDisplayable);
 
     public native void setCurrent(Alert alert, Displayable nextDisplayable);

@@ -4,8 +4,4 @@ public class Image {
     private Image() {}
 
     public static native Image createImage(byte[] imageData, int imageOffset, int imageLength);
-
-    public native int getWidth();
-
-    public native int getHeight();
 }

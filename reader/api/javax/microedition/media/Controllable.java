@@ -1,7 +1,3 @@
 package javax.microedition.media;
 
-public interface Controllable {
-    Control getControl(String controlType);
-
-    Control[] getControls();
-}
+public interface Controllable {}

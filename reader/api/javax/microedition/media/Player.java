@@ -1,12 +1,6 @@
 package javax.microedition.media;
 
 public interface Player extends Controllable {
-    int UNREALIZED = 100;
-    int REALIZED = 200;
-    int PREFETCHED = 300;
-    int STARTED = 400;
-    int CLOSED = 0;
-
     void realize() throws MediaException;
 
     void prefetch() throws MediaException;
@@ -15,11 +9,7 @@ public interface Player extends Controllable {
 
     void stop() throws MediaException;
 
-    void deallocate();
-
     void close();
 
     void setLoopCount(int count);
-
-    int getState();
 }

@@ -11,7 +11,5 @@ public abstract class MIDlet {
 
     public final native void notifyDestroyed();
 
-    public final native void notifyPaused();
-
     public final native String getAppProperty(String key);
 }

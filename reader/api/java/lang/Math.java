@@ -1,0 +1,7 @@
+package java.lang;
+
+public final class Math {
+    private Math() {}
+
+    public static native int min(int a, int b);
+}

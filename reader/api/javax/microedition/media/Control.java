@@ -1,3 +1,0 @@
-package javax.microedition.media;
-
-public interface Control {}
