@@ -1,0 +1,42 @@
+#include "app/Startup.h"
+
+#include <QIcon>
+
+#include "app/Unit1.h"
+#include "dialogs/Handlers.h"
+#include "dialogs/Unit2.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Unit4.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Q_INIT_RESOURCE(app);  // the icon lives in the windows' static library
+    setWindowIcon(QIcon(QStringLiteral(":/xml2quillet.png")));
+    // The name, not the display name: Qt would append a display name to
+    // every window caption.
+    setApplicationName(QStringLiteral("xml2quillet"));
+    setDesktopFileName(QStringLiteral("xml2quillet"));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool result = false;
+    xq::ui::Guarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+void CreateForms() {
+    Form1 = new TForm1;
+    Form2 = new TForm2(Form1->Book());
+    Form3 = new TForm3([](const std::string& path) { Form1->LoadProject(path); });
+    Form4 = new TForm4(Form1->Book());
+}
+
+void DestroyForms() {
+    delete Form4;
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    Form4 = nullptr;
+    Form3 = nullptr;
+    Form2 = nullptr;
+    Form1 = nullptr;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: its title is the default error box's, and a
+// failure that escapes a handler ends in that box, not in the event loop.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Creates Form1 (the main window), then Form2, Form3 and Form4, hidden.
+void CreateForms();
+// Destroys the four windows, the main window last.
+void DestroyForms();

@@ -1,0 +1,256 @@
+#include "app/Unit1.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include "dialogs/FormStyle.h"
+#include "dialogs/Handlers.h"
+#include "dialogs/Text.h"
+#include "dialogs/Unit2.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Unit4.h"
+#include "packager/PackagingRun.h"
+#include "project/Loader.h"
+
+#ifndef XQ_VERSION
+#define XQ_VERSION "0.0.0"
+#endif
+
+using namespace xq;
+using namespace xq::ui;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 361;
+constexpr int kClientHeight = 342;
+
+const char* const kProjectFileFilter = "XML files|*.xml|Text files|*.txt|All files|*.*";
+
+const char* const kAboutText =
+    "TNW XML2Quillet " XQ_VERSION "\n"
+    "Turns branching story books into Java ME phone packages.\n\n"
+    "Author: the XML2Quillet team, 2026\n"
+    "Licence: MIT\n"
+    "Contact: xml2quillet@example.org";
+
+// Lines of the chapter list are 13 pixels high.
+class LineHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 13);
+    }
+};
+
+QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
+    QAction* item = menu->addAction(caption);
+    item->setShortcut(shortcut);
+    return item;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      OpenDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kProjectFileFilter)),
+      SaveDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kProjectFileFilter)),
+      book_(std::make_unique<TBook>()) {
+    setWindowTitle(QStringLiteral("Tarnwell Quillet XML Converter"));
+    setFont(FormFont());
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    Button1 = new QPushButton(QStringLiteral(".."), client);
+    Place(Button1, 320, 8, 25, 21);
+    Button1->hide();
+
+    ListBox1 = new QListWidget(client);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new LineHeightDelegate(ListBox1));
+    Place(ListBox1, 0, 0, kClientWidth, 273);
+    ListBox1->viewport()->installEventFilter(this);
+
+    SpeedButton1 = new QToolButton(client);
+    SpeedButton1->setText(QStringLiteral("XML >> (convert) >> Quillet"));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    Place(SpeedButton1, 0, 280, kClientWidth, 22);
+
+    Edit1 = new QLineEdit(client);
+    Place(Edit1, 40, 240, 121, 21);
+    Edit1->hide();
+
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Place(ProgressBar1, 0, 304, kClientWidth, 16);
+
+    StatusBar1 = new QStatusBar(client);
+    StatusBar1->setSizeGripEnabled(false);
+    statusPanel_ = new QLabel(QStringLiteral("None"));
+    statusPanel_->setFixedWidth(50);
+    statusPanel_->setFrameShape(QFrame::Panel);
+    statusPanel_->setFrameShadow(QFrame::Sunken);
+    StatusBar1->addWidget(statusPanel_);
+    Place(StatusBar1, 0, 323, kClientWidth, 19);
+
+    CreateMenu();
+
+    // No resizing: neither by the borders nor by maximising.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    move(192, 107);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setFont(FormFont());
+    File1 = MainMenu1->addMenu(QStringLiteral("File"));
+    New1 = AddItem(File1, QStringLiteral("New"), QKeySequence(Qt::ALT | Qt::Key_F1));
+    Open1 = AddItem(File1, QStringLiteral("Open"), QKeySequence(Qt::Key_F3));
+    Save1 = AddItem(File1, QStringLiteral("Save"), QKeySequence(Qt::Key_F2));
+    Saveas1 = AddItem(File1, QStringLiteral("Save as..."));
+    Exit1 = AddItem(File1, QStringLiteral("Exit"));
+    Project1 = MainMenu1->addMenu(QStringLiteral("Project"));
+    Properties1 = AddItem(Project1, QStringLiteral("Properties"));
+    Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
+    About1 = AddItem(Help1, QStringLiteral("About"));
+
+    connect(New1, &QAction::triggered, this, [this] { New1Click(); });
+    connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
+    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+bool TForm1::FormCanResize(int& /*newWidth*/, int& /*newHeight*/) { return false; }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A double click anywhere on the list opens the selected line, which
+    // the first click of the pair has already selected.
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) ListBox1DblClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    int width = kClientWidth;
+    int height = kClientHeight;
+    if (!FormCanResize(width, height)) setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void TForm1::ListBox1DblClick() {
+    if (book_->TagCount == 0) return;
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (selected.isEmpty()) return;
+    Form2->ShowChapter(ListBox1->row(selected.first()) + 1);
+}
+
+void TForm1::SpeedButton1Click() {
+    Guarded([this] { RunPackaging(*book_, *this); });
+}
+
+void TForm1::Button1Click() {
+    Guarded([this] {
+        CloseChapterEditor();
+        ProjectLoader(*book_, *this).Open([this]() -> std::optional<std::string> {
+            if (!OpenDialog1.Execute(this)) return std::nullopt;
+            return ToCp1251(OpenDialog1.FileName);
+        });
+        ShowProjectFilePath();
+    });
+}
+
+void TForm1::LoadProject(const std::string& path) {
+    CloseChapterEditor();
+    xq::LoadProject(*book_, *this, path);
+    ShowProjectFilePath();
+}
+
+void TForm1::New1Click() {
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+}
+
+void TForm1::Open1Click() { Button1->click(); }
+
+void TForm1::Save1Click() {
+    Guarded([this] { SaveProject(*book_, *this, [this] { return ChooseSaveFile(); }); });
+    ShowProjectFilePath();
+}
+
+void TForm1::Saveas1Click() {
+    Guarded([this] { SaveProjectAs(*book_, *this, [this] { return ChooseSaveFile(); }); });
+    ShowProjectFilePath();
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::Properties1Click() { Form4->ShowProperties(); }
+
+void TForm1::About1Click() { ShowMessageBox(this, MessageKind::Information, QString::fromUtf8(kAboutText)); }
+
+std::optional<SaveChoice> TForm1::ChooseSaveFile() {
+    if (!SaveDialog1.Execute(this)) return std::nullopt;
+    return SaveChoice{ToCp1251(SaveDialog1.FileName), SaveDialog1.FilterIndex};
+}
+
+void TForm1::CloseChapterEditor() {
+    if (Form2) Form2->hide();
+}
+
+void TForm1::ShowProjectFilePath() { Edit1->setText(ToQString(book_->ProjectFilePath)); }
+
+void TForm1::ShowMessage(MessageKind kind, const std::string& text) {
+    FlushList();  // the list shows what was loaded before the box
+    ShowMessageBox(this, kind, ToQString(text));
+}
+
+void TForm1::ClearList() {
+    pendingLines_.clear();
+    ListBox1->clear();
+}
+
+void TForm1::AppendListLine(const std::string& line) { pendingLines_.append(ToQString(line)); }
+
+void TForm1::FlushList() {
+    if (pendingLines_.isEmpty()) return;
+    ListBox1->addItems(pendingLines_);
+    pendingLines_.clear();
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    statusPanel_->setText(ToQString(text));
+    statusPanel_->repaint();  // the run does not return to the event loop
+}
+
+void TForm1::SetProgressMax(int max) { ProgressBar1->setMaximum(max); }
+
+void TForm1::SetProgressPosition(int position) {
+    ProgressBar1->setValue(position);
+    ProgressBar1->repaint();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dialogs/Prompts.h"
+#include "model/Book.h"
+#include "model/View.h"
+#include "project/Saving.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+// The main window: the chapter list, the convert button, the progress and
+// status bars, the menu, and the state of the loaded project.
+class TForm1 : public QMainWindow, public xq::IMainView {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    xq::ui::TFileDialog OpenDialog1;
+    QPushButton* Button1;  // hidden; its click is the Open command
+    QListWidget* ListBox1;
+    QToolButton* SpeedButton1;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Open1;
+    QAction* Exit1;
+    QLineEdit* Edit1;  // hidden; its text is the current project file path
+    QAction* Save1;
+    QAction* Saveas1;
+    xq::ui::TFileDialog SaveDialog1;
+    QStatusBar* StatusBar1;
+    QProgressBar* ProgressBar1;
+    QAction* New1;
+    QMenu* Project1;
+    QAction* Properties1;
+    QMenu* Help1;
+    QAction* About1;
+
+    // The chapter table, the settings, the error flag, the current project
+    // file path and the document XMLDocument1.
+    xq::TBook& Book() { return *book_; }
+
+    // Loads a project file as the current project (after File, New).
+    void LoadProject(const std::string& path);
+
+    // Answers every request to change the window's size with "no".
+    bool FormCanResize(int& newWidth, int& newHeight);
+    void ListBox1DblClick();
+    void SpeedButton1Click();
+    void Button1Click();
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
+    void Exit1Click();
+    void Properties1Click();
+    void About1Click();
+
+    // The core's view of the window.
+    void ShowMessage(xq::MessageKind kind, const std::string& text) override;
+    void ClearList() override;
+    void AppendListLine(const std::string& line) override;
+    void FlushList() override;
+    void SetStatusText(const std::string& text) override;
+    void SetProgressMax(int max) override;
+    void SetProgressPosition(int position) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateMenu();
+    // A load is about to replace the table: an editor still showing a
+    // chapter of the old one closes without applying.
+    void CloseChapterEditor();
+    void ShowProjectFilePath();
+    std::optional<xq::SaveChoice> ChooseSaveFile();
+
+    std::unique_ptr<xq::TBook> book_;
+    QLabel* statusPanel_;
+    QStringList pendingLines_;  // list lines appended since the last flush
+};
+
+extern TForm1* Form1;

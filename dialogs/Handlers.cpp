@@ -1,0 +1,27 @@
+#include "dialogs/Handlers.h"
+
+#include <QApplication>
+#include <exception>
+
+#include "dialogs/Prompts.h"
+#include "dialogs/Text.h"
+#include "project/ErrorReport.h"
+
+namespace xq::ui {
+
+void ShowDefaultErrorBox(const std::string& message) {
+    Prompts().MessageBox(QApplication::activeWindow(), QMessageBox::Critical,
+                         QString::fromLatin1(kApplicationTitle), ToQString(DefaultErrorText(message)));
+}
+
+void Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowDefaultErrorBox(e.what());
+    } catch (...) {
+        ShowDefaultErrorBox("Unknown error");
+    }
+}
+
+}  // namespace xq::ui

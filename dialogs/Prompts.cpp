@@ -1,0 +1,71 @@
+#include "dialogs/Prompts.h"
+
+#include <QFileDialog>
+
+namespace xq::ui {
+namespace {
+
+class RealPrompts : public IPrompts {
+public:
+    void MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                    const QString& text) override {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    bool FileDialog(QWidget* parent, TFileDialog& dialog) override {
+        const bool save = dialog.kind == TFileDialog::Kind::Save;
+        QFileDialog files(parent);
+        files.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // A name that names no file may be typed (loading reports it), and
+        // a save replaces an existing file without a question.
+        files.setFileMode(QFileDialog::AnyFile);
+        files.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
+        const QStringList filters = QtNameFilters(dialog.Filter);
+        files.setNameFilters(filters);
+        if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
+            files.selectNameFilter(filters[dialog.FilterIndex - 1]);
+        if (!dialog.InitialDir.isEmpty()) files.setDirectory(dialog.InitialDir);
+        if (!dialog.FileName.isEmpty()) files.selectFile(dialog.FileName);
+        if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return false;
+        dialog.FileName = QDir::toNativeSeparators(files.selectedFiles().first());
+        dialog.FilterIndex = static_cast<int>(filters.indexOf(files.selectedNameFilter())) + 1;
+        return true;
+    }
+};
+
+IPrompts& RealOnes() {
+    static RealPrompts real;
+    return real;
+}
+
+IPrompts* installed = nullptr;  // nullptr: the real ones
+
+}  // namespace
+
+bool TFileDialog::Execute(QWidget* parent) { return Prompts().FileDialog(parent, *this); }
+
+QStringList QtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+IPrompts& Prompts() { return installed ? *installed : RealOnes(); }
+
+void SetPrompts(IPrompts* prompts) { installed = prompts; }
+
+void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
+    QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
+                             : kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                              : QMessageBox::Critical;
+    Prompts().MessageBox(parent, icon, QString::fromLatin1(MessageTitle(kind)), text);
+}
+
+}  // namespace xq::ui

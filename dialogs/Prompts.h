@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include "model/View.h"
+
+class QWidget;
+
+namespace xq::ui {
+
+// A file dialog as the windows keep it between uses: the filter in the
+// form "Description|patterns|Description|patterns", the selected choice
+// counted from 1, the folder it starts in and the file name last chosen.
+class TFileDialog {
+public:
+    enum class Kind { Open, Save };
+
+    TFileDialog(Kind kind, QString filter) : kind(kind), Filter(std::move(filter)) {}
+
+    // Shows the dialog; on OK FileName and FilterIndex hold the choice.
+    bool Execute(QWidget* parent);
+
+    const Kind kind;
+    QString Filter;
+    int FilterIndex = 1;
+    QString InitialDir;
+    QString FileName;
+};
+
+// The filter's choices as Qt name filters ("Description (patterns)"),
+// with "*.*" meaning every file.
+QStringList QtNameFilters(const QString& filter);
+
+// The modal parts of the windows: message boxes and file dialogs.  The
+// tests put their own in place to answer them without real dialogs.
+class IPrompts {
+public:
+    virtual ~IPrompts() = default;
+    // A modal box with the single button OK.
+    virtual void MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                            const QString& text) = 0;
+    // Runs the dialog; true when a file was chosen (FileName, FilterIndex set).
+    virtual bool FileDialog(QWidget* parent, TFileDialog& dialog) = 0;
+};
+
+IPrompts& Prompts();
+// Puts prompts in place of the real ones; nullptr brings the real ones back.
+void SetPrompts(IPrompts* prompts);
+
+// A message box of one of the system's three kinds: its icon, its title
+// ("Information", "Warning", "Error") and OK.
+void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text);
+
+}  // namespace xq::ui

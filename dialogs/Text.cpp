@@ -1,0 +1,11 @@
+#include "dialogs/Text.h"
+
+#include "platform/Encoding.h"
+
+namespace xq::ui {
+
+QString ToQString(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
+
+std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+
+}  // namespace xq::ui

@@ -1,0 +1,153 @@
+#include "dialogs/Unit2.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "dialogs/FormStyle.h"
+#include "dialogs/Handlers.h"
+#include "dialogs/Text.h"
+#include "project/Editing.h"
+
+using namespace xq;
+using namespace xq::ui;
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+constexpr int kMemoHeight = 518;
+
+const char* const kPictureFilter =
+    "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf,*.png,*.gif)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.gif;*.png|"
+    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Png file (*.png)|*.png|Gif file (*.gif)|*.gif|"
+    "All files|*.*";
+
+}  // namespace
+
+TForm2::TForm2(TBook& book, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      OpenPictureDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kPictureFilter)),
+      book_(book) {
+    setWindowTitle(QStringLiteral("Редактировать главу"));
+    setFont(FormFont());
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setTabChangesFocus(true);
+    Place(Memo1, 0, 56, 773, kMemoHeight);
+
+    Button1 = new QPushButton(QStringLiteral("Отмена"), this);
+    Place(Button1, 680, 0, 89, 25);
+    Button2 = new QPushButton(QStringLiteral("Применить"), this);
+    Place(Button2, 600, 0, 75, 25);
+
+    Label1 = new QLabel(QStringLiteral("Глава: "), this);
+    Label1->setFont(FormFont(16, true));
+    Place(Label1, 0, 8, 62, 20);
+    Edit3 = new QLineEdit(this);
+    Place(Edit3, 56, 8, 233, 21);
+
+    Label2 = new QLabel(QStringLiteral("Картинка:"), this);
+    Place(Label2, 0, 40, 51, 13);
+    Edit1 = new QLineEdit(this);
+    Place(Edit1, 56, 32, 121, 21);
+    Button3 = new QPushButton(QStringLiteral("..."), this);
+    Place(Button3, 176, 32, 25, 21);
+
+    Label3 = new QLabel(QStringLiteral("Следующая глава:"), this);
+    Place(Label3, 208, 40, 94, 13);
+    Edit2 = new QLineEdit(this);
+    Place(Edit2, 304, 32, 145, 21);
+
+    Label4 = new QLabel(QStringLiteral("Вопрос это или текст:"), this);
+    Place(Label4, 456, 40, 112, 13);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItems({ToQString(QuestionCaption()), ToQString(TextCaption())});
+    ComboBox1->setMaxVisibleItems(2);
+    Place(ComboBox1, 576, 32, 145, 21);
+
+    // Tab order: Memo1, Cancel, Apply, picture, picker, next, type, id.
+    QWidget* tabOrder[] = {Memo1, Button1, Button2, Edit1, Button3, Edit2, ComboBox1, Edit3};
+    for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+    resize(773, 574);
+    move(195, 157);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TForm2::ShowChapter(int k) {
+    const TMyTag& tag = book_.Tags[k];
+    TagIndex = k;
+    Memo1->clear();
+    FillMemo(tag.Text);
+    Edit1->setText(ToQString(tag.Splash));
+    Edit2->setText(ToQString(tag.Next));
+    Edit3->setText(ToQString(tag.Id));
+    ComboBox1->setEditText(ToQString(TypeCaption(tag.IsQuestion)));
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::FillMemo(const std::string& text) {
+    std::vector<std::string> lines = CurrentMemoLines();
+    for (const std::string& line : FillMemoLines(text)) {
+        // The widget starts a new line at every CR; Apply drops CRs anyway,
+        // so the memo shows the line without them.
+        lines.push_back(StripCR(line));
+    }
+    Memo1->setPlainText(ToQString(MemoPlainText(lines)));
+}
+
+std::vector<std::string> TForm2::CurrentMemoLines() const {
+    // toPlainText would turn no-break spaces into blanks; the raw text keeps
+    // them and separates lines with paragraph or line separators.
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return MemoLines(ToCp1251(text));
+}
+
+std::string TForm2::MemoText() const { return MemoWholeText(CurrentMemoLines()); }
+
+void TForm2::Button1Click() { hide(); }
+
+void TForm2::Button2Click() {
+    Guarded([this] {
+        ChapterFields fields{ToCp1251(Edit3->text()), ToCp1251(Edit1->text()), ToCp1251(Edit2->text()),
+                             ToCp1251(ComboBox1->currentText()), MemoText()};
+        ApplyChapter(book_, TagIndex, fields);
+        hide();
+    });
+}
+
+void TForm2::Button3Click() {
+    Guarded([this] {
+        OpenPictureDialog1.InitialDir = ToQString(book_.SplashDir);
+        if (!OpenPictureDialog1.Execute(this)) return;
+        std::optional<std::string> field = PictureFieldText(ToCp1251(OpenPictureDialog1.FileName), book_.SplashDir);
+        if (!field) {
+            ShowMessageBox(this, MessageKind::Error, ToQString(PictureOutsideSplashDirMessage(book_.SplashDir)));
+            return;
+        }
+        Edit1->setText(ToQString(*field));
+    });
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The memo keeps to the bottom edge: full width, its own height.
+    Place(Memo1, 0, height() - kMemoHeight, width(), kMemoHeight);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+#include "dialogs/Prompts.h"
+#include "model/Book.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The chapter editor: one chapter's id, picture, following chapter, type
+// and text, written back by Apply into the chapter table and the document.
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm2(xq::TBook& book, QWidget* parent = nullptr);
+
+    QPlainTextEdit* Memo1;
+    QPushButton* Button1;  // "Отмена"
+    QPushButton* Button2;  // "Применить"
+    QLabel* Label1;
+    QLineEdit* Edit1;  // picture
+    QLabel* Label2;
+    QPushButton* Button3;  // picture picker
+    QLabel* Label3;
+    QLineEdit* Edit2;  // next chapter
+    QLabel* Label4;
+    QComboBox* ComboBox1;  // "Вопрос" or "Текст"
+    QLineEdit* Edit3;      // id
+    xq::ui::TFileDialog OpenPictureDialog1;
+    int TagIndex = 0;  // 1-based index into Tags of the chapter shown
+
+    // Fills every field from Tags[k] and shows the editor beside the main
+    // window (the main window's double click on the chapter list).
+    void ShowChapter(int k);
+    // Appends the lines of a chapter text to the memo.
+    void FillMemo(const std::string& text);
+    // The memo's lines, each ended by CR LF (Windows-1251).
+    std::string MemoText() const;
+
+    void Button1Click();  // Cancel
+    void Button2Click();  // Apply
+    void Button3Click();  // picture picker
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::vector<std::string> CurrentMemoLines() const;
+
+    xq::TBook& book_;
+};
+
+extern TForm2* Form2;

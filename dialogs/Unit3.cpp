@@ -1,0 +1,50 @@
+#include "dialogs/Unit3.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dialogs/Handlers.h"
+#include "dialogs/Text.h"
+#include "project/Saving.h"
+
+using namespace xq;
+using namespace xq::ui;
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+// The texts the dialog first opens with: the drive root on Windows, the
+// user's home folder elsewhere.
+ProjectSettings DesignTimeSettings() {
+#ifdef Q_OS_WIN
+    return {"MyNewProject", "C:\\", "C:\\", "C:\\bg.mid"};
+#else
+    const std::string home = ToCp1251(QDir::toNativeSeparators(QDir::homePath()));
+    return {"MyNewProject", home, home, ToCp1251(QDir::toNativeSeparators(QDir::home().filePath("bg.mid")))};
+#endif
+}
+
+}  // namespace
+
+TForm3::TForm3(std::function<void(const std::string&)> loadProject, QWidget* parent)
+    : TSettingsForm(QStringLiteral("Новый проект"), parent),
+      SaveDialog1(TFileDialog::Kind::Save, QStringLiteral("XML file|*.xml|All files|*.*")),
+      loadProject_(std::move(loadProject)) {
+    Button2 = AddBottomButton(QStringLiteral("Создать"), 0, 665);
+    FitToControls();
+    ShowSettings(DesignTimeSettings());
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TForm3::Button2Click() {
+    Guarded([this] {
+        if (!CheckProjectName()) return;
+        if (!SaveDialog1.Execute(this)) return;
+        const std::string path = PathForChoice({ToCp1251(SaveDialog1.FileName), SaveDialog1.FilterIndex});
+        WriteFirstForm(path, EnteredSettings());
+        loadProject_(path);
+        hide();
+    });
+}

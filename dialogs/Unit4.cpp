@@ -1,0 +1,37 @@
+#include "dialogs/Unit4.h"
+
+#include <QPushButton>
+
+#include "dialogs/Handlers.h"
+#include "project/Settings.h"
+
+using namespace xq;
+using namespace xq::ui;
+
+TForm4* Form4 = nullptr;
+
+TForm4::TForm4(TBook& book, QWidget* parent)
+    : TSettingsForm(QStringLiteral("Настройки проекта"), parent), book_(book) {
+    Button2 = AddBottomButton(QStringLiteral("Применить"), 0, 353);
+    Button3 = AddBottomButton(QStringLiteral("Отменить"), 352, 353);
+    FitToControls();
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TForm4::ShowProperties() {
+    ShowSettings(SettingsOf(book_));
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm4::Button2Click() {
+    Guarded([this] {
+        if (!CheckProjectName()) return;
+        ApplySettings(book_, EnteredSettings());
+        hide();
+    });
+}
+
+void TForm4::Button3Click() { hide(); }

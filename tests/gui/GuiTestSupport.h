@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+#include "TestSupport.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "dialogs/Prompts.h"
+
+namespace xq::test {
+
+// Answers the windows' message boxes and file dialogs instead of a user:
+// records every box as "Title: text" and every dialog as it was shown,
+// and answers dialogs from a queue (an empty queue cancels).
+class FakePrompts : public ui::IPrompts {
+public:
+    struct Shown {
+        ui::TFileDialog::Kind kind;
+        QString filter;
+        int filterIndex;
+        QString initialDir;
+        QString fileName;
+    };
+
+    FakePrompts() { ui::SetPrompts(this); }
+    ~FakePrompts() override { ui::SetPrompts(nullptr); }
+
+    void MessageBox(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        boxes << title + ": " + text;
+        icons << icon;
+        if (whileBoxShown) whileBoxShown();
+    }
+
+    bool FileDialog(QWidget*, ui::TFileDialog& dialog) override {
+        dialogs << Shown{dialog.kind, dialog.Filter, dialog.FilterIndex, dialog.InitialDir, dialog.FileName};
+        if (whileDialogShown) whileDialogShown();
+        if (answers.isEmpty()) return false;
+        std::optional<std::pair<QString, int>> answer = answers.takeFirst();
+        if (!answer) return false;
+        dialog.FileName = answer->first;
+        dialog.FilterIndex = answer->second;
+        return true;
+    }
+
+    // The next dialog chooses this file with this filter choice.
+    void Choose(const QString& fileName, int filterIndex = 1) { answers << std::make_pair(fileName, filterIndex); }
+    void Choose(const std::string& fileName, int filterIndex = 1) {
+        Choose(QString::fromStdString(fileName), filterIndex);
+    }
+    // The next dialog is cancelled.
+    void Cancel() { answers << std::nullopt; }
+
+    QStringList boxes;
+    QList<QMessageBox::Icon> icons;
+    QList<Shown> dialogs;
+    QList<std::optional<std::pair<QString, int>>> answers;
+    std::function<void()> whileBoxShown;
+    std::function<void()> whileDialogShown;
+};
+
+// Every test starts from a fresh start-up: the four windows created in
+// order, the main window shown, the prompts answered by a FakePrompts.
+class WindowsFixture {
+public:
+    void Start() {
+        prompts = std::make_unique<FakePrompts>();
+        CreateForms();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void Stop() {
+        DestroyForms();
+        prompts.reset();
+    }
+
+    // A small book in the test's folder: three chapters with Cyrillic
+    // text, one a question, links with "\\" separators.
+    std::string WriteBook(const std::string& name = "book.xml") {
+        std::string path = dir.File(name);
+        WriteBytes(path, Cp1251Xml(kBook));
+        return path;
+    }
+    static constexpr const char* kBook =
+        "<book>\n"
+        "<project name=\"Tale\" dir=\"out\" splashdir=\"pics\" bgmusic=\"bg.mid\"/>\n"
+        "<chapter id=\"start\" type=\"None\" splash=\"pics\\forest.png\" next=\"road\\fork\">\n"
+        "Вы просыпаетесь в лесу.\nПора в путь.\n</chapter>\n"
+        "<chapter id=\"road\\fork\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">Куда пойти?</chapter>\n"
+        "<chapter id=\"end\" type=\"None\" splash=\"\" next=\"$$$END$$$\">\nКонец.\n</chapter>\n"
+        "</book>\n";
+    // File, Open answered with the given file.
+    void Open(const std::string& path) {
+        prompts->Choose(path);
+        Form1->Open1->trigger();
+    }
+    // A double click on line `row` of the chapter list.
+    static void DoubleClickLine(int row) {
+        QListWidget* list = Form1->ListBox1;
+        QRect line = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    }
+
+    std::unique_ptr<FakePrompts> prompts;
+    TempDir dir;
+};
+
+}  // namespace xq::test
+
+// Runs a Qt Test class under the tool's own application object.
+#define XQ_GUI_TEST_MAIN(TestClass)                  \
+    int main(int argc, char** argv) {                \
+        TApplication application(argc, argv);        \
+        TestClass test;                              \
+        return QTest::qExec(&test, argc, argv);      \
+    }

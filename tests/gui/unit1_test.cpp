@@ -1,0 +1,304 @@
+// The main window: start-up, size, menu and shortcuts, File, Open, Save
+// and Save as, the default error box.
+#include <sys/resource.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QStatusBar>
+#include <QToolButton>
+#include <csignal>
+
+#include "GuiTestSupport.h"
+#include "dialogs/Handlers.h"
+#include "dialogs/Unit2.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Unit4.h"
+#include "platform/Files.h"
+
+using namespace xq;
+
+namespace {
+
+QStringList ListLines() {
+    QStringList lines;
+    for (int i = 0; i < Form1->ListBox1->count(); ++i) lines << Form1->ListBox1->item(i)->text();
+    return lines;
+}
+
+QString StatusText() { return Form1->StatusBar1->findChild<QLabel*>()->text(); }
+
+std::string Utf16Bom() { return "\xFF\xFE"; }
+
+}  // namespace
+
+class MainWindowTest : public QObject, private test::WindowsFixture {
+    Q_OBJECT
+private slots:
+    void init() { Start(); }
+    void cleanup() { Stop(); }
+
+    void startUp() {
+        QVERIFY(Form1 && Form2 && Form3 && Form4);
+        QVERIFY(!Form2->isVisible() && !Form3->isVisible() && !Form4->isVisible());
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Tarnwell Quillet XML Converter"));
+        // The application title goes to the error box, never onto captions.
+        QVERIFY(QGuiApplication::applicationDisplayName() != QLatin1String(ui::kApplicationTitle));
+        QCOMPARE(Form1->centralWidget()->size(), QSize(361, 342));
+        QCOMPARE(Form1->ListBox1->count(), 0);
+        QCOMPARE(StatusText(), QStringLiteral("None"));
+        QCOMPARE(Form1->ProgressBar1->value(), 0);
+        QCOMPARE(Form1->ProgressBar1->maximum(), 100);
+        QCOMPARE(Form1->SpeedButton1->text(), QStringLiteral("XML >> (convert) >> Quillet"));
+        QCOMPARE(Form1->SpeedButton1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(Form1->Edit1->isHidden() && Form1->Edit1->text().isEmpty());
+        QVERIFY(Form1->Button1->isHidden());
+        const TBook& book = Form1->Book();
+        QCOMPARE(book.TagCount, 0);
+        QVERIFY(!book.ErrorFlag);
+        QVERIFY(book.ProjectName.empty() && book.ProjectDir.empty() && book.SplashDir.empty() &&
+                book.BgMusic.empty());
+        QVERIFY(!book.XMLDocument1.HasDocument());
+    }
+
+    void resizingRefused() {
+        const QSize designed = Form1->size();
+        Form1->resize(800, 600);
+        QCOMPARE(Form1->size(), designed);
+        Form1->showMaximized();
+        QTest::qWait(50);
+        QCOMPARE(Form1->size(), designed);
+        QCOMPARE(Form1->centralWidget()->size(), QSize(361, 342));
+        QVERIFY(!(Form1->windowState() & Qt::WindowMaximized));
+    }
+
+    void menu_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("New") << "File" << "New" << "Alt+F1";
+        QTest::newRow("Open") << "File" << "Open" << "F3";
+        QTest::newRow("Save") << "File" << "Save" << "F2";
+        QTest::newRow("Save as") << "File" << "Save as..." << "";
+        QTest::newRow("Exit") << "File" << "Exit" << "";
+        QTest::newRow("Properties") << "Project" << "Properties" << "";
+        QTest::newRow("About") << "Help" << "About" << "";
+    }
+    void menu() {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QString, shortcut);
+        QAction* found = nullptr;
+        for (QAction* top : Form1->MainMenu1->actions()) {
+            if (top->text() != menu) continue;
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == item) found = action;
+        }
+        QVERIFY2(found, qPrintable(menu + ", " + item));
+        QCOMPARE(found->shortcut().toString(), shortcut);
+    }
+
+    void shortcuts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("F3 opens") << int(Qt::Key_F3) << int(Qt::NoModifier) << "open dialog";
+        QTest::newRow("F2 saves") << int(Qt::Key_F2) << int(Qt::NoModifier) << "save dialog";
+        QTest::newRow("Alt+F1 new") << int(Qt::Key_F1) << int(Qt::AltModifier) << "new project dialog";
+    }
+    void shortcuts() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        QApplication::setActiveWindow(Form1);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (effect == "new project dialog") {
+            QVERIFY(Form3->isVisible());
+            QVERIFY(prompts->dialogs.isEmpty());
+            return;
+        }
+        QCOMPARE(prompts->dialogs.size(), 1);
+        auto kind = effect == "open dialog" ? ui::TFileDialog::Kind::Open : ui::TFileDialog::Kind::Save;
+        QVERIFY(prompts->dialogs[0].kind == kind);
+    }
+
+    void open_data() {
+        QTest::addColumn<QString>("choice");  // "" cancels the dialog
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a book") << "book.xml" << QStringList{"Information: All is ok!"} << 3;
+        QTest::newRow("cancelled") << "" << QStringList{"Information: All is ok!"} << 0;
+        QTest::newRow("no such file") << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
+        QTest::newRow("not XML") << "bad.xml" << QStringList{"Error: Wrong tags!"} << 0;
+    }
+    void open() {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, lines);
+        const std::string book = WriteBook();
+        test::WriteBytes(dir.File("bad.xml"), "not xml <");
+        Open(book);
+        QCOMPARE(Form1->ListBox1->count(), 3);
+        prompts->boxes.clear();
+
+        int linesWhileAsking = -1;
+        prompts->whileDialogShown = [&] { linesWhileAsking = Form1->ListBox1->count(); };
+        if (choice.isEmpty()) prompts->Cancel();
+        else prompts->Choose(dir.File(choice.toStdString()));
+        Form1->Open1->trigger();
+
+        QCOMPARE(linesWhileAsking, 0);  // emptied before the dialog opens
+        QCOMPARE(prompts->boxes, boxes);
+        QCOMPARE(Form1->ListBox1->count(), lines);
+        QCOMPARE(Form1->Book().TagCount, lines);
+        const test::FakePrompts::Shown& asked = prompts->dialogs.last();
+        QCOMPARE(asked.filter, QStringLiteral("XML files|*.xml|Text files|*.txt|All files|*.*"));
+        QCOMPARE(asked.filterIndex, 1);
+        // A cancelled or missing file keeps the previous path; any other
+        // load makes the chosen file current.
+        const bool keepsPath = choice.isEmpty() || choice == "missing.xml";
+        QCOMPARE(Form1->Edit1->text().toStdString(), keepsPath ? book : dir.File(choice.toStdString()));
+    }
+
+    void listShowsOneLinePerChapter() {
+        Open(WriteBook());
+        QCOMPARE(ListLines(), (QStringList{"/start # N # /pics/forest.png", "/road/fork # Q # /", "/end # N # /"}));
+        QCOMPARE(prompts->icons, QList<QMessageBox::Icon>{QMessageBox::Information});
+    }
+
+    void saveAfterOpenWritesTheOpenedFile() {
+        const std::string book = WriteBook();
+        Open(book);
+        Form1->Save1->trigger();
+        QCOMPARE(prompts->dialogs.size(), 1);  // only the open dialog
+        QCOMPARE(test::ReadBytes(book).substr(0, 2), Utf16Bom());
+    }
+
+    void saveAs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("XML choice adds .xml") << "copy" << 1 << "copy.xml";
+        QTest::newRow("XML choice adds it again") << "copy.xml" << 1 << "copy.xml.xml";
+        QTest::newRow("text choice keeps the name") << "copy" << 2 << "copy";
+        QTest::newRow("all files keeps the name") << "copy" << 3 << "copy";
+    }
+    void saveAs() {
+        QFETCH(QString, name);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        Open(WriteBook());
+        const std::string chosen = dir.File(name.toStdString());
+        const std::string path = dir.File(written.toStdString());
+        prompts->Choose(chosen, filter);
+        Form1->Saveas1->trigger();
+        QCOMPARE(test::ReadBytes(path).substr(0, 2), Utf16Bom());
+        QCOMPARE(Form1->Edit1->text().toStdString(), path);
+
+        // The next Save as starts from this choice, not from the opened file.
+        Form1->Saveas1->trigger();
+        const test::FakePrompts::Shown& second = prompts->dialogs.last();
+        QCOMPARE(second.fileName.toStdString(), chosen);
+        QCOMPARE(second.filterIndex, filter);
+
+        // Save then writes to the path Save as made current.
+        test::WriteBytes(path, "stale");
+        Form1->Save1->trigger();
+        QCOMPARE(test::ReadBytes(path).substr(0, 2), Utf16Bom());
+    }
+
+    void saveWithoutDocumentSaysSo() {
+        prompts->Choose(dir.File("new"), 3);
+        Form1->Save1->trigger();  // no path yet: Save as
+        QCOMPARE(prompts->boxes, QStringList{"Error: There is no loaded project to save!"});
+        QVERIFY(!FileExists(dir.File("new")));
+    }
+
+    void failedSaveKeepsTheOldFile() {
+        const std::string book = WriteBook();
+        Open(book);
+        const std::string before = test::ReadBytes(book);
+        prompts->boxes.clear();
+        {
+            // The largest file this process may write, lowered so that the
+            // save fails even for root.
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &small);
+            Form1->Save1->trigger();
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, previous);
+        }
+        QCOMPARE(prompts->boxes,
+                 QStringList{QStringLiteral("TNW XML2Quillet: Can't write file '%1': File too large.")
+                                 .arg(QString::fromStdString(book))});
+        QCOMPARE(prompts->icons.last(), QMessageBox::Critical);
+        QVERIFY(test::ReadBytes(book) == before);
+        // The run goes on: the document is still held and saves.
+        Form1->Save1->trigger();
+        QVERIFY(test::ReadBytes(book) != before);
+    }
+
+    void exitEndsTheRunWithoutAQuestion() {
+        Open(WriteBook());
+        prompts->boxes.clear();
+        Form1->New1->trigger();  // a secondary window open does not keep the run alive
+        QTimer::singleShot(0, Form1->Exit1, &QAction::trigger);
+        QTimer giveUp;  // only so that a failure cannot hang the test
+        giveUp.callOnTimeout([] { QCoreApplication::exit(1); });
+        giveUp.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(prompts->boxes.isEmpty());
+    }
+
+    void newWhileShownOnlyBringsItToView() {
+        Form1->New1->trigger();
+        Form3->Edit1->setText(QStringLiteral("typed"));
+        Form1->New1->trigger();
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Form3->Edit1->text(), QStringLiteral("typed"));
+        QVERIFY(Form1->isEnabled() && !Form3->isModal());
+    }
+
+    void convertButtonDoesNothingWithoutChapters() {
+        Form1->SpeedButton1->click();
+        QVERIFY(prompts->boxes.isEmpty());
+        QCOMPARE(StatusText(), QStringLiteral("None"));
+    }
+
+    void aboutShowsTheCredits() {
+        Form1->About1->trigger();
+        QCOMPARE(prompts->boxes.size(), 1);
+        QCOMPARE(prompts->icons[0], QMessageBox::Information);
+        const QString& box = prompts->boxes[0];
+        QVERIFY(box.startsWith("Information: "));
+        for (const char* credit : {"Author", "20", "Licence", "Contact"}) QVERIFY2(box.contains(credit), credit);
+    }
+
+    // A failure that escapes a handler reaches the application object,
+    // which shows the default error box; the run goes on.
+    void failureEscapingAHandlerEndsInTheDefaultBox() {
+        struct Thrower : QObject {
+            bool event(QEvent* e) override {
+                if (e->type() == QEvent::User) throw std::runtime_error("Something failed");
+                return QObject::event(e);
+            }
+        } thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QCOMPARE(prompts->boxes, QStringList{"TNW XML2Quillet: Something failed."});
+        QCOMPARE(prompts->icons[0], QMessageBox::Critical);
+    }
+};
+
+XQ_GUI_TEST_MAIN(MainWindowTest)
+#include "unit1_test.moc"
