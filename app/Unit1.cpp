@@ -220,7 +220,7 @@ std::optional<SaveChoice> TForm1::ChooseSaveFile() {
 }
 
 void TForm1::CloseChapterEditor() {
-    if (Form2) Form2->hide();
+    if (Form2) Form2->CloseForNewTable();
 }
 
 void TForm1::ShowProjectFilePath() { Edit1->setText(ToQString(book_->ProjectFilePath)); }

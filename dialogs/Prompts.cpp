@@ -5,6 +5,16 @@
 namespace xq::ui {
 namespace {
 
+// The 1-based choice of the filter that Qt reports as selected: with the
+// patterns hidden it gives the choice's description alone.
+int ChoiceOf(const QString& filter, const QString& selected) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QStringList filters = QtNameFilters(filter);
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (selected == filters[i] || selected == parts[2 * i].trimmed()) return static_cast<int>(i) + 1;
+    return 1;
+}
+
 class RealPrompts : public IPrompts {
 public:
     void MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -29,7 +39,7 @@ public:
         if (!dialog.FileName.isEmpty()) files.selectFile(dialog.FileName);
         if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return false;
         dialog.FileName = QDir::toNativeSeparators(files.selectedFiles().first());
-        dialog.FilterIndex = static_cast<int>(filters.indexOf(files.selectedNameFilter())) + 1;
+        dialog.FilterIndex = ChoiceOf(dialog.Filter, files.selectedNameFilter());
         return true;
     }
 };

@@ -122,6 +122,11 @@ std::vector<std::string> TForm2::CurrentMemoLines() const {
 
 std::string TForm2::MemoText() const { return MemoWholeText(CurrentMemoLines()); }
 
+void TForm2::CloseForNewTable() {
+    TagIndex = 0;
+    hide();
+}
+
 void TForm2::Button1Click() { hide(); }
 
 void TForm2::Button2Click() {

@@ -41,6 +41,10 @@ public:
     // The memo's lines, each ended by CR LF (Windows-1251).
     std::string MemoText() const;
 
+    // A load is replacing the chapter table: closes without applying and
+    // forgets the chapter, so nothing can be written into the new table.
+    void CloseForNewTable();
+
     void Button1Click();  // Cancel
     void Button2Click();  // Apply
     void Button3Click();  // picture picker

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QListWidget>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -68,6 +69,7 @@ public:
 class WindowsFixture {
 public:
     void Start() {
+        dir = std::make_unique<TempDir>();
         prompts = std::make_unique<FakePrompts>();
         CreateForms();
         Form1->show();
@@ -76,12 +78,13 @@ public:
     void Stop() {
         DestroyForms();
         prompts.reset();
+        dir.reset();
     }
 
     // A small book in the test's folder: three chapters with Cyrillic
     // text, one a question, links with "\\" separators.
     std::string WriteBook(const std::string& name = "book.xml") {
-        std::string path = dir.File(name);
+        std::string path = dir->File(name);
         WriteBytes(path, Cp1251Xml(kBook));
         return path;
     }
@@ -107,7 +110,7 @@ public:
     }
 
     std::unique_ptr<FakePrompts> prompts;
-    TempDir dir;
+    std::unique_ptr<TempDir> dir;  // a fresh folder for every test
 };
 
 }  // namespace xq::test

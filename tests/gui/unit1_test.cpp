@@ -141,7 +141,7 @@ private slots:
         QFETCH(QStringList, boxes);
         QFETCH(int, lines);
         const std::string book = WriteBook();
-        test::WriteBytes(dir.File("bad.xml"), "not xml <");
+        test::WriteBytes(dir->File("bad.xml"), "not xml <");
         Open(book);
         QCOMPARE(Form1->ListBox1->count(), 3);
         prompts->boxes.clear();
@@ -149,7 +149,7 @@ private slots:
         int linesWhileAsking = -1;
         prompts->whileDialogShown = [&] { linesWhileAsking = Form1->ListBox1->count(); };
         if (choice.isEmpty()) prompts->Cancel();
-        else prompts->Choose(dir.File(choice.toStdString()));
+        else prompts->Choose(dir->File(choice.toStdString()));
         Form1->Open1->trigger();
 
         QCOMPARE(linesWhileAsking, 0);  // emptied before the dialog opens
@@ -162,7 +162,7 @@ private slots:
         // A cancelled or missing file keeps the previous path; any other
         // load makes the chosen file current.
         const bool keepsPath = choice.isEmpty() || choice == "missing.xml";
-        QCOMPARE(Form1->Edit1->text().toStdString(), keepsPath ? book : dir.File(choice.toStdString()));
+        QCOMPARE(Form1->Edit1->text().toStdString(), keepsPath ? book : dir->File(choice.toStdString()));
     }
 
     void listShowsOneLinePerChapter() {
@@ -193,8 +193,8 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, written);
         Open(WriteBook());
-        const std::string chosen = dir.File(name.toStdString());
-        const std::string path = dir.File(written.toStdString());
+        const std::string chosen = dir->File(name.toStdString());
+        const std::string path = dir->File(written.toStdString());
         prompts->Choose(chosen, filter);
         Form1->Saveas1->trigger();
         QCOMPARE(test::ReadBytes(path).substr(0, 2), Utf16Bom());
@@ -213,10 +213,10 @@ private slots:
     }
 
     void saveWithoutDocumentSaysSo() {
-        prompts->Choose(dir.File("new"), 3);
+        prompts->Choose(dir->File("new"), 3);
         Form1->Save1->trigger();  // no path yet: Save as
         QCOMPARE(prompts->boxes, QStringList{"Error: There is no loaded project to save!"});
-        QVERIFY(!FileExists(dir.File("new")));
+        QVERIFY(!FileExists(dir->File("new")));
     }
 
     void failedSaveKeepsTheOldFile() {

@@ -1,0 +1,135 @@
+// The new project dialog: design-time texts, the name rule's hint, the
+// music picker and Create.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "GuiTestSupport.h"
+#include "dialogs/Text.h"
+#include "dialogs/Unit3.h"
+#include "platform/Files.h"
+#include "project/ProjectFile.h"
+
+using namespace xq;
+
+namespace {
+
+QColor HintColour() { return Form3->Label2->palette().color(QPalette::WindowText); }
+
+}  // namespace
+
+class NewProjectTest : public QObject, private test::WindowsFixture {
+    Q_OBJECT
+private slots:
+    void init() {
+        Start();
+        Form1->New1->trigger();
+    }
+    void cleanup() { Stop(); }
+
+    void designTimeTexts() {
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Новый проект"));
+        QCOMPARE(Form3->Edit1->text(), QStringLiteral("MyNewProject"));
+        QCOMPARE(Form3->Edit2->text(), QDir::homePath());
+        QCOMPARE(Form3->Edit3->text(), QDir::homePath());
+        QCOMPARE(Form3->Edit4->text(), QDir::home().filePath("bg.mid"));
+        QCOMPARE(HintColour(), QColor(Qt::black));
+    }
+
+    void refusedNameThenAcceptedName() {
+        Form3->Edit1->setText(QStringLiteral("my book"));
+        Form3->Button2->click();
+        QCOMPARE(HintColour(), QColor(255, 0, 0));
+        QVERIFY(prompts->dialogs.isEmpty());  // nothing asked, nothing written
+        QVERIFY(Form3->isVisible());
+
+        Form3->Edit1->setText(QStringLiteral("MyBook"));
+        Form3->Edit2->setText(QStringLiteral("C:\\Книги"));
+        Form3->Edit3->setText(QString());
+        Form3->Edit4->setText(QStringLiteral("no such.mid"));
+        prompts->Choose(dir->File("new"));
+        Form3->Button2->click();
+
+        QCOMPARE(HintColour(), QColor(Qt::black));
+        const std::string path = dir->File("new.xml");
+        QCOMPARE(test::ReadBytes(path), FirstFormText({"MyBook", ui::ToCp1251("C:\\Книги"), "", "no such.mid"}));
+        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(Form1->Edit1->text().toStdString(), path);
+        QCOMPARE(Form1->Book().ProjectName, std::string("MyBook"));
+        QCOMPARE(Form1->Book().TagCount, 0);
+        QVERIFY(!Form3->isVisible());
+        const test::FakePrompts::Shown& asked = prompts->dialogs.last();
+        QCOMPARE(asked.filter, QStringLiteral("XML file|*.xml|All files|*.*"));
+        QVERIFY(asked.kind == ui::TFileDialog::Kind::Save);
+    }
+
+    void filterChoice_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("XML file adds .xml") << "new" << 1 << "new.xml";
+        QTest::newRow("XML file adds it again") << "new.xml" << 1 << "new.xml.xml";
+        QTest::newRow("all files keeps the name") << "new" << 2 << "new";
+    }
+    void filterChoice() {
+        QFETCH(QString, name);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        // An existing file is replaced without a question.
+        test::WriteBytes(dir->File(written.toStdString()), "old");
+        prompts->Choose(dir->File(name.toStdString()), filter);
+        Form3->Button2->click();
+        QCOMPARE(Form1->Edit1->text().toStdString(), dir->File(written.toStdString()));
+        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+    }
+
+    void cancelledSaveDialogKeepsTheDialogOpen() {
+        prompts->Cancel();
+        Form3->Button2->click();
+        QVERIFY(Form3->isVisible());
+        QVERIFY(prompts->boxes.isEmpty());
+        QVERIFY(Form1->Edit1->text().isEmpty());
+    }
+
+    void unwritableFileEndsInTheErrorBox() {
+        const std::string path = dir->File("missing/new.xml");
+        prompts->Choose(path, 2);
+        Form3->Button2->click();
+        QCOMPARE(prompts->boxes.size(), 1);
+        QVERIFY2(prompts->boxes[0].startsWith(
+                     QStringLiteral("TNW XML2Quillet: Can't create file '%1': ").arg(QString::fromStdString(path))),
+                 qPrintable(prompts->boxes[0]));
+        QVERIFY(prompts->boxes[0].endsWith("."));
+        QVERIFY(Form3->isVisible());
+        QVERIFY(Form1->Edit1->text().isEmpty());  // nothing loaded
+    }
+
+    void musicPicker_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("an existing file is taken") << true;
+        QTest::newRow("a missing file is ignored") << false;
+    }
+    void musicPicker() {
+        QFETCH(bool, exists);
+        const std::string music = dir->File("музыка.mid");
+        if (exists) test::WriteBytes(music, "MThd");
+        prompts->Choose(music);
+        Form3->Button1->click();
+        QCOMPARE(prompts->dialogs.last().filter, QStringLiteral("Midi|*.mid|Wav|*.wav"));
+        QCOMPARE(Form3->Edit4->text(), exists ? QString::fromStdString(music) : QDir::home().filePath("bg.mid"));
+        QVERIFY(prompts->boxes.isEmpty());
+    }
+
+    void reopeningKeepsTheTexts() {
+        Form3->Edit1->setText(QStringLiteral("bad name"));
+        Form3->Button2->click();
+        Form3->close();
+        Form1->New1->trigger();
+        QCOMPARE(Form3->Edit1->text(), QStringLiteral("bad name"));
+        QCOMPARE(HintColour(), QColor(255, 0, 0));
+    }
+};
+
+XQ_GUI_TEST_MAIN(NewProjectTest)
+#include "unit3_test.moc"
