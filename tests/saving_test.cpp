@@ -1,10 +1,8 @@
 #include "project/Saving.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
-
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
@@ -24,27 +22,6 @@ TEST(SavePath, XmlChoiceAlwaysAppendsXml) {
     for (const auto& [choice, path] : cases)
         EXPECT_EQ(PathForChoice(choice), path) << choice.FileName << " " << choice.FilterIndex;
 }
-
-// Lowers the largest file this process may write, so that a save fails
-// even for root; restores it afterwards.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
 
 class SavingTest : public testing::Test {
 protected:
@@ -111,7 +88,7 @@ TEST_F(SavingTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     Load();
     const std::string before = test::ReadBytes(path_);
     try {
-        FileSizeLimit limit(16);
+        test::FileSizeLimit limit(16);
         SaveProject(*book_, view_, Answer(std::nullopt));
         ADD_FAILURE() << "the save did not fail";
     } catch (const XmlError& e) {

@@ -1,18 +1,16 @@
 // The main window: start-up, size, menu and shortcuts, File, Open, Save
 // and Save as, the default error box.
-#include <sys/resource.h>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
-#include <csignal>
 
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "dialogs/Handlers.h"
 #include "dialogs/Unit2.h"
@@ -225,17 +223,8 @@ private slots:
         const std::string before = test::ReadBytes(book);
         prompts->boxes.clear();
         {
-            // The largest file this process may write, lowered so that the
-            // save fails even for root.
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = old;
-            small.rlim_cur = 64;
-            setrlimit(RLIMIT_FSIZE, &small);
+            test::FileSizeLimit limit(64);
             Form1->Save1->trigger();
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, previous);
         }
         QCOMPARE(prompts->boxes,
                  QStringList{QStringLiteral("TNW XML2Quillet: Can't write file '%1': File too large.")
