@@ -1,6 +1,7 @@
 #include "dialogs/Prompts.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 
 namespace xq::ui {
 namespace {
@@ -15,11 +16,17 @@ int ChoiceOf(const QString& filter, const QString& selected) {
     return 1;
 }
 
+constexpr int kMinimumBoxWidth = 220;
+
 class RealPrompts : public IPrompts {
 public:
     void MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                     const QString& text) override {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        // A short text would make a box too narrow for its title.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
     }
 

@@ -22,7 +22,7 @@ constexpr int kBottomRowHeight = 25;
 QLabel* AddLabel(QWidget* form, const QString& caption, int left, int top, int width, bool hint = false) {
     auto* label = new QLabel(caption, form);
     if (hint) label->setFont(FormFont(kHintHeight, true));
-    Place(label, left, top, width, 13);
+    PlaceLabel(label, left, top, width, 13);
     return label;
 }
 

@@ -50,24 +50,24 @@ TForm2::TForm2(TBook& book, QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("Глава: "), this);
     Label1->setFont(FormFont(16, true));
-    Place(Label1, 0, 8, 62, 20);
+    PlaceLabel(Label1, 0, 8, 62, 20);
     Edit3 = new QLineEdit(this);
     Place(Edit3, 56, 8, 233, 21);
 
     Label2 = new QLabel(QStringLiteral("Картинка:"), this);
-    Place(Label2, 0, 40, 51, 13);
+    PlaceLabel(Label2, 0, 40, 51, 13);
     Edit1 = new QLineEdit(this);
     Place(Edit1, 56, 32, 121, 21);
     Button3 = new QPushButton(QStringLiteral("..."), this);
     Place(Button3, 176, 32, 25, 21);
 
     Label3 = new QLabel(QStringLiteral("Следующая глава:"), this);
-    Place(Label3, 208, 40, 94, 13);
+    PlaceLabel(Label3, 208, 40, 94, 13);
     Edit2 = new QLineEdit(this);
     Place(Edit2, 304, 32, 145, 21);
 
     Label4 = new QLabel(QStringLiteral("Вопрос это или текст:"), this);
-    Place(Label4, 456, 40, 112, 13);
+    PlaceLabel(Label4, 456, 40, 112, 13);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
