@@ -26,11 +26,11 @@ std::string ChapterFileBytes(const TMyTag& tag) {
     return bytes;
 }
 
-void WriteIndexFile(const TBook& book) { WriteFileReplacing(PackagePath(book, "book.txt"), IndexFileBytes(book)); }
+void WriteIndexFile(const TBook& book) { WriteFileInPlace(PackagePath(book, "book.txt"), IndexFileBytes(book)); }
 
 void WriteChapterFiles(const TBook& book) {
     for (int i = 1; i <= book.TagCount; ++i)
-        WriteFileReplacing(PackagePath(book, book.Tags[i].Id), ChapterFileBytes(book.Tags[i]));
+        WriteFileInPlace(PackagePath(book, book.Tags[i].Id), ChapterFileBytes(book.Tags[i]));
 }
 
 }  // namespace xq

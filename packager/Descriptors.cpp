@@ -54,7 +54,7 @@ std::string JadText(std::string_view projectName, std::uint64_t jarSize) {
 void WriteManifest(const TBook& book) {
     const std::string folder = PackagePath(book, "META-INF");
     if (!FolderExists(folder)) CreateFolder(folder);
-    WriteFileReplacing(PackagePath(book, "META-INF\\manifest.mf"), ManifestText(book.ProjectName));
+    WriteFileInPlace(PackagePath(book, "META-INF\\manifest.mf"), ManifestText(book.ProjectName));
 }
 
 void WriteJad(const TBook& book, const std::string& archivePath) {

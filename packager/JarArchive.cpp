@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/Encoding.h"
@@ -21,6 +22,18 @@ std::string OpenErrorText(int code) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return text;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// upperName: an entry name with its ASCII letters upper-cased.
+bool IsCompressedPicture(const std::string& upperName) {
+    for (const char* suffix : {".PNG", ".JPG", ".JPEG", ".GIF"})
+        if (EndsWith(upperName, suffix)) return true;
+    return false;
 }
 
 }  // namespace
@@ -44,22 +57,34 @@ void JarArchive::Add(const std::string& entryName, const std::string& filePath) 
     // Length 0: the whole file, read when the archive is written.
     zip_source_t* source = zip_source_file(zip_, ToNativePath(filePath).c_str(), 0, 0);
     if (!source) throw ArchiveError("Can't add file", filePath, zip_strerror(zip_));
+    Put(entryName, source);
+}
 
+void JarArchive::AddBytes(const std::string& entryName, std::string bytes) {
+    const std::string& kept = buffers_.emplace_back(std::move(bytes));
+    zip_source_t* source = zip_source_buffer(zip_, kept.data(), kept.size(), 0);
+    if (!source) throw ArchiveError("Can't add file", Utf8ToCp1251(entryName), zip_strerror(zip_));
+    Put(entryName, source);
+}
+
+void JarArchive::Put(const std::string& entryName, zip_source_t* source) {
     std::string key = AsciiUpper(entryName);
     auto found = entries_.find(key);
+    zip_int64_t index;
     if (found != entries_.end()) {
-        if (zip_file_replace(zip_, found->second, source, 0) < 0) {
-            zip_source_free(source);
-            throw ArchiveError("Can't add file", filePath, zip_strerror(zip_));
-        }
-        return;
+        index = static_cast<zip_int64_t>(found->second);
+        if (zip_file_replace(zip_, found->second, source, 0) < 0) index = -1;
+    } else {
+        index = zip_file_add(zip_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index >= 0) entries_.emplace(std::move(key), static_cast<zip_uint64_t>(index));
     }
-    zip_int64_t index = zip_file_add(zip_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        throw ArchiveError("Can't add file", filePath, zip_strerror(zip_));
+        throw ArchiveError("Can't add file", Utf8ToCp1251(entryName), zip_strerror(zip_));
     }
-    entries_.emplace(std::move(key), static_cast<zip_uint64_t>(index));
+    // Deflating pictures that are compressed already only costs time:
+    // store them (the default would store them anyway, after trying).
+    if (IsCompressedPicture(key)) zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
 }
 
 void JarArchive::Close() {

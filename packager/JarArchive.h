@@ -1,9 +1,11 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 
 struct zip;
+struct zip_source;
 
 namespace xq {
 
@@ -25,16 +27,24 @@ public:
     // the place of the template's META-INF/MANIFEST.MF.  Throws FileError.
     void Add(const std::string& entryName, const std::string& filePath);
 
+    // The same for bytes the run holds already (a file it has just
+    // written), so they are not read back from disk.
+    void AddBytes(const std::string& entryName, std::string bytes);
+
     // Writes the archive (a new file renamed over the old one; a failure
     // leaves the old one).  Throws FileError.
     void Close();
 
 private:
+    void Put(const std::string& entryName, ::zip_source* source);
+
     std::string path_;
-    struct zip* zip_ = nullptr;
+    ::zip* zip_ = nullptr;
     // Entry index by name with ASCII letters upper-cased: one lookup per
     // file instead of a scan of the whole archive.
     std::unordered_map<std::string, unsigned long long> entries_;
+    // Bytes of AddBytes, alive until the archive is written.
+    std::deque<std::string> buffers_;
 };
 
 // Confirms that the archive at path opens as a whole archive, trying up to

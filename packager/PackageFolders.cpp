@@ -1,6 +1,7 @@
 #include "packager/PackageFolders.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "packager/PackagePaths.h"
 #include "packager/RunTexts.h"
@@ -11,25 +12,39 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Every folder of the path up to its last separator, from the root down;
-// the part after the last separator is a file and is left alone.
-void CreateFoldersOf(const TBook& book, const std::string& path) {
-    for (size_t j = 0; j < path.size(); ++j) {
-        if (!IsSeparator(path[j])) continue;
-        // Test and creation use the same name, so a folder created here is
-        // the one found for the next chapter.
-        std::string folder = ToFullPath(book.ProjectDir, path.substr(0, j + 1));
-        if (folder.empty()) continue;  // the current folder itself
-        if (!FolderExists(folder)) CreateFolder(folder);
+// Creates the folders of one path after another, remembering those found
+// or made: a book's paths share most of their folders, and testing each
+// again from the root down would cost most of the run.
+class FolderMaker {
+public:
+    explicit FolderMaker(const TBook& book) : book_(book) {}
+
+    // Every folder of the path up to its last separator, from the root
+    // down; the part after the last separator is a file and is left alone.
+    void CreateFoldersOf(const std::string& path) {
+        for (size_t j = 0; j < path.size(); ++j) {
+            if (!IsSeparator(path[j])) continue;
+            // Test and creation use the same name, so a folder created here
+            // is the one found for the next chapter.
+            std::string folder = ToFullPath(book_.ProjectDir, path.substr(0, j + 1));
+            if (folder.empty() || known_.count(folder)) continue;  // empty: the current folder
+            if (!FolderExists(folder)) CreateFolder(folder);
+            known_.insert(std::move(folder));
+        }
     }
-}
+
+private:
+    const TBook& book_;
+    std::unordered_set<std::string> known_;
+};
 
 }  // namespace
 
 void CreatePackageFolders(const TBook& book, IMainView& view) {
     const std::string folder = ProjectFolder(book);
-    for (int i = 1; i <= book.TagCount; ++i) CreateFoldersOf(book, folder + "\\" + book.Tags[i].Id);
-    for (int i = 1; i <= book.TagCount; ++i) CreateFoldersOf(book, folder + "\\" + book.Tags[i].Splash);
+    FolderMaker maker(book);
+    for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Id);
+    for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Splash);
     view.SetStatusText(kAllDirectoriesCreated);
 }
 

@@ -39,7 +39,7 @@ std::string CopyMusic(const TBook& book) {
     if (source.empty()) return "";
     const std::string name = book.BgMusic.find(".mid") != std::string::npos ? "bg.mid" : "bg.wav";
     try {
-        CopyFileReplacing(source, PackagePath(book, name));
+        CopyFileInPlace(source, PackagePath(book, name));
     } catch (const FileError&) {
         return "";  // a book without its music is still a book
     }
@@ -55,6 +55,11 @@ void AddIfPresent(JarArchive& jar, const TBook& book, const std::string& inner) 
     if (FileExists(path)) jar.Add(entry, path);
 }
 
+// Adds a file this run has written, from the bytes it wrote.
+void AddWritten(JarArchive& jar, const std::string& inner, std::string bytes) {
+    jar.AddBytes(ArchiveEntryName(inner), std::move(bytes));
+}
+
 // Copies each chapter's picture into the package and adds the chapter's
 // file and picture to the archive, moving the progress bar per chapter.
 void AddChapters(JarArchive& jar, const TBook& book, IMainView& view) {
@@ -64,11 +69,11 @@ void AddChapters(JarArchive& jar, const TBook& book, IMainView& view) {
     for (int i = 1; i <= book.TagCount; ++i) {
         view.SetProgressPosition(i);
         const TMyTag& tag = book.Tags[i];
-        AddIfPresent(jar, book, tag.Id);
+        AddWritten(jar, tag.Id, ChapterFileBytes(tag));
         if (ToWindowsPath(tag.Splash).empty()) continue;  // no picture
         if (!picturesDone.insert(tag.Splash).second) continue;
         try {
-            CopyFileReplacing(PictureSource(book, tag.Splash), PackagePath(book, tag.Splash));
+            CopyFileInPlace(PictureSource(book, tag.Splash), PackagePath(book, tag.Splash));
         } catch (const FileError&) {
             // A missing picture leaves the chapter without it.
         }
@@ -102,12 +107,12 @@ bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& op
             return false;
         }
         const std::string archivePath = PackagePath(book, book.ProjectName + ".zip");
-        CopyFileReplacing(templatePath, archivePath);
+        CopyFileInPlace(templatePath, archivePath);
         JarArchive jar(archivePath);
         view.SetStatusText(kRunningPkzip);
 
-        AddIfPresent(jar, book, "book.txt");
-        AddIfPresent(jar, book, "META-INF\\manifest.mf");
+        AddWritten(jar, "book.txt", IndexFileBytes(book));
+        AddWritten(jar, "META-INF\\manifest.mf", ManifestText(book.ProjectName));
         if (!music.empty()) AddIfPresent(jar, book, music);
         AddChapters(jar, book, view);
         jar.Close();

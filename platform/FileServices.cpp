@@ -73,6 +73,20 @@ private:
     bool committed_ = false;
 };
 
+// True when the open file, of the given size, holds exactly the bytes.
+bool HoldsBytes(int fd, uint64_t size, std::string_view bytes) {
+    if (size != bytes.size()) return false;
+    std::string held(bytes.size(), '\0');
+    size_t got = 0;
+    while (got < held.size()) {
+        ssize_t n = ::pread(fd, held.data() + got, held.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return held == bytes;
+}
+
 }  // namespace
 
 bool FolderExists(std::string_view path) {
@@ -97,27 +111,30 @@ void WriteFileReplacing(std::string_view path, std::string_view bytes) {
     file.Commit();
 }
 
-void CopyFileReplacing(std::string_view from, std::string_view to) {
-    int in = ::open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw ErrorFor("Can't open file", from, errno);
+void WriteFileInPlace(std::string_view path, std::string_view bytes) {
+    const std::string native = ToNativePath(path);
+    int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw ErrorFor("Can't create file", path, errno);
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
-    } closeIn{in};
-
-    FileBeside out(to);
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw ErrorFor("Can't read file", from, errno);
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
         }
-        if (n == 0) break;
-        out.Write(buffer, static_cast<size_t>(n));
-    }
-    out.Commit();
+    } file{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw ErrorFor("Can't write file", path, errno);
+    const uint64_t oldSize = static_cast<uint64_t>(st.st_size);
+    if (HoldsBytes(fd, oldSize, bytes)) return;
+    // Overwrite from the start and cut only a longer old file: emptying
+    // first would cost a truncation for every new file too.
+    if (!WriteAll(fd, bytes.data(), bytes.size()) ||
+        (oldSize > bytes.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0))
+        throw ErrorFor("Can't write file", path, errno);
+    file.fd = -1;
+    if (::close(fd) != 0) throw ErrorFor("Can't write file", path, errno);
 }
+
+void CopyFileInPlace(std::string_view from, std::string_view to) { WriteFileInPlace(to, ReadWholeFile(from)); }
 
 void MoveFileReplacing(std::string_view from, std::string_view to) {
     if (::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) != 0)

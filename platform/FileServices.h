@@ -21,12 +21,19 @@ std::uint64_t FileSize(std::string_view path);
 
 // Writes the bytes to a new file beside the target and renames it into
 // place, so a failure leaves the old file as it was.  Unlike
-// WriteFileAtomic there is no flush to disk: every package file is made
-// again by the next run, and thousands of flushes would dominate it.
+// WriteFileAtomic there is no flush to disk: the package is made again by
+// the next run.
 void WriteFileReplacing(std::string_view path, std::string_view bytes);
 
-// Copies a file over the target the same way.
-void CopyFileReplacing(std::string_view from, std::string_view to);
+// Writes the bytes straight into the file, creating or emptying it.  A
+// file that holds these bytes already is left alone, so a repeated run
+// rewrites only what changed.  A failure may leave the file incomplete:
+// for the thousands of small files that the next run makes again, where
+// a temporary file and a rename each would double the cost.
+void WriteFileInPlace(std::string_view path, std::string_view bytes);
+
+// Copies a file the same way.
+void CopyFileInPlace(std::string_view from, std::string_view to);
 
 // Renames a file, replacing the target.
 void MoveFileReplacing(std::string_view from, std::string_view to);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -30,42 +31,72 @@ TEST(FileServices, FoldersExistAndAreCreated) {
     EXPECT_THROW(CreateFolder(dir.File("a/b")), FileError);  // one level only
 }
 
-TEST(FileServices, WritingAndCopyingReplaceWholeFiles) {
+TEST(FileServices, WritingReplacesWholeFiles) {
     test::TempDir dir;
     const std::string target = dir.File("target");
-    test::WriteBytes(target, "old content that is longer");
-    WriteFileReplacing(target, std::string("new\0bytes", 9));
-    EXPECT_EQ(test::ReadBytes(target), std::string("new\0bytes", 9));
-    EXPECT_EQ(FileSize(target), 9u);
-
-    const std::string source = dir.File("source");
-    std::string big(200000, 'q');  // more than one buffer
-    test::WriteBytes(source, big);
-    CopyFileReplacing(source, target);
-    EXPECT_EQ(test::ReadBytes(target), big);
-
-    // A failed copy leaves the target as it was and no temporary file.
-    EXPECT_THROW(CopyFileReplacing(dir.File("missing"), target), FileError);
-    EXPECT_THROW(CopyFileReplacing(dir.Path(), target), FileError);  // a folder is no file
-    EXPECT_THROW(WriteFileReplacing(dir.Path() + "/", "x"), FileError);
-    EXPECT_EQ(test::ReadBytes(target), big);
+    for (auto* write : {&WriteFileReplacing, &WriteFileInPlace}) {
+        test::WriteBytes(target, "old content that is longer");
+        write(target, std::string("new\0bytes", 9));
+        EXPECT_EQ(test::ReadBytes(target), std::string("new\0bytes", 9));
+        EXPECT_EQ(FileSize(target), 9u);
+        write(dir.File("fresh"), "");
+        EXPECT_EQ(FileSize(dir.File("fresh")), 0u);
+        EXPECT_THROW(write(dir.Path() + "/", "x"), FileError);  // a folder is no file
+        EXPECT_THROW(write(dir.File("none/f"), "x"), FileError);
+    }
+    // Only the file itself and the two written: no temporary file left.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+    EXPECT_THROW(FileSize(dir.File("none")), FileError);
+    EXPECT_THROW(FileSize(dir.Path()), FileError);
+}
 
+TEST(FileServices, WritingInPlaceLeavesAnEqualFileAlone) {
+    test::TempDir dir;
+    const std::string target = dir.File("target");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    test::WriteBytes(target, "same");
+    fs::last_write_time(target, old);
+    WriteFileInPlace(target, "same");
+    EXPECT_EQ(fs::last_write_time(target), old);  // not touched: a repeated run stays cheap
+    WriteFileInPlace(target, "sam");
+    EXPECT_EQ(test::ReadBytes(target), "sam");
+    WriteFileInPlace(target, "some");  // same size, other bytes
+    EXPECT_EQ(test::ReadBytes(target), "some");
+}
+
+TEST(FileServices, CopyingAndMoving) {
+    test::TempDir dir;
+    const std::string source = dir.File("source"), target = dir.File("target");
+    std::string big(200000, 'q');
+    test::WriteBytes(source, big);
+    test::WriteBytes(target, "old");
+    CopyFileInPlace(source, target);
+    EXPECT_EQ(test::ReadBytes(target), big);
+    CopyFileInPlace(source, source);  // onto itself: nothing lost
+    EXPECT_EQ(test::ReadBytes(source), big);
+
+    // A copy that cannot read its source leaves the target as it was.
+    EXPECT_THROW(CopyFileInPlace(dir.File("missing"), target), FileError);
+    EXPECT_THROW(CopyFileInPlace(dir.Path(), target), FileError);
+    EXPECT_EQ(test::ReadBytes(target), big);
+
+    test::WriteBytes(source, "moved");
     MoveFileReplacing(source, target);
     EXPECT_FALSE(fs::exists(source));
-    EXPECT_EQ(test::ReadBytes(target), big);
+    EXPECT_EQ(test::ReadBytes(target), "moved");
     EXPECT_THROW(MoveFileReplacing(source, target), FileError);
-    EXPECT_THROW(FileSize(source), FileError);
-    EXPECT_THROW(FileSize(dir.Path()), FileError);
 }
 
 TEST(FileServices, NewFilesFollowTheUmask) {
     test::TempDir dir;
     mode_t old = ::umask(022);
-    WriteFileReplacing(dir.File("f"), "x");
+    WriteFileReplacing(dir.File("a"), "x");
+    WriteFileInPlace(dir.File("b"), "x");
     ::umask(old);
-    EXPECT_EQ(fs::status(dir.File("f")).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    for (const char* name : {"a", "b"})
+        EXPECT_EQ(fs::status(dir.File(name)).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+            << name;
 }
 
 TEST(FileServices, ExeDir) {
