@@ -36,12 +36,12 @@ constexpr int kClientHeight = 342;
 
 const char* const kProjectFileFilter = "XML files|*.xml|Text files|*.txt|All files|*.*";
 
-const char* const kAboutText =
-    "TNW XML2Quillet " XQ_VERSION "\n"
-    "Turns branching story books into Java ME phone packages.\n\n"
-    "Author: the XML2Quillet team, 2026\n"
-    "Licence: MIT\n"
-    "Contact: xml2quillet@example.org";
+const char* const kAboutText = "TNW XML2Quillet " XQ_VERSION
+                               "\n"
+                               "Turns branching story books into Java ME phone packages.\n\n"
+                               "Author: the XML2Quillet team, 2026\n"
+                               "Licence: MIT\n"
+                               "Contact: xml2quillet@example.org";
 
 // Lines of the chapter list are 13 pixels high.
 class LineHeightDelegate : public QStyledItemDelegate {
@@ -149,7 +149,8 @@ bool TForm1::FormCanResize(int& /*newWidth*/, int& /*newHeight*/) { return false
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // A double click anywhere on the list opens the selected line, which
     // the first click of the pair has already selected.
-    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) ListBox1DblClick();
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        ListBox1DblClick();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -159,7 +160,8 @@ void TForm1::changeEvent(QEvent* event) {
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
     int width = kClientWidth;
     int height = kClientHeight;
-    if (!FormCanResize(width, height)) setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (!FormCanResize(width, height))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void TForm1::ListBox1DblClick() {
@@ -212,7 +214,9 @@ void TForm1::Exit1Click() { close(); }
 
 void TForm1::Properties1Click() { Form4->ShowProperties(); }
 
-void TForm1::About1Click() { ShowMessageBox(this, MessageKind::Information, QString::fromUtf8(kAboutText)); }
+void TForm1::About1Click() {
+    ShowMessageBox(this, MessageKind::Information, QString::fromUtf8(kAboutText));
+}
 
 std::optional<SaveChoice> TForm1::ChooseSaveFile() {
     if (!SaveDialog1.Execute(this)) return std::nullopt;

@@ -17,7 +17,8 @@ namespace {
 class BenchPrompts : public xq::ui::IPrompts {
 public:
     explicit BenchPrompts(QString book) : book_(std::move(book)) {}
-    void MessageBox(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) override {
+    void MessageBox(QWidget*, QMessageBox::Icon, const QString& title,
+                    const QString& text) override {
         messages << title + ": " + text;
     }
     bool FileDialog(QWidget*, xq::ui::TFileDialog& dialog) override {
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now();
 
     std::printf("open in window: %.1f ms, %d lines, %s\n",
-                std::chrono::duration<double, std::milli>(end - start).count(), Form1->ListBox1->count(),
-                qPrintable(prompts.messages.join(QStringLiteral("; "))));
+                std::chrono::duration<double, std::milli>(end - start).count(),
+                Form1->ListBox1->count(), qPrintable(prompts.messages.join(QStringLiteral("; "))));
     const bool loaded = !Form1->Book().ErrorFlag;
     DestroyForms();
     xq::ui::SetPrompts(nullptr);

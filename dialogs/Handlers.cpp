@@ -11,7 +11,8 @@ namespace xq::ui {
 
 void ShowDefaultErrorBox(const std::string& message) {
     Prompts().MessageBox(QApplication::activeWindow(), QMessageBox::Critical,
-                         QString::fromLatin1(kApplicationTitle), ToQString(DefaultErrorText(message)));
+                         QString::fromLatin1(kApplicationTitle),
+                         ToQString(DefaultErrorText(message)));
 }
 
 void Guarded(const std::function<void()>& handler) {

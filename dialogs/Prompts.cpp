@@ -12,7 +12,8 @@ int ChoiceOf(const QString& filter, const QString& selected) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     const QStringList filters = QtNameFilters(filter);
     for (qsizetype i = 0; i < filters.size(); ++i)
-        if (selected == filters[i] || selected == parts[2 * i].trimmed()) return static_cast<int>(i) + 1;
+        if (selected == filters[i] || selected == parts[2 * i].trimmed())
+            return static_cast<int>(i) + 1;
     return 1;
 }
 
@@ -25,8 +26,9 @@ public:
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         // A short text would make a box too narrow for its title.
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                          grid->rowCount(), 0, 1, grid->columnCount());
+            grid->addItem(
+                new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
     }
 
@@ -69,7 +71,8 @@ QStringList QtNameFilters(const QString& filter) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& pattern : patterns)
             if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
     }
     return filters;
 }

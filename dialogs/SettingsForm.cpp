@@ -19,7 +19,8 @@ constexpr int kHintHeight = 9;
 constexpr int kBottomRowTop = 192;
 constexpr int kBottomRowHeight = 25;
 
-QLabel* AddLabel(QWidget* form, const QString& caption, int left, int top, int width, bool hint = false) {
+QLabel* AddLabel(QWidget* form, const QString& caption, int left, int top, int width,
+                 bool hint = false) {
     auto* label = new QLabel(caption, form);
     if (hint) label->setFont(FormFont(kHintHeight, true));
     PlaceLabel(label, left, top, width, 13);
@@ -49,15 +50,18 @@ TSettingsForm::TSettingsForm(const QString& caption, QWidget* parent)
 
     Label1 = AddLabel(this, QStringLiteral("Название проекта:"), 0, 0, 97);
     Edit1 = AddEdit(this, 16, 281);
-    Label2 = AddLabel(this, QStringLiteral("Содержит только латинские символы, 0-9.~,!,#,_,-"), 288, 24, 304, true);
+    Label2 = AddLabel(this, QStringLiteral("Содержит только латинские символы, 0-9.~,!,#,_,-"), 288,
+                      24, 304, true);
     SetTextColour(Label2, Qt::black);
     Label3 = AddLabel(this, QStringLiteral("Папка проекта:"), 0, 48, 79);
     Edit2 = AddEdit(this, 64, 281);
-    Label4 = AddLabel(this, QStringLiteral("Папка, в которой будет находится папка проекта"), 288, 72, 298, true);
+    Label4 = AddLabel(this, QStringLiteral("Папка, в которой будет находится папка проекта"), 288,
+                      72, 298, true);
     Label5 = AddLabel(this, QStringLiteral("Папка с картинками:"), 0, 96, 108);
     Edit3 = AddEdit(this, 112, 281);
-    Label6 = AddLabel(this, QStringLiteral("Папка,относительно которой будут расположены все картинки"), 288, 120, 381,
-                      true);
+    Label6 =
+        AddLabel(this, QStringLiteral("Папка,относительно которой будут расположены все картинки"),
+                 288, 120, 381, true);
     Label7 = AddLabel(this, QStringLiteral("Фоновая музыка:"), 0, 144, 92);
     Edit4 = AddEdit(this, 160, 265);
     Button1 = new QPushButton(QStringLiteral("..."), this);
@@ -102,8 +106,8 @@ bool TSettingsForm::CheckProjectName() {
 }
 
 ProjectSettings TSettingsForm::EnteredSettings() const {
-    return ProjectSettings{ToCp1251(Edit1->text()), ToCp1251(Edit2->text()), ToCp1251(Edit3->text()),
-                           ToCp1251(Edit4->text())};
+    return ProjectSettings{ToCp1251(Edit1->text()), ToCp1251(Edit2->text()),
+                           ToCp1251(Edit3->text()), ToCp1251(Edit4->text())};
 }
 
 void TSettingsForm::ShowSettings(const ProjectSettings& settings) {

@@ -4,7 +4,9 @@
 
 namespace xq::ui {
 
-QString ToQString(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
+QString ToQString(const std::string& cp1251) {
+    return QString::fromStdString(Cp1251ToUtf8(cp1251));
+}
 
 std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
 

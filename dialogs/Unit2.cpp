@@ -21,9 +21,13 @@ namespace {
 constexpr int kMemoHeight = 518;
 
 const char* const kPictureFilter =
-    "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf,*.png,*.gif)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.gif;*.png|"
-    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
-    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Png file (*.png)|*.png|Gif file (*.gif)|*.gif|"
+    "All "
+    "(*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf,*.png,*.gif)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.gif;"
+    "*.png|"
+    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons "
+    "(*.ico)|*.ico|"
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Png file (*.png)|*.png|Gif file "
+    "(*.gif)|*.gif|"
     "All files|*.*";
 
 }  // namespace
@@ -131,8 +135,9 @@ void TForm2::Button1Click() { hide(); }
 
 void TForm2::Button2Click() {
     Guarded([this] {
-        ChapterFields fields{ToCp1251(Edit3->text()), ToCp1251(Edit1->text()), ToCp1251(Edit2->text()),
-                             ToCp1251(ComboBox1->currentText()), MemoText()};
+        ChapterFields fields{ToCp1251(Edit3->text()), ToCp1251(Edit1->text()),
+                             ToCp1251(Edit2->text()), ToCp1251(ComboBox1->currentText()),
+                             MemoText()};
         ApplyChapter(book_, TagIndex, fields);
         hide();
     });
@@ -142,9 +147,11 @@ void TForm2::Button3Click() {
     Guarded([this] {
         OpenPictureDialog1.InitialDir = ToQString(book_.SplashDir);
         if (!OpenPictureDialog1.Execute(this)) return;
-        std::optional<std::string> field = PictureFieldText(ToCp1251(OpenPictureDialog1.FileName), book_.SplashDir);
+        std::optional<std::string> field =
+            PictureFieldText(ToCp1251(OpenPictureDialog1.FileName), book_.SplashDir);
         if (!field) {
-            ShowMessageBox(this, MessageKind::Error, ToQString(PictureOutsideSplashDirMessage(book_.SplashDir)));
+            ShowMessageBox(this, MessageKind::Error,
+                           ToQString(PictureOutsideSplashDirMessage(book_.SplashDir)));
             return;
         }
         Edit1->setText(ToQString(*field));

@@ -22,7 +22,8 @@ ProjectSettings DesignTimeSettings() {
     return {"MyNewProject", "C:\\", "C:\\", "C:\\bg.mid"};
 #else
     const std::string home = ToCp1251(QDir::toNativeSeparators(QDir::homePath()));
-    return {"MyNewProject", home, home, ToCp1251(QDir::toNativeSeparators(QDir::home().filePath("bg.mid")))};
+    return {"MyNewProject", home, home,
+            ToCp1251(QDir::toNativeSeparators(QDir::home().filePath("bg.mid")))};
 #endif
 }
 
@@ -42,7 +43,8 @@ void TForm3::Button2Click() {
     Guarded([this] {
         if (!CheckProjectName()) return;
         if (!SaveDialog1.Execute(this)) return;
-        const std::string path = PathForChoice({ToCp1251(SaveDialog1.FileName), SaveDialog1.FilterIndex});
+        const std::string path =
+            PathForChoice({ToCp1251(SaveDialog1.FileName), SaveDialog1.FilterIndex});
         WriteFirstForm(path, EnteredSettings());
         loadProject_(path);
         hide();

@@ -88,7 +88,9 @@ bool IsQuestionCaption(std::string_view comboText) {
     return Cp1251Upper(comboText) == Cp1251Upper(QuestionCaption());
 }
 
-const std::string& TypeCaption(bool isQuestion) { return isQuestion ? QuestionCaption() : TextCaption(); }
+const std::string& TypeCaption(bool isQuestion) {
+    return isQuestion ? QuestionCaption() : TextCaption();
+}
 
 std::string AttributeForm(std::string_view shown) {
     if (!shown.empty() && shown.front() == '/') shown.remove_prefix(1);
@@ -121,7 +123,8 @@ void ApplyChapter(TBook& book, int tagIndex, const ChapterFields& fields) {
     tag.Text = text;
 }
 
-std::optional<std::string> PictureFieldText(std::string_view chosenFile, std::string_view splashDir) {
+std::optional<std::string> PictureFieldText(std::string_view chosenFile,
+                                            std::string_view splashDir) {
     if (splashDir.empty()) return std::nullopt;
     if (AsciiUpper(chosenFile).rfind(AsciiUpper(splashDir), 0) != 0) return std::nullopt;
     return BackslashToSlash(chosenFile.substr(splashDir.size()));
@@ -129,7 +132,8 @@ std::optional<std::string> PictureFieldText(std::string_view chosenFile, std::st
 
 std::string PictureOutsideSplashDirMessage(std::string_view splashDir) {
     return Utf8ToCp1251("Файл должен лежать в директории: ") + std::string(splashDir) +
-           Utf8ToCp1251(",если вас это не устраивает попробуйте изменить директорию в настройках проекта");
+           Utf8ToCp1251(
+               ",если вас это не устраивает попробуйте изменить директорию в настройках проекта");
 }
 
 }  // namespace xq

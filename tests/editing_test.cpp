@@ -19,10 +19,10 @@ TEST(FillMemo, OneLinePerLfSeparatedPiece) {
     const FillMemoCase cases[] = {
         {"", {}},
         {"x", {"x"}},
-        {"one\ntwo\n", {"one", "two"}},        // a final LF adds no line
-        {"one\n\ntwo", {"one", "", "two"}},    // two LFs: an empty line between
-        {"\nfirst", {"", "first"}},            // a leading LF: an empty first line
-        {"one\nlast", {"one", "last"}},        // a last line without LF is kept whole
+        {"one\ntwo\n", {"one", "two"}},      // a final LF adds no line
+        {"one\n\ntwo", {"one", "", "two"}},  // two LFs: an empty line between
+        {"\nfirst", {"", "first"}},          // a leading LF: an empty first line
+        {"one\nlast", {"one", "last"}},      // a last line without LF is kept whole
         {"\n", {""}},
         {"one\r\ntwo\r\n", {"one\r", "two\r"}},  // CRs are Apply's to remove
     };
@@ -38,10 +38,10 @@ TEST(FillMemo, OneLinePerLfSeparatedPiece) {
 TEST(FillMemo, UntouchedMemoAppliesEveryLineWithLf) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
-        {"a\nb", "a\nb\n"},             // the last line gains its LF
-        {"a\nb\n", "a\nb\n"},           // unchanged
-        {"a\r\nb\r\n", "a\nb\n"},       // CR LF becomes LF
-        {"a\n\n\nb", "a\n\n\nb\n"},     // empty lines survive
+        {"a\nb", "a\nb\n"},          // the last line gains its LF
+        {"a\nb\n", "a\nb\n"},        // unchanged
+        {"a\r\nb\r\n", "a\nb\n"},    // CR LF becomes LF
+        {"a\n\n\nb", "a\n\n\nb\n"},  // empty lines survive
         {"lone\rCR", "loneCR\n"},
     };
     for (const auto& [text, applied] : cases) {
@@ -53,8 +53,8 @@ TEST(FillMemo, UntouchedMemoAppliesEveryLineWithLf) {
 
 TEST(QuestionTest, CyrillicWordInAnyCaseOnly) {
     const std::pair<const char*, bool> cases[] = {
-        {"Вопрос", true}, {"ВОПРОС", true}, {"вопрос", true}, {"вОпРоС", true},
-        {"Текст", false}, {"", false},      {"Вопрос ", false},  // nothing is trimmed
+        {"Вопрос", true},    {"ВОПРОС", true}, {"вопрос", true},   {"вОпРоС", true},
+        {"Текст", false},    {"", false},      {"Вопрос ", false},  // nothing is trimmed
         {"Question", false},
     };
     for (const auto& [utf8, question] : cases)
@@ -64,8 +64,12 @@ TEST(QuestionTest, CyrillicWordInAnyCaseOnly) {
 
 TEST(AttributeForm, LeavesOutTheSlashLoadingAdds) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/start", "start"}, {"/road/fork", "road/fork"}, {"//x", "/x"},
-        {"/", ""},           {"plain", "plain"},          {"$$$END$$$", "$$$END$$$"},
+        {"/start", "start"},
+        {"/road/fork", "road/fork"},
+        {"//x", "/x"},
+        {"/", ""},
+        {"plain", "plain"},
+        {"$$$END$$$", "$$$END$$$"},
         {"/$$$END$$$", "$$$END$$$"},
     };
     for (const auto& [shown, written] : cases) EXPECT_EQ(AttributeForm(shown), written) << shown;
@@ -75,13 +79,17 @@ class ApplyChapterTest : public testing::Test {
 protected:
     void SetUp() override {
         path_ = dir_.File("book.xml");
-        test::WriteBytes(path_, test::Cp1251Xml(
-                                    "<book>"
-                                    "<chapter id=\"start\" type=\"Text\" splash=\"a\\b.png\" next=\"road\\fork\">\nНачало\n</chapter>"
-                                    "<chapter id=\"road\\fork\" type=\"question\" splash=\"\" next=\"$$$END$$$\">Куда?</chapter>"
-                                    "<chapter id=\"end\" type=\"None\" splash=\"\" next=\"$$$end$$$\"/>"
-                                    "<chapter id=\"gap\" type=\"None\" splash=\"\" next=\"end\">\n\nafter a gap</chapter>"
-                                    "</book>"));
+        test::WriteBytes(
+            path_,
+            test::Cp1251Xml("<book>"
+                            "<chapter id=\"start\" type=\"Text\" splash=\"a\\b.png\" "
+                            "next=\"road\\fork\">\nНачало\n</chapter>"
+                            "<chapter id=\"road\\fork\" type=\"question\" splash=\"\" "
+                            "next=\"$$$END$$$\">Куда?</chapter>"
+                            "<chapter id=\"end\" type=\"None\" splash=\"\" next=\"$$$end$$$\"/>"
+                            "<chapter id=\"gap\" type=\"None\" splash=\"\" next=\"end\">\n\nafter "
+                            "a gap</chapter>"
+                            "</book>"));
         Reload();
         ASSERT_EQ(book_->TagCount, 4);
     }
@@ -186,7 +194,8 @@ struct PictureCase {
 
 TEST(PicturePicker, PathRelativeToSplashDir) {
     const PictureCase cases[] = {
-        {"letter case of ASCII ignored", "C:\\Book\\pics", "C:\\Book\\Pics\\forest\\a.png", "/forest/a.png"},
+        {"letter case of ASCII ignored", "C:\\Book\\pics", "C:\\Book\\Pics\\forest\\a.png",
+         "/forest/a.png"},
         {"trailing separator", "C:\\Book\\pics\\", "C:\\Book\\Pics\\forest\\a.png", "forest/a.png"},
         {"host paths", "/home/u/book/pics", "/home/u/book/pics/a.png", "/a.png"},
         {"outside the folder", "/home/u/book/pics", "/home/u/other/a.png", std::nullopt},
@@ -197,7 +206,8 @@ TEST(PicturePicker, PathRelativeToSplashDir) {
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::string> field = PictureFieldText(Utf8ToCp1251(c.chosen), Utf8ToCp1251(c.splashDir));
+        std::optional<std::string> field =
+            PictureFieldText(Utf8ToCp1251(c.chosen), Utf8ToCp1251(c.splashDir));
         if (field) field = Cp1251ToUtf8(*field);
         EXPECT_EQ(field, c.field);
     }
@@ -207,7 +217,8 @@ TEST(PicturePicker, MessageNamesTheFolder) {
     EXPECT_EQ(Cp1251ToUtf8(PictureOutsideSplashDirMessage("C:\\pics")),
               "Файл должен лежать в директории: C:\\pics,если вас это не устраивает попробуйте "
               "изменить директорию в настройках проекта");
-    EXPECT_NE(Cp1251ToUtf8(PictureOutsideSplashDirMessage("")).find("директории: ,если"), std::string::npos);
+    EXPECT_NE(Cp1251ToUtf8(PictureOutsideSplashDirMessage("")).find("директории: ,если"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "project/ErrorReport.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Encoding.h"
+#include "project/ErrorReport.h"
 
 namespace xq {
 namespace {

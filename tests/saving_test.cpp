@@ -30,7 +30,10 @@ protected:
         test::WriteBytes(path_, test::Cp1251Xml("<book><chapter id=\"a\" type=\"None\" splash=\"\" "
                                                 "next=\"$$$END$$$\">Текст</chapter></book>"));
     }
-    void Load() { LoadProject(*book_, view_, path_); view_.messages.clear(); }
+    void Load() {
+        LoadProject(*book_, view_, path_);
+        view_.messages.clear();
+    }
     // A save dialog answered with the given choice; counts how often it was asked.
     ChooseSaveFile Answer(std::optional<SaveChoice> choice) {
         return [this, choice] {

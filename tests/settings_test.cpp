@@ -10,17 +10,14 @@ namespace {
 
 TEST(ProjectName, OnlyLatinDigitsAndFourSigns) {
     const std::pair<const char*, bool> cases[] = {
-        {"", true},
-        {"MyNewProject", true},  // upper-case ASCII is fine and kept
-        {"a~!#_-09z", true},
-        {"my book", false},
-        {"my.book", false},  // the hint shows a full stop, the rule refuses it
-        {"a,b", false},
-        {"книга", false},
-        {"a$", false},
-        {"a/b", false},
+        {"", true},          {"MyNewProject", true},  // upper-case ASCII is fine and kept
+        {"a~!#_-09z", true}, {"my book", false},     {"my.book", false},  // the hint shows a full
+                                                                          // stop, the rule refuses
+                                                                          // it
+        {"a,b", false},      {"книга", false},       {"a$", false},      {"a/b", false},
     };
-    for (const auto& [name, valid] : cases) EXPECT_EQ(IsValidProjectName(Utf8ToCp1251(name)), valid) << name;
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(IsValidProjectName(Utf8ToCp1251(name)), valid) << name;
 }
 
 // The properties dialog changes the settings in memory only: the document

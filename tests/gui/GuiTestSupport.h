@@ -31,14 +31,16 @@ public:
     FakePrompts() { ui::SetPrompts(this); }
     ~FakePrompts() override { ui::SetPrompts(nullptr); }
 
-    void MessageBox(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) override {
+    void MessageBox(QWidget*, QMessageBox::Icon icon, const QString& title,
+                    const QString& text) override {
         boxes << title + ": " + text;
         icons << icon;
         if (whileBoxShown) whileBoxShown();
     }
 
     bool FileDialog(QWidget*, ui::TFileDialog& dialog) override {
-        dialogs << Shown{dialog.kind, dialog.Filter, dialog.FilterIndex, dialog.InitialDir, dialog.FileName};
+        dialogs << Shown{dialog.kind, dialog.Filter, dialog.FilterIndex, dialog.InitialDir,
+                         dialog.FileName};
         if (whileDialogShown) whileDialogShown();
         if (answers.isEmpty()) return false;
         std::optional<std::pair<QString, int>> answer = answers.takeFirst();
@@ -49,7 +51,9 @@ public:
     }
 
     // The next dialog chooses this file with this filter choice.
-    void Choose(const QString& fileName, int filterIndex = 1) { answers << std::make_pair(fileName, filterIndex); }
+    void Choose(const QString& fileName, int filterIndex = 1) {
+        answers << std::make_pair(fileName, filterIndex);
+    }
     void Choose(const std::string& fileName, int filterIndex = 1) {
         Choose(QString::fromStdString(fileName), filterIndex);
     }
@@ -93,7 +97,8 @@ public:
         "<project name=\"Tale\" dir=\"out\" splashdir=\"pics\" bgmusic=\"bg.mid\"/>\n"
         "<chapter id=\"start\" type=\"None\" splash=\"pics\\forest.png\" next=\"road\\fork\">\n"
         "Вы просыпаетесь в лесу.\nПора в путь.\n</chapter>\n"
-        "<chapter id=\"road\\fork\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">Куда пойти?</chapter>\n"
+        "<chapter id=\"road\\fork\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">Куда "
+        "пойти?</chapter>\n"
         "<chapter id=\"end\" type=\"None\" splash=\"\" next=\"$$$END$$$\">\nКонец.\n</chapter>\n"
         "</book>\n";
     // File, Open answered with the given file.
@@ -116,9 +121,9 @@ public:
 }  // namespace xq::test
 
 // Runs a Qt Test class under the tool's own application object.
-#define XQ_GUI_TEST_MAIN(TestClass)                  \
-    int main(int argc, char** argv) {                \
-        TApplication application(argc, argv);        \
-        TestClass test;                              \
-        return QTest::qExec(&test, argc, argv);      \
+#define XQ_GUI_TEST_MAIN(TestClass)             \
+    int main(int argc, char** argv) {           \
+        TApplication application(argc, argv);   \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
     }

@@ -21,8 +21,10 @@ template <typename Dialog>
 void WhenShown(const std::function<void(Dialog*)>& inspectAndAnswer) {
     QTimer::singleShot(0, [inspectAndAnswer] {
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (auto* dialog = qobject_cast<Dialog*>(modal)) inspectAndAnswer(dialog);
-        else QTest::qFail("no modal dialog of the expected kind", __FILE__, __LINE__);
+        if (auto* dialog = qobject_cast<Dialog*>(modal))
+            inspectAndAnswer(dialog);
+        else
+            QTest::qFail("no modal dialog of the expected kind", __FILE__, __LINE__);
         if (modal && modal->isVisible()) modal->done(QDialog::Rejected);
     });
 }
@@ -36,8 +38,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("icon");
-        QTest::newRow("information") << int(MessageKind::Information) << "Information" << int(QMessageBox::Information);
-        QTest::newRow("warning") << int(MessageKind::Warning) << "Warning" << int(QMessageBox::Warning);
+        QTest::newRow("information")
+            << int(MessageKind::Information) << "Information" << int(QMessageBox::Information);
+        QTest::newRow("warning") << int(MessageKind::Warning) << "Warning"
+                                 << int(QMessageBox::Warning);
         QTest::newRow("error") << int(MessageKind::Error) << "Error" << int(QMessageBox::Critical);
     }
     void messageBox() {
@@ -63,22 +67,26 @@ private slots:
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             seen = true;
             QCOMPARE(box->windowTitle(), QStringLiteral("TNW XML2Quillet"));
-            QCOMPARE(box->text(), QStringLiteral("Can't write file 'a.xml': No space left on device."));
+            QCOMPARE(box->text(),
+                     QStringLiteral("Can't write file 'a.xml': No space left on device."));
             QCOMPARE(box->icon(), QMessageBox::Critical);
             box->buttons().first()->click();
         });
-        ui::Guarded([] { throw std::runtime_error("Can't write file 'a.xml': No space left on device"); });
+        ui::Guarded(
+            [] { throw std::runtime_error("Can't write file 'a.xml': No space left on device"); });
         QVERIFY(seen);
     }
 
     void nameFilters_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("qt");
-        QTest::newRow("project files") << "XML files|*.xml|Text files|*.txt|All files|*.*"
-                                       << QStringList{"XML files (*.xml)", "Text files (*.txt)", "All files (*)"};
-        QTest::newRow("several patterns") << "Pics (*.png,*.gif)|*.png;*.gif"
-                                          << QStringList{"Pics (*.png,*.gif) (*.png *.gif)"};
-        QTest::newRow("music") << "Midi|*.mid|Wav|*.wav" << QStringList{"Midi (*.mid)", "Wav (*.wav)"};
+        QTest::newRow("project files")
+            << "XML files|*.xml|Text files|*.txt|All files|*.*"
+            << QStringList{"XML files (*.xml)", "Text files (*.txt)", "All files (*)"};
+        QTest::newRow("several patterns")
+            << "Pics (*.png,*.gif)|*.png;*.gif" << QStringList{"Pics (*.png,*.gif) (*.png *.gif)"};
+        QTest::newRow("music") << "Midi|*.mid|Wav|*.wav"
+                               << QStringList{"Midi (*.mid)", "Wav (*.wav)"};
     }
     void nameFilters() {
         QFETCH(QString, filter);

@@ -78,13 +78,27 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("shortcut");
-        QTest::newRow("New") << "File" << "New" << "Alt+F1";
-        QTest::newRow("Open") << "File" << "Open" << "F3";
-        QTest::newRow("Save") << "File" << "Save" << "F2";
-        QTest::newRow("Save as") << "File" << "Save as..." << "";
-        QTest::newRow("Exit") << "File" << "Exit" << "";
-        QTest::newRow("Properties") << "Project" << "Properties" << "";
-        QTest::newRow("About") << "Help" << "About" << "";
+        QTest::newRow("New") << "File"
+                             << "New"
+                             << "Alt+F1";
+        QTest::newRow("Open") << "File"
+                              << "Open"
+                              << "F3";
+        QTest::newRow("Save") << "File"
+                              << "Save"
+                              << "F2";
+        QTest::newRow("Save as") << "File"
+                                 << "Save as..."
+                                 << "";
+        QTest::newRow("Exit") << "File"
+                              << "Exit"
+                              << "";
+        QTest::newRow("Properties") << "Project"
+                                    << "Properties"
+                                    << "";
+        QTest::newRow("About") << "Help"
+                               << "About"
+                               << "";
     }
     void menu() {
         QFETCH(QString, menu);
@@ -106,7 +120,8 @@ private slots:
         QTest::addColumn<QString>("effect");
         QTest::newRow("F3 opens") << int(Qt::Key_F3) << int(Qt::NoModifier) << "open dialog";
         QTest::newRow("F2 saves") << int(Qt::Key_F2) << int(Qt::NoModifier) << "save dialog";
-        QTest::newRow("Alt+F1 new") << int(Qt::Key_F1) << int(Qt::AltModifier) << "new project dialog";
+        QTest::newRow("Alt+F1 new")
+            << int(Qt::Key_F1) << int(Qt::AltModifier) << "new project dialog";
     }
     void shortcuts() {
         QFETCH(int, key);
@@ -121,7 +136,8 @@ private slots:
             return;
         }
         QCOMPARE(prompts->dialogs.size(), 1);
-        auto kind = effect == "open dialog" ? ui::TFileDialog::Kind::Open : ui::TFileDialog::Kind::Save;
+        auto kind =
+            effect == "open dialog" ? ui::TFileDialog::Kind::Open : ui::TFileDialog::Kind::Save;
         QVERIFY(prompts->dialogs[0].kind == kind);
     }
 
@@ -131,7 +147,8 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::newRow("a book") << "book.xml" << QStringList{"Information: All is ok!"} << 3;
         QTest::newRow("cancelled") << "" << QStringList{"Information: All is ok!"} << 0;
-        QTest::newRow("no such file") << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
+        QTest::newRow("no such file")
+            << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
         QTest::newRow("not XML") << "bad.xml" << QStringList{"Error: Wrong tags!"} << 0;
     }
     void open() {
@@ -146,8 +163,10 @@ private slots:
 
         int linesWhileAsking = -1;
         prompts->whileDialogShown = [&] { linesWhileAsking = Form1->ListBox1->count(); };
-        if (choice.isEmpty()) prompts->Cancel();
-        else prompts->Choose(dir->File(choice.toStdString()));
+        if (choice.isEmpty())
+            prompts->Cancel();
+        else
+            prompts->Choose(dir->File(choice.toStdString()));
         Form1->Open1->trigger();
 
         QCOMPARE(linesWhileAsking, 0);  // emptied before the dialog opens
@@ -160,12 +179,14 @@ private slots:
         // A cancelled or missing file keeps the previous path; any other
         // load makes the chosen file current.
         const bool keepsPath = choice.isEmpty() || choice == "missing.xml";
-        QCOMPARE(Form1->Edit1->text().toStdString(), keepsPath ? book : dir->File(choice.toStdString()));
+        QCOMPARE(Form1->Edit1->text().toStdString(),
+                 keepsPath ? book : dir->File(choice.toStdString()));
     }
 
     void listShowsOneLinePerChapter() {
         Open(WriteBook());
-        QCOMPARE(ListLines(), (QStringList{"/start # N # /pics/forest.png", "/road/fork # Q # /", "/end # N # /"}));
+        QCOMPARE(ListLines(), (QStringList{"/start # N # /pics/forest.png", "/road/fork # Q # /",
+                                           "/end # N # /"}));
         QCOMPARE(prompts->icons, QList<QMessageBox::Icon>{QMessageBox::Information});
     }
 
@@ -226,9 +247,10 @@ private slots:
             test::FileSizeLimit limit(64);
             Form1->Save1->trigger();
         }
-        QCOMPARE(prompts->boxes,
-                 QStringList{QStringLiteral("TNW XML2Quillet: Can't write file '%1': File too large.")
-                                 .arg(QString::fromStdString(book))});
+        QCOMPARE(
+            prompts->boxes,
+            QStringList{QStringLiteral("TNW XML2Quillet: Can't write file '%1': File too large.")
+                            .arg(QString::fromStdString(book))});
         QCOMPARE(prompts->icons.last(), QMessageBox::Critical);
         QVERIFY(test::ReadBytes(book) == before);
         // The run goes on: the document is still held and saves.
@@ -270,7 +292,8 @@ private slots:
         QCOMPARE(prompts->icons[0], QMessageBox::Information);
         const QString& box = prompts->boxes[0];
         QVERIFY(box.startsWith("Information: "));
-        for (const char* credit : {"Author", "20", "Licence", "Contact"}) QVERIFY2(box.contains(credit), credit);
+        for (const char* credit : {"Author", "20", "Licence", "Contact"})
+            QVERIFY2(box.contains(credit), credit);
     }
 
     // A failure that escapes a handler reaches the application object,

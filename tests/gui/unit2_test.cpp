@@ -1,5 +1,7 @@
 // The chapter editor: opening by double click, FillMemo, Apply, Cancel,
 // the type test and the picture picker.
+#include "dialogs/Unit2.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,7 +10,6 @@
 
 #include "GuiTestSupport.h"
 #include "dialogs/Text.h"
-#include "dialogs/Unit2.h"
 #include "project/Loader.h"
 
 using namespace xq;
@@ -16,7 +17,8 @@ using namespace xq;
 namespace {
 
 QString Attribute(int k, const char* name) {
-    return ui::ToQString(TXMLDocument::GetAttribute(Form1->Book().Tags[k].Node, name).value_or("<missing>"));
+    return ui::ToQString(
+        TXMLDocument::GetAttribute(Form1->Book().Tags[k].Node, name).value_or("<missing>"));
 }
 
 QString Q(const std::string& cp1251) { return ui::ToQString(cp1251); }
@@ -36,11 +38,20 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("memo");
-        QTest::newRow("Cyrillic text, LF line ends") << 0 << "/start" << "/pics/forest.png" << "/road/fork" << "Текст"
+        QTest::newRow("Cyrillic text, LF line ends") << 0 << "/start"
+                                                     << "/pics/forest.png"
+                                                     << "/road/fork"
+                                                     << "Текст"
                                                      << "Вы просыпаетесь в лесу.\nПора в путь.";
-        QTest::newRow("question, end marker kept as loaded")
-            << 1 << "/road/fork" << "/" << "/$$$END$$$" << "Вопрос" << "Куда пойти?";
-        QTest::newRow("CR LF line ends, an empty line") << 2 << "/crlf" << "/" << "$$$END$$$" << "Текст"
+        QTest::newRow("question, end marker kept as loaded") << 1 << "/road/fork"
+                                                             << "/"
+                                                             << "/$$$END$$$"
+                                                             << "Вопрос"
+                                                             << "Куда пойти?";
+        QTest::newRow("CR LF line ends, an empty line") << 2 << "/crlf"
+                                                        << "/"
+                                                        << "$$$END$$$"
+                                                        << "Текст"
                                                         << "первая\n\nтретья";
     }
     void doubleClickFillsTheEditor() {
@@ -50,14 +61,17 @@ private slots:
         QFETCH(QString, next);
         QFETCH(QString, type);
         QFETCH(QString, memo);
-        test::WriteBytes(dir->File("b.xml"),
-                         test::Cp1251Xml("<book>"
-                                         "<chapter id=\"start\" type=\"None\" splash=\"pics\\forest.png\" next=\"road\\fork\">\n"
-                                         "Вы просыпаетесь в лесу.\nПора в путь.\n</chapter>"
-                                         "<chapter id=\"road\\fork\" type=\"QUESTION\" splash=\"\" next=\"$$$END$$$\">Куда пойти?</chapter>"
-                                         "<chapter id=\"crlf\" type=\"None\" splash=\"\" next=\"$$$end$$$\">"
-                                         "первая&#13;\n&#13;\nтретья&#13;\n</chapter>"
-                                         "</book>"));
+        test::WriteBytes(
+            dir->File("b.xml"),
+            test::Cp1251Xml("<book>"
+                            "<chapter id=\"start\" type=\"None\" splash=\"pics\\forest.png\" "
+                            "next=\"road\\fork\">\n"
+                            "Вы просыпаетесь в лесу.\nПора в путь.\n</chapter>"
+                            "<chapter id=\"road\\fork\" type=\"QUESTION\" splash=\"\" "
+                            "next=\"$$$END$$$\">Куда пойти?</chapter>"
+                            "<chapter id=\"crlf\" type=\"None\" splash=\"\" next=\"$$$end$$$\">"
+                            "первая&#13;\n&#13;\nтретья&#13;\n</chapter>"
+                            "</book>"));
         Open(dir->File("b.xml"));
         DoubleClickLine(row);
         QVERIFY(Form2->isVisible());
@@ -135,8 +149,9 @@ private slots:
     // Characters that a plain-text read of the memo would change (a
     // no-break space) come back as they were.
     void untouchedApplyKeepsTheText() {
-        test::WriteBytes(dir->File("b.xml"), test::Cp1251Xml("<book><chapter id=\"a\" type=\"None\" splash=\"\" "
-                                                            "next=\"$$$END$$$\">один\u00A0два\nтри</chapter></book>"));
+        test::WriteBytes(dir->File("b.xml"),
+                         test::Cp1251Xml("<book><chapter id=\"a\" type=\"None\" splash=\"\" "
+                                         "next=\"$$$END$$$\">один\u00A0два\nтри</chapter></book>"));
         Open(dir->File("b.xml"));
         DoubleClickLine(0);
         Form2->Button2->click();
@@ -152,19 +167,27 @@ private slots:
         QVERIFY(!Form2->isVisible());
         QCOMPARE(Form1->Book().Tags[1].Id, std::string("/start"));
         QCOMPARE(Attribute(1, "id"), QStringLiteral("start"));
-        QCOMPARE(Q(Form1->Book().Tags[1].Text), QStringLiteral("Вы просыпаетесь в лесу.\nПора в путь.\n"));
+        QCOMPARE(Q(Form1->Book().Tags[1].Text),
+                 QStringLiteral("Вы просыпаетесь в лесу.\nПора в путь.\n"));
     }
 
     void typeTest_data() {
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("type");
-        QTest::newRow("as listed") << "Вопрос" << "Question";
-        QTest::newRow("upper case") << "ВОПРОС" << "Question";
-        QTest::newRow("lower case") << "вопрос" << "Question";
-        QTest::newRow("text") << "Текст" << "None";
-        QTest::newRow("empty") << "" << "None";
-        QTest::newRow("trailing blank") << "Вопрос " << "None";
-        QTest::newRow("English") << "Question" << "None";
+        QTest::newRow("as listed") << "Вопрос"
+                                   << "Question";
+        QTest::newRow("upper case") << "ВОПРОС"
+                                    << "Question";
+        QTest::newRow("lower case") << "вопрос"
+                                    << "Question";
+        QTest::newRow("text") << "Текст"
+                              << "None";
+        QTest::newRow("empty") << ""
+                               << "None";
+        QTest::newRow("trailing blank") << "Вопрос "
+                                        << "None";
+        QTest::newRow("English") << "Question"
+                                 << "None";
     }
     void typeTest() {
         QFETCH(QString, combo);
@@ -180,11 +203,14 @@ private slots:
     void picturePicker_data() {
         QTest::addColumn<QString>("chosen");  // below the test's folder
         QTest::addColumn<QString>("field");   // "" when refused
-        QTest::newRow("inside the picture folder") << "pics/forest/a.png" << "/forest/a.png";
-        QTest::newRow("outside it") << "other/a.png" << "";
+        QTest::newRow("inside the picture folder") << "pics/forest/a.png"
+                                                   << "/forest/a.png";
+        QTest::newRow("outside it") << "other/a.png"
+                                    << "";
         // The test is on the name's start: a folder named like the picture
         // folder plus more passes it.
-        QTest::newRow("a folder whose name starts alike") << "pics2/a.png" << "2/a.png";
+        QTest::newRow("a folder whose name starts alike") << "pics2/a.png"
+                                                          << "2/a.png";
     }
     void picturePicker() {
         QFETCH(QString, chosen);
@@ -199,9 +225,10 @@ private slots:
 
         QCOMPARE(prompts->dialogs.last().initialDir, base + "/pics");
         if (field.isEmpty()) {
-            QCOMPARE(prompts->boxes, QStringList{"Error: Файл должен лежать в директории: " + base +
-                                                 "/pics,если вас это не устраивает попробуйте изменить "
-                                                 "директорию в настройках проекта"});
+            QCOMPARE(prompts->boxes,
+                     QStringList{"Error: Файл должен лежать в директории: " + base +
+                                 "/pics,если вас это не устраивает попробуйте изменить "
+                                 "директорию в настройках проекта"});
             QCOMPARE(Form2->Edit1->text(), QStringLiteral("/pics/forest.png"));
         } else {
             QVERIFY(prompts->boxes.isEmpty());
@@ -216,7 +243,8 @@ private slots:
         Open(WriteBook());
         DoubleClickLine(2);
         test::WriteBytes(dir->File("short.xml"),
-                         test::Cp1251Xml("<book><chapter id=\"only\" type=\"None\" splash=\"\" next=\"$$$END$$$\"/></book>"));
+                         test::Cp1251Xml("<book><chapter id=\"only\" type=\"None\" splash=\"\" "
+                                         "next=\"$$$END$$$\"/></book>"));
         Open(dir->File("short.xml"));
         QVERIFY(!Form2->isVisible());
         prompts->boxes.clear();
@@ -229,8 +257,8 @@ private slots:
     void layout() {
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Редактировать главу"));
         // Tab order: memo, Cancel, Apply, picture, picker, next, type, id.
-        QList<QWidget*> expected{Form2->Memo1, Form2->Button1, Form2->Button2,   Form2->Edit1,
-                                 Form2->Button3, Form2->Edit2, Form2->ComboBox1, Form2->Edit3};
+        QList<QWidget*> expected{Form2->Memo1,   Form2->Button1, Form2->Button2,   Form2->Edit1,
+                                 Form2->Button3, Form2->Edit2,   Form2->ComboBox1, Form2->Edit3};
         for (int i = 0; i + 1 < expected.size(); ++i) {
             QWidget* next = expected[i]->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus || next->parentWidget() != Form2)

@@ -1,5 +1,7 @@
 // The new project dialog: design-time texts, the name rule's hint, the
 // music picker and Create.
+#include "dialogs/Unit3.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 
 #include "GuiTestSupport.h"
 #include "dialogs/Text.h"
-#include "dialogs/Unit3.h"
 #include "platform/Files.h"
 #include "project/ProjectFile.h"
 
@@ -53,7 +54,8 @@ private slots:
 
         QCOMPARE(HintColour(), QColor(Qt::black));
         const std::string path = dir->File("new.xml");
-        QCOMPARE(test::ReadBytes(path), FirstFormText({"MyBook", ui::ToCp1251("C:\\Книги"), "", "no such.mid"}));
+        QCOMPARE(test::ReadBytes(path),
+                 FirstFormText({"MyBook", ui::ToCp1251("C:\\Книги"), "", "no such.mid"}));
         QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
         QCOMPARE(Form1->Edit1->text().toStdString(), path);
         QCOMPARE(Form1->Book().ProjectName, std::string("MyBook"));
@@ -97,9 +99,10 @@ private slots:
         prompts->Choose(path, 2);
         Form3->Button2->click();
         QCOMPARE(prompts->boxes.size(), 1);
-        QVERIFY2(prompts->boxes[0].startsWith(
-                     QStringLiteral("TNW XML2Quillet: Can't create file '%1': ").arg(QString::fromStdString(path))),
-                 qPrintable(prompts->boxes[0]));
+        QVERIFY2(
+            prompts->boxes[0].startsWith(QStringLiteral("TNW XML2Quillet: Can't create file '%1': ")
+                                             .arg(QString::fromStdString(path))),
+            qPrintable(prompts->boxes[0]));
         QVERIFY(prompts->boxes[0].endsWith("."));
         QVERIFY(Form3->isVisible());
         QVERIFY(Form1->Edit1->text().isEmpty());  // nothing loaded
@@ -117,7 +120,8 @@ private slots:
         prompts->Choose(music);
         Form3->Button1->click();
         QCOMPARE(prompts->dialogs.last().filter, QStringLiteral("Midi|*.mid|Wav|*.wav"));
-        QCOMPARE(Form3->Edit4->text(), exists ? QString::fromStdString(music) : QDir::home().filePath("bg.mid"));
+        QCOMPARE(Form3->Edit4->text(),
+                 exists ? QString::fromStdString(music) : QDir::home().filePath("bg.mid"));
         QVERIFY(prompts->boxes.isEmpty());
     }
 

@@ -1,5 +1,7 @@
 // The project properties dialog: settings shown, applied in memory only,
 // refused names, cancel.
+#include "dialogs/Unit4.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +9,6 @@
 #include "GuiTestSupport.h"
 #include "dialogs/Text.h"
 #include "dialogs/Unit2.h"
-#include "dialogs/Unit4.h"
 
 using namespace xq;
 
@@ -15,7 +16,8 @@ namespace {
 
 QColor HintColour() { return Form4->Label2->palette().color(QPalette::WindowText); }
 
-void Enter(const QString& name, const QString& dir, const QString& splashDir, const QString& music) {
+void Enter(const QString& name, const QString& dir, const QString& splashDir,
+           const QString& music) {
     Form4->Edit1->setText(name);
     Form4->Edit2->setText(dir);
     Form4->Edit3->setText(splashDir);
