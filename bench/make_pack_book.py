@@ -12,17 +12,7 @@ import os
 import random
 import sys
 
-WORDS = ("лес река дорога дом замок рыцарь дракон тень свет ночь утро "
-         "forest river road castle knight dragon shadow light night morning").split()
-
-
-def text(rng, size):
-    words, length = [], 0
-    while length < size:
-        w = rng.choice(WORDS)
-        words.append(w)
-        length += len(w) + 1
-    return " ".join(words)
+from make_book import text  # the loading benchmark's chapter text
 
 
 def main():

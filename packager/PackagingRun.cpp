@@ -30,38 +30,56 @@ std::optional<std::string> FindPathLeavingPackage(const TBook& book) {
     return std::nullopt;
 }
 
-// Copies the music as "bg.mid" when ".mid" occurs in BgMusic (letter case
-// counts), else as "bg.wav".  Returns the name written, or empty when
-// there was nothing to copy: only this run's music goes into the archive,
-// never a file of the other name left by an earlier run.
-std::string CopyMusic(const TBook& book) {
-    const std::string source = MusicSource(book);
-    if (source.empty()) return "";
-    const std::string name = book.BgMusic.find(".mid") != std::string::npos ? "bg.mid" : "bg.wav";
+// A file of the package with the bytes this run wrote into it.
+struct WrittenFile {
+    std::string inner;
+    std::string bytes;
+};
+
+// Copies a picture or the music into the package; the bytes read, or
+// nothing when the copy failed.
+std::optional<std::string> CopyIntoPackage(const std::string& from, const std::string& to) {
     try {
-        CopyFileInPlace(source, PackagePath(book, name));
+        std::string bytes = ReadWholeFile(from);
+        WriteFileInPlace(to, bytes);
+        return bytes;
     } catch (const FileError&) {
-        return "";  // a book without its music is still a book
+        return std::nullopt;
     }
-    return name;
 }
 
-// Adds the package file `inner` under its path inside the package, when
-// it exists; a chapter without a picture has no file to add.
-void AddIfPresent(JarArchive& jar, const TBook& book, const std::string& inner) {
-    std::string entry = ArchiveEntryName(inner);
-    if (entry.empty()) return;
-    std::string path = PackagePath(book, inner);
-    if (FileExists(path)) jar.Add(entry, path);
+// Copies the music as "bg.mid" when ".mid" occurs in BgMusic (letter case
+// counts), else as "bg.wav".  Only this run's music goes into the archive,
+// never a file of the other name left by an earlier run; a book whose
+// music cannot be read is still a book.
+std::optional<WrittenFile> CopyMusic(const TBook& book) {
+    const std::string source = MusicSource(book);
+    if (source.empty()) return std::nullopt;
+    const std::string name = book.BgMusic.find(".mid") != std::string::npos ? "bg.mid" : "bg.wav";
+    auto bytes = CopyIntoPackage(source, PackagePath(book, name));
+    if (!bytes) return std::nullopt;
+    return WrittenFile{name, std::move(*bytes)};
 }
 
-// Adds a file this run has written, from the bytes it wrote.
+// Adds a file this run has written, from the bytes it wrote, under its
+// path inside the package.
 void AddWritten(JarArchive& jar, const std::string& inner, std::string bytes) {
     jar.AddBytes(ArchiveEntryName(inner), std::move(bytes));
 }
 
-// Copies each chapter's picture into the package and adds the chapter's
-// file and picture to the archive, moving the progress bar per chapter.
+// Copies a chapter's picture into the package and adds it to the archive.
+// When the picture cannot be copied, a copy that an earlier run left in
+// the package still goes in, since the chapter names it.
+void AddPicture(JarArchive& jar, const TBook& book, const std::string& splash) {
+    const std::string copy = PackagePath(book, splash);
+    if (auto bytes = CopyIntoPackage(PictureSource(book, splash), copy))
+        AddWritten(jar, splash, std::move(*bytes));
+    else if (FileExists(copy))
+        jar.Add(ArchiveEntryName(splash), copy);
+}
+
+// Adds every chapter's file and picture to the archive, moving the
+// progress bar per chapter.
 void AddChapters(JarArchive& jar, const TBook& book, IMainView& view) {
     view.SetProgressMax(book.TagCount);
     // Chapters often share a picture: copy and add it once.
@@ -71,13 +89,7 @@ void AddChapters(JarArchive& jar, const TBook& book, IMainView& view) {
         const TMyTag& tag = book.Tags[i];
         AddWritten(jar, tag.Id, ChapterFileBytes(tag));
         if (ToWindowsPath(tag.Splash).empty()) continue;  // no picture
-        if (!picturesDone.insert(tag.Splash).second) continue;
-        try {
-            CopyFileInPlace(PictureSource(book, tag.Splash), PackagePath(book, tag.Splash));
-        } catch (const FileError&) {
-            // A missing picture leaves the chapter without it.
-        }
-        AddIfPresent(jar, book, tag.Splash);
+        if (picturesDone.insert(tag.Splash).second) AddPicture(jar, book, tag.Splash);
     }
 }
 
@@ -97,7 +109,7 @@ bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& op
         WriteIndexFile(book);
         WriteChapterFiles(book);
         WriteManifest(book);
-        const std::string music = CopyMusic(book);
+        std::optional<WrittenFile> music = CopyMusic(book);
 
         const std::string templateFolder = options.TemplateFolder.value_or(GetExeDir());
         const std::string templatePath = ToFullPath(templateFolder, templateFolder + "\\" + kTemplateName);
@@ -113,7 +125,7 @@ bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& op
 
         AddWritten(jar, "book.txt", IndexFileBytes(book));
         AddWritten(jar, "META-INF\\manifest.mf", ManifestText(book.ProjectName));
-        if (!music.empty()) AddIfPresent(jar, book, music);
+        if (music) AddWritten(jar, music->inner, std::move(music->bytes));
         AddChapters(jar, book, view);
         jar.Close();
         WaitForArchive(archivePath);

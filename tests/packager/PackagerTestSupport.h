@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,14 @@ public:
     int progressMax = -1;
     std::vector<int> positions;
 };
+
+// An empty book whose package folder is projectDir/name.
+inline std::unique_ptr<TBook> BookIn(const std::string& projectDir, const std::string& name = "Book") {
+    auto book = std::make_unique<TBook>();
+    book->ProjectDir = projectDir;
+    book->ProjectName = name;
+    return book;
+}
 
 // Appends a chapter in the form loading gives it (Windows-1251 from UTF-8).
 inline void AddChapter(TBook& book, const std::string& id, const std::string& splash,

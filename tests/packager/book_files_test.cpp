@@ -49,9 +49,7 @@ TEST(BookFiles, ChapterFileBytes) {
 TEST(BookFiles, WrittenIntoTheirFoldersAndReplaced) {
     test::TempDir dir;
     test::RecordingView view;
-    auto book = std::make_unique<TBook>();
-    book->ProjectDir = dir.Path();
-    book->ProjectName = "Book";
+    auto book = test::BookIn(dir.Path());
     test::AddChapter(*book, "/part1/ch1", "/", "/глава", "first");
     test::AddChapter(*book, "/глава", "/", "$$$END$$$", "second");
     test::AddChapter(*book, "/part1/ch1", "/", "$$$END$$$", "same id, later chapter");
@@ -68,9 +66,7 @@ TEST(BookFiles, WrittenIntoTheirFoldersAndReplaced) {
 TEST(BookFiles, AChapterNamingTheProjectFolderFails) {
     test::TempDir dir;
     test::RecordingView view;
-    auto book = std::make_unique<TBook>();
-    book->ProjectDir = dir.Path();
-    book->ProjectName = "Book";
+    auto book = test::BookIn(dir.Path());
     test::AddChapter(*book, "/", "/", "$$$END$$$", "");
     CreatePackageFolders(*book, view);
     EXPECT_THROW(WriteChapterFiles(*book), FileError);

@@ -44,9 +44,7 @@ TEST(Descriptors, JadBytes) {
 
 TEST(Descriptors, WrittenIntoThePackageFolder) {
     test::TempDir dir;
-    auto book = std::make_unique<TBook>();
-    book->ProjectDir = dir.Path();
-    book->ProjectName = "MyBook";
+    auto book = test::BookIn(dir.Path(), "MyBook");
     std::filesystem::create_directory(dir.File("MyBook"));
     WriteManifest(*book);  // creates META-INF
     EXPECT_EQ(test::ReadBytes(dir.File("MyBook/META-INF/manifest.mf")), ManifestText("MyBook"));

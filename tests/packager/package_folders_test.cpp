@@ -24,9 +24,8 @@ std::vector<std::string> FoldersBelow(const std::string& root) {
 TEST(PackageFolders, CreatesTheFoldersOfIdsAndPictures) {
     test::TempDir dir;
     test::RecordingView view;
-    auto book = std::make_unique<TBook>();
-    book->ProjectDir = dir.Path() + "\\books/new\\";  // missing folders, mixed and doubled separators
-    book->ProjectName = "Book";
+    // Missing folders, mixed and doubled separators.
+    auto book = test::BookIn(dir.Path() + "\\books/new\\");
     test::AddChapter(*book, "/start", "/", "$$$END$$$", "");                // no picture: nothing
     test::AddChapter(*book, "/part1/ch1", "/forest/deep/a.png", "$$$END$$$", "");
     test::AddChapter(*book, "/глава/1", "/a.png", "$$$END$$$", "");
@@ -45,12 +44,10 @@ TEST(PackageFolders, CreatesTheFoldersOfIdsAndPictures) {
 TEST(PackageFolders, ARootedProjectDirKeepsItsRoot) {
     test::TempDir dir;
     test::RecordingView view;
-    auto book = std::make_unique<TBook>();
     std::string rooted = dir.Path();
     for (char& c : rooted)
         if (c == '/') c = '\\';  // "\tmp\xq-test-..."
-    book->ProjectDir = rooted;
-    book->ProjectName = "Book";
+    auto book = test::BookIn(rooted);
     test::AddChapter(*book, "/a/b", "/", "$$$END$$$", "");
     CreatePackageFolders(*book, view);
     EXPECT_TRUE(fs::is_directory(dir.File("Book/a")));
@@ -60,9 +57,7 @@ TEST(PackageFolders, AFolderThatCannotBeCreatedStopsThePass) {
     test::TempDir dir;
     test::RecordingView view;
     test::WriteBytes(dir.File("file"), "x");
-    auto book = std::make_unique<TBook>();
-    book->ProjectDir = dir.File("file");
-    book->ProjectName = "Book";
+    auto book = test::BookIn(dir.File("file"));
     test::AddChapter(*book, "/start", "/", "$$$END$$$", "");
     EXPECT_THROW(CreatePackageFolders(*book, view), FileError);
     EXPECT_TRUE(view.status.empty());

@@ -154,12 +154,18 @@ TEST(PackagingRun, MusicOfThisRunOnly) {
 
 TEST(PackagingRun, ChaptersWithoutTheirPictures) {
     Package p;
-    p.Load(Chapter("missing", "Text", "nowhere.png", "none") + Chapter("none", "Text", "", "$$$END$$$"));
+    // A picture gone from the picture folder whose copy an earlier run
+    // left in the package: the chapter still names it, so it goes in.
+    fs::create_directories(p.dir.File("out/Book"));
+    test::WriteBytes(p.Out("earlier.png"), "earlier copy");
+    p.Load(Chapter("missing", "Text", "nowhere.png", "none") + Chapter("none", "Text", "", "earlier") +
+           Chapter("earlier", "Text", "earlier.png", "$$$END$$$"));
     ASSERT_TRUE(p.Run());
     EXPECT_EQ(p.view.messages, kCompleted);
-    EXPECT_EQ(test::Names(p.Jar()),
-              (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "bg.mid",
-                     "missing", "none"}));
+    const auto jar = p.Jar();
+    EXPECT_EQ(test::Names(jar), (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt",
+                                       "bg.mid", "missing", "none", "earlier", "earlier.png"}));
+    EXPECT_EQ(jar.back().data, "earlier copy");
     EXPECT_FALSE(fs::exists(p.Out("nowhere.png")));
 }
 
