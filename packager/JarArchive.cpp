@@ -76,7 +76,7 @@ void JarArchive::Put(const std::string& entryName, zip_source_t* source) {
         if (zip_file_replace(zip_, found->second, source, 0) < 0) index = -1;
     } else {
         index = zip_file_add(zip_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index >= 0) entries_.emplace(std::move(key), static_cast<zip_uint64_t>(index));
+        if (index >= 0) entries_.emplace(key, static_cast<zip_uint64_t>(index));
     }
     if (index < 0) {
         zip_source_free(source);

@@ -60,6 +60,32 @@ TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {
     EXPECT_EQ(headers[3].flags & 0x0800, 0x0800u);  // name flagged as UTF-8
 }
 
+TEST(JarArchive, PicturesAreStoredAndTextDeflated) {
+    // Deflating a picture format that is compressed already only costs
+    // time; text shrinks.
+    test::TempDir dir;
+    const std::string jarPath = dir.File("t.zip");
+    test::WriteTemplateJar(jarPath, test::TemplateEntries());
+    const std::string compressible(5000, 'a');
+    JarArchive jar(jarPath);
+    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "ICON.PNG", "chapter", "e.png.txt"})
+        jar.AddBytes(name, compressible);
+    jar.Close();
+
+    int code = 0;
+    zip_t* zip = zip_open(jarPath.c_str(), ZIP_RDONLY, &code);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, method] : std::vector<std::pair<std::string, int>>{
+             {"a.png", ZIP_CM_STORE}, {"b.JPG", ZIP_CM_STORE}, {"c.jpeg", ZIP_CM_STORE},
+             {"d.gif", ZIP_CM_STORE}, {"icon.png", ZIP_CM_STORE}, {"chapter", ZIP_CM_DEFLATE},
+             {"e.png.txt", ZIP_CM_DEFLATE}}) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(zip, name.c_str(), 0, &st), 0) << name;
+        EXPECT_EQ(st.comp_method, method) << name;
+    }
+    zip_discard(zip);
+}
+
 TEST(JarArchive, AFailedWriteLeavesTheArchiveAsItWas) {
     test::TempDir dir;
     const std::string jarPath = dir.File("t.zip");
