@@ -29,8 +29,8 @@ void ConsoleView::SetProgressPosition(int position) {
     if (drawnPercent_ < 0) out_.flush();  // lines printed so far come first
     drawnPercent_ = percent;
     int filled = percent * kBarWidth / 100;
-    *progress_ << '\r' << '[' << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
-               << percent << '%' << std::flush;
+    *progress_ << '\r' << '[' << std::string(filled, '#') << std::string(kBarWidth - filled, ' ')
+               << "] " << percent << '%' << std::flush;
 }
 
 void ConsoleView::EndProgressLine() {

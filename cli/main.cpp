@@ -47,10 +47,14 @@ int Check(const std::vector<std::string>& args) {
     bool list = false;
     std::string file;
     for (const std::string& arg : args) {
-        if (arg == "--list") list = true;
-        else if (!arg.empty() && arg[0] == '-' && arg != "-") return UsageError("unknown option '" + arg + "'");
-        else if (!file.empty()) return UsageError("check takes one FILE");
-        else file = arg;
+        if (arg == "--list")
+            list = true;
+        else if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return UsageError("unknown option '" + arg + "'");
+        else if (!file.empty())
+            return UsageError("check takes one FILE");
+        else
+            file = arg;
     }
     if (file.empty()) return UsageError("check needs a FILE");
 
@@ -65,7 +69,8 @@ int Check(const std::vector<std::string>& args) {
 int Pack(const std::vector<std::string>& args) {
     std::string file;
     for (const std::string& arg : args) {
-        if (!arg.empty() && arg[0] == '-' && arg != "-") return UsageError("unknown option '" + arg + "'");
+        if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return UsageError("unknown option '" + arg + "'");
         if (!file.empty()) return UsageError("pack takes one FILE");
         file = arg;
     }

@@ -26,7 +26,9 @@ std::string ChapterFileBytes(const TMyTag& tag) {
     return bytes;
 }
 
-void WriteIndexFile(const TBook& book) { WriteFileInPlace(PackagePath(book, "book.txt"), IndexFileBytes(book)); }
+void WriteIndexFile(const TBook& book) {
+    WriteFileInPlace(PackagePath(book, "book.txt"), IndexFileBytes(book));
+}
 
 void WriteChapterFiles(const TBook& book) {
     for (int i = 1; i <= book.TagCount; ++i)

@@ -7,7 +7,8 @@ namespace xq {
 namespace {
 
 constexpr const char* kMidlet = "MIDlet-1: HelloMidlet, ,hello.MainMidlet";
-constexpr const char* kDescription = "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: ";
+constexpr const char* kDescription =
+    "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: ";
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string text;

@@ -12,7 +12,8 @@
 namespace xq {
 namespace {
 
-FileError ArchiveError(const std::string& what, const std::string& path, const std::string& reason) {
+FileError ArchiveError(const std::string& what, const std::string& path,
+                       const std::string& reason) {
     return FileError(what + " '" + path + "': " + Utf8ToCp1251(reason));
 }
 
@@ -84,7 +85,8 @@ void JarArchive::Put(const std::string& entryName, zip_source_t* source) {
     }
     // Deflating pictures that are compressed already only costs time:
     // store them (the default would store them anyway, after trying).
-    if (IsCompressedPicture(key)) zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    if (IsCompressedPicture(key))
+        zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
 }
 
 void JarArchive::Close() {

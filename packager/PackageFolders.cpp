@@ -44,7 +44,8 @@ void CreatePackageFolders(const TBook& book, IMainView& view) {
     const std::string folder = ProjectFolder(book);
     FolderMaker maker(book);
     for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Id);
-    for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Splash);
+    for (int i = 1; i <= book.TagCount; ++i)
+        maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Splash);
     view.SetStatusText(kAllDirectoriesCreated);
 }
 

@@ -9,9 +9,13 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool StartsWithDrive(std::string_view s) { return s.size() >= 2 && IsAsciiLetter(s[0]) && s[1] == ':'; }
+bool StartsWithDrive(std::string_view s) {
+    return s.size() >= 2 && IsAsciiLetter(s[0]) && s[1] == ':';
+}
 
-bool IsRooted(std::string_view s) { return (!s.empty() && IsSeparator(s[0])) || StartsWithDrive(s); }
+bool IsRooted(std::string_view s) {
+    return (!s.empty() && IsSeparator(s[0])) || StartsWithDrive(s);
+}
 
 // "\\" for a network share, "\" for any other root, "" otherwise.
 std::string RootOf(std::string_view setting) {
@@ -36,8 +40,10 @@ std::string ToWindowsPath(std::string_view path) {
     std::string out;
     out.reserve(path.size() - start);
     for (size_t i = start; i < path.size(); ++i) {
-        if (!IsSeparator(path[i])) out += path[i];
-        else if (out.empty() || out.back() != '\\') out += '\\';
+        if (!IsSeparator(path[i]))
+            out += path[i];
+        else if (out.empty() || out.back() != '\\')
+            out += '\\';
     }
     return out;
 }

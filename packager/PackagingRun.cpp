@@ -24,8 +24,8 @@ std::optional<std::string> FindPathLeavingPackage(const TBook& book) {
         if (LeadsOutside(tag.Id))
             return "Chapter path leads outside the project folder!(id='" + tag.Id + "')";
         if (LeadsOutside(tag.Splash))
-            return "Chapter picture leads outside the picture folder!(id='" + tag.Id + "',splash='" +
-                   tag.Splash + "')";
+            return "Chapter picture leads outside the picture folder!(id='" + tag.Id +
+                   "',splash='" + tag.Splash + "')";
     }
     return std::nullopt;
 }
@@ -95,7 +95,9 @@ void AddChapters(JarArchive& jar, const TBook& book, IMainView& view) {
 
 }  // namespace
 
-void RunPackaging(const TBook& book, IMainView& view) { RunPackaging(book, view, PackagingOptions{}); }
+void RunPackaging(const TBook& book, IMainView& view) {
+    RunPackaging(book, view, PackagingOptions{});
+}
 
 bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& options) {
     view.SetProgressPosition(0);
@@ -112,7 +114,8 @@ bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& op
         std::optional<WrittenFile> music = CopyMusic(book);
 
         const std::string templateFolder = options.TemplateFolder.value_or(GetExeDir());
-        const std::string templatePath = ToFullPath(templateFolder, templateFolder + "\\" + kTemplateName);
+        const std::string templatePath =
+            ToFullPath(templateFolder, templateFolder + "\\" + kTemplateName);
         if (!FileExists(templatePath)) {
             view.ShowMessage(MessageKind::Error, std::string("Can't find ") + kTemplateName +
                                                      " in folder '" + templateFolder + "'!");

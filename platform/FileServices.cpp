@@ -14,8 +14,8 @@ namespace xq {
 namespace {
 
 FileError ErrorFor(const char* what, std::string_view path, int err) {
-    return FileError(std::string(what) + " '" + std::string(path) + "': " +
-                     Utf8ToCp1251(std::strerror(err)));
+    return FileError(std::string(what) + " '" + std::string(path) +
+                     "': " + Utf8ToCp1251(std::strerror(err)));
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -95,12 +95,14 @@ bool FolderExists(std::string_view path) {
 }
 
 void CreateFolder(std::string_view path) {
-    if (::mkdir(ToNativePath(path).c_str(), 0777) != 0) throw ErrorFor("Can't create folder", path, errno);
+    if (::mkdir(ToNativePath(path).c_str(), 0777) != 0)
+        throw ErrorFor("Can't create folder", path, errno);
 }
 
 std::uint64_t FileSize(std::string_view path) {
     struct stat st;
-    if (::stat(ToNativePath(path).c_str(), &st) != 0) throw ErrorFor("Can't open file", path, errno);
+    if (::stat(ToNativePath(path).c_str(), &st) != 0)
+        throw ErrorFor("Can't open file", path, errno);
     if (!S_ISREG(st.st_mode)) throw ErrorFor("Can't open file", path, EISDIR);
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -134,7 +136,9 @@ void WriteFileInPlace(std::string_view path, std::string_view bytes) {
     if (::close(fd) != 0) throw ErrorFor("Can't write file", path, errno);
 }
 
-void CopyFileInPlace(std::string_view from, std::string_view to) { WriteFileInPlace(to, ReadWholeFile(from)); }
+void CopyFileInPlace(std::string_view from, std::string_view to) {
+    WriteFileInPlace(to, ReadWholeFile(from));
+}
 
 void MoveFileReplacing(std::string_view from, std::string_view to) {
     if (::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) != 0)

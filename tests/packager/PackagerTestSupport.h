@@ -3,8 +3,10 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -19,20 +21,21 @@ struct ZipEntry {
 };
 
 // gtest prints entries by name and size.
-inline void PrintTo(const ZipEntry& e, std::ostream* os) { *os << e.name << " (" << e.data.size() << " bytes)"; }
-
-inline void Put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
+inline void PrintTo(const ZipEntry& e, std::ostream* os) {
+    *os << e.name << " (" << e.data.size() << " bytes)";
 }
-inline void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
+
+// Little-endian fields, each {width in bytes, value}, in order.
+inline void PutFields(std::string& out, std::initializer_list<std::pair<int, uint32_t>> fields) {
+    for (auto [width, value] : fields)
+        for (int i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 inline uint32_t Get16(const std::string& s, size_t at) {
     return static_cast<uint8_t>(s.at(at)) | static_cast<uint8_t>(s.at(at + 1)) << 8;
 }
-inline uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
+inline uint32_t Get32(const std::string& s, size_t at) {
+    return Get16(s, at) | Get16(s, at + 2) << 16;
+}
 
 inline uint32_t Crc32(const std::string& data) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -47,31 +50,58 @@ inline uint32_t Crc32(const std::string& data) {
 // CRC only in a data descriptor after each entry's data, none in the local
 // header.  Entries are stored.
 inline void WriteTemplateJar(const std::string& path, const std::vector<ZipEntry>& entries) {
-    const uint32_t kDescriptorFlag = 0x0008;
+    const uint32_t kDescriptorFlag = 0x0008, kTime = 0x3C21;
     std::string out, central;
     for (const ZipEntry& e : entries) {
-        uint32_t offset = static_cast<uint32_t>(out.size());
-        uint32_t crc = Crc32(e.data), size = static_cast<uint32_t>(e.data.size());
-        Put32(out, 0x04034b50);
-        Put16(out, 20), Put16(out, kDescriptorFlag), Put16(out, 0), Put16(out, 0), Put16(out, 0x3C21);
-        Put32(out, 0), Put32(out, 0), Put32(out, 0);
-        Put16(out, static_cast<uint32_t>(e.name.size())), Put16(out, 0);
+        const uint32_t offset = static_cast<uint32_t>(out.size()), crc = Crc32(e.data),
+                       size = static_cast<uint32_t>(e.data.size()),
+                       nameSize = static_cast<uint32_t>(e.name.size());
+        // Local header: version, flags, stored, time, date, then CRC and
+        // sizes left zero, name length, no extra field.
+        PutFields(out, {{4, 0x04034b50},
+                        {2, 20},
+                        {2, kDescriptorFlag},
+                        {2, 0},
+                        {2, kTime},
+                        {2, 0},
+                        {4, 0},
+                        {4, 0},
+                        {4, 0},
+                        {2, nameSize},
+                        {2, 0}});
         out += e.name + e.data;
-        Put32(out, 0x08074b50), Put32(out, crc), Put32(out, size), Put32(out, size);
+        PutFields(out, {{4, 0x08074b50}, {4, crc}, {4, size}, {4, size}});  // data descriptor
 
-        Put32(central, 0x02014b50);
-        Put16(central, 20), Put16(central, 20), Put16(central, kDescriptorFlag), Put16(central, 0);
-        Put16(central, 0), Put16(central, 0x3C21);
-        Put32(central, crc), Put32(central, size), Put32(central, size);
-        Put16(central, static_cast<uint32_t>(e.name.size())), Put16(central, 0), Put16(central, 0);
-        Put16(central, 0), Put16(central, 0), Put32(central, 0), Put32(central, offset);
+        PutFields(central, {{4, 0x02014b50},
+                            {2, 20},
+                            {2, 20},
+                            {2, kDescriptorFlag},
+                            {2, 0},
+                            {2, kTime},
+                            {2, 0},
+                            {4, crc},
+                            {4, size},
+                            {4, size},
+                            {2, nameSize},
+                            {2, 0},
+                            {2, 0},
+                            {2, 0},
+                            {2, 0},
+                            {4, 0},
+                            {4, offset}});
         central += e.name;
     }
-    uint32_t centralAt = static_cast<uint32_t>(out.size());
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    const uint32_t centralAt = static_cast<uint32_t>(out.size());
     out += central;
-    Put32(out, 0x06054b50), Put16(out, 0), Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(entries.size())), Put16(out, static_cast<uint32_t>(entries.size()));
-    Put32(out, static_cast<uint32_t>(central.size())), Put32(out, centralAt), Put16(out, 0);
+    PutFields(out, {{4, 0x06054b50},
+                    {2, 0},
+                    {2, 0},
+                    {2, count},
+                    {2, count},
+                    {4, static_cast<uint32_t>(central.size())},
+                    {4, centralAt},
+                    {2, 0}});
     WriteBytes(path, out);
 }
 
@@ -114,9 +144,9 @@ inline std::vector<std::string> Names(const std::vector<ZipEntry>& entries) {
 // directory: what a phone reading the archive front to back sees.
 struct LocalHeader {
     std::string name;
-    uint32_t flags;           // general purpose flags of the local header
-    bool sizesInHeader;       // CRC and sizes equal those of the central directory
-    bool zip64;               // a ZIP64 extra field, local or central
+    uint32_t flags;      // general purpose flags of the local header
+    bool sizesInHeader;  // CRC and sizes equal those of the central directory
+    bool zip64;          // a ZIP64 extra field, local or central
 };
 
 inline bool HasZip64Extra(const std::string& s, size_t at, size_t length) {
@@ -132,14 +162,16 @@ inline std::vector<LocalHeader> ReadLocalHeaders(const std::string& path) {
     if (end == std::string::npos) return headers;
     size_t count = Get16(s, end + 10);
     size_t c = Get32(s, end + 16);
-    for (size_t i = 0; i < count; ++i, c += 46 + Get16(s, c + 28) + Get16(s, c + 30) + Get16(s, c + 32)) {
+    for (size_t i = 0; i < count;
+         ++i, c += 46 + Get16(s, c + 28) + Get16(s, c + 30) + Get16(s, c + 32)) {
         size_t nameLength = Get16(s, c + 28), centralExtra = Get16(s, c + 30);
         size_t l = Get32(s, c + 42);
         size_t localExtra = Get16(s, l + 28);
         LocalHeader h;
         h.name = s.substr(c + 46, nameLength);
         h.flags = Get16(s, l + 6);
-        h.sizesInHeader = Get32(s, l + 14) == Get32(s, c + 16) && Get32(s, l + 18) == Get32(s, c + 20) &&
+        h.sizesInHeader = Get32(s, l + 14) == Get32(s, c + 16) &&
+                          Get32(s, l + 18) == Get32(s, c + 20) &&
                           Get32(s, l + 22) == Get32(s, c + 24);
         h.zip64 = HasZip64Extra(s, l + 30 + Get16(s, l + 26), localExtra) ||
                   HasZip64Extra(s, c + 46 + nameLength, centralExtra);
@@ -159,7 +191,8 @@ public:
 };
 
 // An empty book whose package folder is projectDir/name.
-inline std::unique_ptr<TBook> BookIn(const std::string& projectDir, const std::string& name = "Book") {
+inline std::unique_ptr<TBook> BookIn(const std::string& projectDir,
+                                     const std::string& name = "Book") {
     auto book = std::make_unique<TBook>();
     book->ProjectDir = projectDir;
     book->ProjectName = name;

@@ -1,10 +1,9 @@
-#include "packager/BookFiles.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "PackagerTestSupport.h"
+#include "packager/BookFiles.h"
 #include "packager/PackageFolders.h"
 #include "platform/Files.h"
 
@@ -30,7 +29,8 @@ TEST(BookFiles, ChapterFileBytes) {
         {"question", "/q2", "/img/q.png", true, "Yes?", "/q2\n/img/q.png\n`Yes?"},
         {"text chapter ending the book", "$$$END$$$", "/a.png", false, "The end.",
          "$$$END$$$\n/a.png\n The end."},
-        {"no picture, empty text: ends right after the type byte", "/b", "/", false, "", "/b\n/\n "},
+        {"no picture, empty text: ends right after the type byte", "/b", "/", false, "",
+         "/b\n/\n "},
         {"a text ending with LF keeps it, CR LF too", "/b", "/", false, "one\r\ntwo\n",
          "/b\n/\n one\r\ntwo\n"},
         {"Cyrillic passes as Windows-1251", "/дальше", "/", true, "Привет", "/дальше\n/\n`Привет"},
@@ -58,7 +58,8 @@ TEST(BookFiles, WrittenIntoTheirFoldersAndReplaced) {
     WriteIndexFile(*book);
     WriteChapterFiles(*book);
 
-    EXPECT_EQ(test::ReadBytes(dir.File("Book/book.txt")), Utf8ToCp1251("/part1/ch1\n/глава\n/part1/ch1\n"));
+    EXPECT_EQ(test::ReadBytes(dir.File("Book/book.txt")),
+              Utf8ToCp1251("/part1/ch1\n/глава\n/part1/ch1\n"));
     EXPECT_EQ(test::ReadBytes(dir.File("Book/part1/ch1")), "$$$END$$$\n/\n same id, later chapter");
     EXPECT_EQ(test::ReadBytes(dir.File("Book/глава")), "$$$END$$$\n/\n second");
 }

@@ -1,13 +1,12 @@
 // xml2quillet-cli pack, run as a real process from a copy of the tool
 // that has (or lacks) a template reader beside it.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "PackagerTestSupport.h"
 #include "cli/ConsoleView.h"
@@ -46,15 +45,18 @@ TEST(CliPack, OutputAndExitCodes) {
     test::WriteBytes(dir.File("work/story/pics/a.png"), "picture");
 
     auto project = [&](const std::string& name, const std::string& chapters) {
-        test::WriteBytes(dir.File("work/story/" + name),
-                         test::Cp1251Xml("<book><project name=\"Книга\" dir=\"out\" splashdir=\"pics\" "
-                                         "bgmusic=\"\"/>" + chapters + "</book>"));
+        test::WriteBytes(
+            dir.File("work/story/" + name),
+            test::Cp1251Xml("<book><project name=\"Книга\" dir=\"out\" splashdir=\"pics\" "
+                            "bgmusic=\"\"/>" +
+                            chapters + "</book>"));
         return "story/" + name;
     };
-    const std::string good = project("good.xml",
+    const std::string good = project(
+        "good.xml",
         "<chapter id=\"начало\" type=\"Text\" splash=\"a.png\" next=\"$$$END$$$\">Текст</chapter>");
-    const std::string badLink = project("bad.xml",
-        "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"нет\"/>");
+    const std::string badLink =
+        project("bad.xml", "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"нет\"/>");
     const std::string empty = project("empty.xml", "");
     const std::string tool = dir.File("bin/xml2quillet-cli");
     const std::string bare = dir.File("bare/xml2quillet-cli");
@@ -71,7 +73,8 @@ TEST(CliPack, OutputAndExitCodes) {
          0},
         {"no template beside the tool", bare + " pack " + good,
          "Information: All is ok!\nStatus: All directories created...\n"
-         "Error: Can't find quillet.jar in folder '" + dir.File("bare") + "'!\n",
+         "Error: Can't find quillet.jar in folder '" +
+             dir.File("bare") + "'!\n",
          1},
         {"book with a bad link: loading's output only", tool + " pack " + badLink,
          "Error: Link to unknown tag!!!(id='/a',next='/нет')\n", 1},
@@ -89,8 +92,8 @@ TEST(CliPack, OutputAndExitCodes) {
     }
     // The package folder is relative to the current folder.
     EXPECT_EQ(test::Names(test::ReadJar(dir.File("work/out/Книга/Книга.jar"))),
-              (std::vector<std::string>{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png",
-                                        "book.txt", "начало", "a.png"}));
+              (std::vector<std::string>{"META-INF/MANIFEST.MF", "hello/MainMidlet.class",
+                                        "icon.png", "book.txt", "начало", "a.png"}));
     EXPECT_TRUE(fs::exists(dir.File("work/out/Книга/Книга.jad")));
 }
 
@@ -105,7 +108,8 @@ TEST(ConsoleView, ProgressBarStaysOffTheLines) {
 
     EXPECT_EQ(out.str(), "Status: Running pkzip...\nInformation: Project completed!\n");
     const std::string drawn = bar.str();
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\r'), 101);  // once per percent from 0, not per step
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\r'),
+              101);  // once per percent from 0, not per step
     EXPECT_EQ(drawn.substr(drawn.size() - 49), "\r[" + std::string(40, '#') + "] 100%\n");
 
     std::ostringstream plain;

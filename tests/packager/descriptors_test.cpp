@@ -17,7 +17,8 @@ TEST(Descriptors, ManifestBytes) {
               "MIDlet-Info-URL: https://xml2quillet.example.org/\r\n"
               "MIDlet-Vendor: Tarnwell\r\n"
               "MIDlet-Icon: /icon.png\r\n"
-              "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: books@xml2quillet.example.org\r\n"
+              "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: "
+              "books@xml2quillet.example.org\r\n"
               "MIDlet-Version: 0.1\r\n"
               "MIDlet-Name: MyBook\r\n"
               "MicroEdition-Configuration: CLDC-1.1\r\n"
@@ -27,7 +28,8 @@ TEST(Descriptors, ManifestBytes) {
 TEST(Descriptors, JadBytes) {
     EXPECT_EQ(JadText("MyBook", 1234567),
               "MIDlet-1: HelloMidlet, ,hello.MainMidlet\r\n"
-              "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: books@xml2quillet.example.org\r\n"
+              "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: "
+              "books@xml2quillet.example.org\r\n"
               "MIDlet-Icon: /icon.png\r\n"
               "MIDlet-Info-URL: https://xml2quillet.example.org/\r\n"
               "MIDlet-Jar-Size: 1234567\r\n"

@@ -1,13 +1,11 @@
-#include "platform/FileServices.h"
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "TestSupport.h"
+#include "platform/FileServices.h"
 
 namespace xq {
 namespace {
@@ -26,7 +24,7 @@ TEST(FileServices, FoldersExistAndAreCreated) {
     std::string cyrillic = Utf8ToCp1251(dir.Path() + "\\Книга");
     CreateFolder(cyrillic);
     EXPECT_TRUE(fs::is_directory(dir.File("Книга")));  // native name in UTF-8
-    EXPECT_THROW(CreateFolder(cyrillic), FileError);    // already there
+    EXPECT_THROW(CreateFolder(cyrillic), FileError);   // already there
     EXPECT_THROW(CreateFolder(dir.File("file") + "/sub"), FileError);
     EXPECT_THROW(CreateFolder(dir.File("a/b")), FileError);  // one level only
 }
@@ -95,7 +93,8 @@ TEST(FileServices, NewFilesFollowTheUmask) {
     ::umask(old);
     for (const char* name : {"a", "b"})
         EXPECT_EQ(fs::status(dir.File(name)).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read)
             << name;
 }
 
@@ -107,9 +106,9 @@ TEST(FileServices, ExeDir) {
         {"C:\\Tools\\conv.exe", "C:\\Tools"},
         {"/usr/bin/xml2quillet", "/usr/bin"},
         {"C:\\conv.exe", "C:"},
-        {"/xml2quillet", ""},      // the separator found is the first character
+        {"/xml2quillet", ""},  // the separator found is the first character
         {"conv.exe", ""},
-        {"C:\\Tools\\", "C:"},     // the last character never counts
+        {"C:\\Tools\\", "C:"},  // the last character never counts
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ExeDirOf(c.file), c.dir) << c.file;

@@ -1,10 +1,9 @@
-#include "packager/JarArchive.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "PackagerTestSupport.h"
+#include "packager/JarArchive.h"
 #include "platform/Files.h"
 
 namespace xq {
@@ -29,11 +28,12 @@ TEST(JarArchive, AddsAndReplacesWithoutLetterCase) {
 
     const auto entries = test::ReadJar(jarPath);
     const auto kept = test::TemplateEntries();
-    EXPECT_EQ(entries, (std::vector<ZipEntry>{{"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
-                                              kept[1],
-                                              {"icon.png", "new icon"},
-                                              {"глава/1", "text"},
-                                              {"Глава/1", "new icon"}}));
+    EXPECT_EQ(entries, (std::vector<ZipEntry>{
+                           {"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
+                           kept[1],
+                           {"icon.png", "new icon"},
+                           {"глава/1", "text"},
+                           {"Глава/1", "new icon"}}));
 }
 
 TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {
@@ -43,6 +43,10 @@ TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {
     test::TempDir dir;
     const std::string jarPath = dir.File("t.zip");
     test::WriteTemplateJar(jarPath, test::TemplateEntries());
+    for (const auto& h : test::ReadLocalHeaders(jarPath)) {
+        ASSERT_EQ(h.flags & 0x0008, 0x0008u) << h.name;
+        ASSERT_FALSE(h.sizesInHeader) << h.name;
+    }
     test::WriteBytes(dir.File("big"), std::string(100000, 'a'));  // deflated
     JarArchive jar(jarPath);
     jar.Add("глава", dir.File("big"));
@@ -68,17 +72,22 @@ TEST(JarArchive, PicturesAreStoredAndTextDeflated) {
     test::WriteTemplateJar(jarPath, test::TemplateEntries());
     const std::string compressible(5000, 'a');
     JarArchive jar(jarPath);
-    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "ICON.PNG", "chapter", "e.png.txt"})
+    for (const char* name :
+         {"a.png", "b.JPG", "c.jpeg", "d.gif", "ICON.PNG", "chapter", "e.png.txt"})
         jar.AddBytes(name, compressible);
     jar.Close();
 
     int code = 0;
     zip_t* zip = zip_open(jarPath.c_str(), ZIP_RDONLY, &code);
     ASSERT_NE(zip, nullptr);
-    for (const auto& [name, method] : std::vector<std::pair<std::string, int>>{
-             {"a.png", ZIP_CM_STORE}, {"b.JPG", ZIP_CM_STORE}, {"c.jpeg", ZIP_CM_STORE},
-             {"d.gif", ZIP_CM_STORE}, {"icon.png", ZIP_CM_STORE}, {"chapter", ZIP_CM_DEFLATE},
-             {"e.png.txt", ZIP_CM_DEFLATE}}) {
+    for (const auto& [name, method] :
+         std::vector<std::pair<std::string, int>>{{"a.png", ZIP_CM_STORE},
+                                                  {"b.JPG", ZIP_CM_STORE},
+                                                  {"c.jpeg", ZIP_CM_STORE},
+                                                  {"d.gif", ZIP_CM_STORE},
+                                                  {"icon.png", ZIP_CM_STORE},
+                                                  {"chapter", ZIP_CM_DEFLATE},
+                                                  {"e.png.txt", ZIP_CM_DEFLATE}}) {
         zip_stat_t st;
         ASSERT_EQ(zip_stat(zip, name.c_str(), 0, &st), 0) << name;
         EXPECT_EQ(st.comp_method, method) << name;

@@ -1,10 +1,9 @@
-#include "packager/PackageFolders.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "PackagerTestSupport.h"
+#include "packager/PackageFolders.h"
 #include "platform/Files.h"
 
 namespace xq {
@@ -26,14 +25,14 @@ TEST(PackageFolders, CreatesTheFoldersOfIdsAndPictures) {
     test::RecordingView view;
     // Missing folders, mixed and doubled separators.
     auto book = test::BookIn(dir.Path() + "\\books/new\\");
-    test::AddChapter(*book, "/start", "/", "$$$END$$$", "");                // no picture: nothing
+    test::AddChapter(*book, "/start", "/", "$$$END$$$", "");  // no picture: nothing
     test::AddChapter(*book, "/part1/ch1", "/forest/deep/a.png", "$$$END$$$", "");
     test::AddChapter(*book, "/глава/1", "/a.png", "$$$END$$$", "");
     CreatePackageFolders(*book, view);
     EXPECT_EQ(FoldersBelow(dir.Path()),
-              (std::vector<std::string>{"books", "books/new", "books/new/Book", "books/new/Book/forest",
-                                        "books/new/Book/forest/deep", "books/new/Book/part1",
-                                        "books/new/Book/глава"}));
+              (std::vector<std::string>{"books", "books/new", "books/new/Book",
+                                        "books/new/Book/forest", "books/new/Book/forest/deep",
+                                        "books/new/Book/part1", "books/new/Book/глава"}));
     EXPECT_EQ(view.status, std::vector<std::string>{"All directories created..."});
 
     // A second run finds every folder.

@@ -1,8 +1,7 @@
-#include "packager/PackagePaths.h"
-
 #include <gtest/gtest.h>
 
 #include "PackagerTestSupport.h"
+#include "packager/PackagePaths.h"
 
 namespace xq {
 namespace {

@@ -1,13 +1,12 @@
-#include "packager/PackagingRun.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include <gtest/gtest.h>
-
 #include "PackagerTestSupport.h"
 #include "packager/BookFiles.h"
 #include "packager/Descriptors.h"
+#include "packager/PackagingRun.h"
 #include "project/Loader.h"
 
 namespace xq {
@@ -36,9 +35,10 @@ struct Package {
     // out/Book and takes pictures from story/pics.
     void Load(const std::string& chapters, const std::string& music = "theme.midi") {
         const std::string path = dir.File("story/book.xml");
-        test::WriteBytes(path, test::Cp1251Xml("<book><project name=\"Book\" dir=\"" + dir.File("out") +
-                                               "\" splashdir=\"pics\" bgmusic=\"" + music + "\"/>" +
-                                               chapters + "</book>"));
+        test::WriteBytes(
+            path, test::Cp1251Xml("<book><project name=\"Book\" dir=\"" + dir.File("out") +
+                                  "\" splashdir=\"pics\" bgmusic=\"" + music + "\"/>" + chapters +
+                                  "</book>"));
         test::RecordingView loading;
         LoadProject(*book, loading, Utf8ToCp1251(path));
     }
@@ -51,8 +51,8 @@ struct Package {
 
 std::string Chapter(const std::string& id, const std::string& type, const std::string& splash,
                     const std::string& next, const std::string& text = "") {
-    return "<chapter id=\"" + id + "\" type=\"" + type + "\" splash=\"" + splash + "\" next=\"" + next +
-           "\">" + text + "</chapter>";
+    return "<chapter id=\"" + id + "\" type=\"" + type + "\" splash=\"" + splash + "\" next=\"" +
+           next + "\">" + text + "</chapter>";
 }
 
 const Lines kCompleted = {"Information: Project completed!"};
@@ -78,7 +78,8 @@ TEST(PackagingRun, BuildsTheWholePackage) {
     EXPECT_EQ(test::ReadBytes(p.Out("forest/a.png")), "forest picture");
     EXPECT_EQ(test::ReadBytes(p.Out("bg.mid")), "music");
     EXPECT_EQ(test::ReadBytes(p.Out("META-INF/manifest.mf")), ManifestText("Book"));
-    EXPECT_EQ(test::ReadBytes(p.Out("Book.jad")), JadText("Book", fs::file_size(p.Out("Book.jar"))));
+    EXPECT_EQ(test::ReadBytes(p.Out("Book.jad")),
+              JadText("Book", fs::file_size(p.Out("Book.jar"))));
     EXPECT_FALSE(fs::exists(p.Out("Book.zip")));
 
     const auto kept = test::TemplateEntries();
@@ -158,13 +159,15 @@ TEST(PackagingRun, ChaptersWithoutTheirPictures) {
     // left in the package: the chapter still names it, so it goes in.
     fs::create_directories(p.dir.File("out/Book"));
     test::WriteBytes(p.Out("earlier.png"), "earlier copy");
-    p.Load(Chapter("missing", "Text", "nowhere.png", "none") + Chapter("none", "Text", "", "earlier") +
+    p.Load(Chapter("missing", "Text", "nowhere.png", "none") +
+           Chapter("none", "Text", "", "earlier") +
            Chapter("earlier", "Text", "earlier.png", "$$$END$$$"));
     ASSERT_TRUE(p.Run());
     EXPECT_EQ(p.view.messages, kCompleted);
     const auto jar = p.Jar();
-    EXPECT_EQ(test::Names(jar), (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt",
-                                       "bg.mid", "missing", "none", "earlier", "earlier.png"}));
+    EXPECT_EQ(test::Names(jar),
+              (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt",
+                     "bg.mid", "missing", "none", "earlier", "earlier.png"}));
     EXPECT_EQ(jar.back().data, "earlier copy");
     EXPECT_FALSE(fs::exists(p.Out("nowhere.png")));
 }
@@ -182,7 +185,8 @@ TEST(PackagingRun, ASecondRunReplacesEverything) {
                                        "book.txt", "bg.mid", "a", "forest/a.png"}));
     EXPECT_EQ(jar[5].data, "$$$END$$$\n/forest/a.png\n " + std::string(5000, 'x'));
     EXPECT_EQ(jar[6].data, "new picture");
-    EXPECT_EQ(test::ReadBytes(p.Out("Book.jad")), JadText("Book", fs::file_size(p.Out("Book.jar"))));
+    EXPECT_EQ(test::ReadBytes(p.Out("Book.jad")),
+              JadText("Book", fs::file_size(p.Out("Book.jar"))));
 }
 
 TEST(PackagingRun, FailuresEndWithAnErrorBox) {
@@ -197,13 +201,15 @@ TEST(PackagingRun, FailuresEndWithAnErrorBox) {
              test::WriteBytes(p.dir.File("out"), "a file where the folder should be");
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
          },
-         {"Error: Access error!"}, {}},
+         {"Error: Access error!"},
+         {}},
         {"a chapter file that cannot be written (its id names the project folder)",
          [](Package& p) {
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
              p.book->Tags[1].Id = "/";
          },
-         {"Error: Access error!"}, {"All directories created..."}},
+         {"Error: Access error!"},
+         {"All directories created..."}},
         {"no template beside the tool",
          [](Package& p) {
              fs::remove(p.dir.File("tool/quillet.jar"));
@@ -216,7 +222,8 @@ TEST(PackagingRun, FailuresEndWithAnErrorBox) {
              test::WriteBytes(p.dir.File("tool/quillet.jar"), "not a zip");
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
          },
-         {"Error: Access error!"}, {"All directories created..."}},
+         {"Error: Access error!"},
+         {"All directories created..."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +256,8 @@ TEST(PackagingRun, PathsLeadingOutsideStopTheRunBeforeAnythingIsWritten) {
         {Chapter("\\evil", "Text", "", "$$$END$$$"),
          "Error: Chapter path leads outside the project folder!(id='//evil')"},
         {Chapter("глава", "Text", "..\\..\\secret.png", "$$$END$$$"),
-         "Error: Chapter picture leads outside the picture folder!(id='/глава',splash='/../../secret.png')"},
+         "Error: Chapter picture leads outside the picture "
+         "folder!(id='/глава',splash='/../../secret.png')"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
