@@ -8,7 +8,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   libxml2-dev libxml2-utils libzip-dev
   libgtest-dev libgmock-dev
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev fonts-dejavu-core fonts-liberation2
   openjdk-17-jdk-headless ecj
   zip unzip time python3
 )

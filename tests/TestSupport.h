@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,24 @@ inline std::string ReadBytes(const std::string& path) {
 // A project file in Windows-1251 from UTF-8 source text.
 inline std::string Cp1251Xml(const std::string& bodyUtf8) {
     return Utf8ToCp1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + bodyUtf8);
+}
+
+struct RunResult {
+    std::string out;  // standard output; standard error is dropped
+    int status;       // exit status, -1 when the command did not exit
+};
+
+// Runs a shell command line as a real process.
+inline RunResult RunCommand(const std::string& commandLine) {
+    RunResult r{"", -1};
+    FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    int raw = ::pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
 }
 
 // Remembers what the core showed, as UTF-8 lines "Title: text".

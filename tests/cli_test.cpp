@@ -1,9 +1,5 @@
 // xml2quillet-cli check: output lines and exit codes, run as a real process.
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -11,23 +7,9 @@
 namespace xq {
 namespace {
 
-struct RunResult {
-    std::string out;
-    int status;
-};
+using test::RunResult;
 
-RunResult RunCli(const std::string& args) {
-    std::string command = std::string(XQ_CLI) + " " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    RunResult r{"", -1};
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+RunResult RunCli(const std::string& args) { return test::RunCommand(std::string(XQ_CLI) + " " + args); }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 

@@ -2,9 +2,7 @@
 // that has (or lacks) a template reader beside it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -16,22 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    std::string out;
-    int status;
-};
+using test::RunResult;
 
 RunResult RunIn(const std::string& folder, const std::string& command) {
-    std::string line = "cd '" + folder + "' && " + command + " 2>/dev/null";
-    FILE* pipe = ::popen(line.c_str(), "r");
-    RunResult r{"", -1};
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return test::RunCommand("cd '" + folder + "' && " + command);
 }
 
 TEST(CliPack, OutputAndExitCodes) {
