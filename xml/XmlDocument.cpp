@@ -1,10 +1,14 @@
 #include "xml/XmlDocument.h"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -96,18 +100,27 @@ void TXMLDocument::Reset() {
 
 void TXMLDocument::Load(std::string_view path) {
     Reset();
-    std::string bytes;
-    try {
-        bytes = ReadWholeFile(path);
-    } catch (const FileError& e) {
-        throw XmlError(e.what());
-    }
-    LoadFromMemory(bytes);
+    // libxml2 reads the file as it parses: a 7 MB book is never held twice.
+    int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw XmlError("Can't open file '" + std::string(path) + "': " + Utf8ToCp1251(std::strerror(errno)));
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closer{fd};
+    Parse([fd](int options) { return xmlReadFd(fd, nullptr, nullptr, options); });
 }
 
 void TXMLDocument::LoadFromMemory(std::string_view bytes) {
     Reset();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw XmlError("The file is too large");
+    Parse([bytes](int options) {
+        return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    });
+}
+
+template <typename ParseFn>
+void TXMLDocument::Parse(ParseFn parse) {
     externalLoadAttempted = false;
     // Failures are reported through XmlError, not on the terminal; the
     // handler is per thread in libxml2, so it is set here.
@@ -115,7 +128,7 @@ void TXMLDocument::LoadFromMemory(std::string_view bytes) {
     // NOENT substitutes entities within libxml2's amplification limits;
     // external ones go through DenyExternalLoads.  Never XML_PARSE_HUGE.
     const int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    xmlDocPtr doc = parse(options);
     if (!doc) throw XmlError("The file is not a well-formed XML document");
     if (externalLoadAttempted) {
         xmlFreeDoc(doc);

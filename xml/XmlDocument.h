@@ -70,6 +70,8 @@ public:
 
 private:
     void Reset();
+    template <typename ParseFn>
+    void Parse(ParseFn parse);
 
     _xmlDoc* doc_ = nullptr;
     std::string encoding_;
