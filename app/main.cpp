@@ -2,8 +2,10 @@
 
 #include "app/Startup.h"
 #include "app/Unit1.h"
+#include "platform/Memory.h"
 
 int main(int argc, char** argv) {
+    xq::KeepFreedMemoryForReuse();
     TApplication application(argc, argv);
     CreateForms();
     Form1->show();

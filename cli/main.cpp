@@ -12,6 +12,7 @@
 #include "model/Book.h"
 #include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
+#include "platform/Memory.h"
 #include "project/Loader.h"
 
 #ifndef XQ_VERSION
@@ -87,6 +88,7 @@ int Pack(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    xq::KeepFreedMemoryForReuse();
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("no command given");
