@@ -41,7 +41,7 @@ const char* const kAboutText = "TNW XML2Quillet " XQ_VERSION
                                "Turns branching story books into Java ME phone packages.\n\n"
                                "Author: the XML2Quillet team, 2026\n"
                                "Licence: MIT\n"
-                               "Contact: xml2quillet@example.org";
+                               "Contact: books@xml2quillet.example.org";
 
 // Lines of the chapter list are 13 pixels high.
 class LineHeightDelegate : public QStyledItemDelegate {
