@@ -229,7 +229,7 @@ void TForm1::CloseChapterEditor() {
 
 void TForm1::ShowProjectFilePath() { Edit1->setText(ToQString(book_->ProjectFilePath)); }
 
-void TForm1::ShowMessage(MessageKind kind, const std::string& text) {
+void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& /*details*/) {
     FlushList();  // the list shows what was loaded before the box
     ShowMessageBox(this, kind, ToQString(text));
 }

@@ -71,7 +71,8 @@ public:
     void About1Click();
 
     // The core's view of the window.
-    void ShowMessage(xq::MessageKind kind, const std::string& text) override;
+    void ShowMessage(xq::MessageKind kind, const std::string& text,
+                     const std::string& details = {}) override;
     void ClearList() override;
     void AppendListLine(const std::string& line) override;
     void FlushList() override;

@@ -11,9 +11,19 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-void ConsoleView::ShowMessage(MessageKind kind, const std::string& text) {
+void ConsoleView::ShowMessage(MessageKind kind, const std::string& text,
+                              const std::string& details) {
     EndProgressLine();
     out_ << MessageTitle(kind) << ": " << Cp1251ToUtf8(text) << '\n';
+    if (!details.empty()) {
+        out_.flush();  // the reason follows its box
+        err_ << "xml2quillet-cli: " << details << std::endl;
+    }
+}
+
+void ConsoleView::ShowWarnings(const std::vector<std::string>& warnings) {
+    EndProgressLine();
+    for (const std::string& line : warnings) out_ << "Warning: " << line << '\n';
 }
 
 void ConsoleView::SetStatusText(const std::string& text) {

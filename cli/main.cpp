@@ -41,8 +41,8 @@ int UsageError(const std::string& why) {
     return 2;
 }
 
-// Command-line arguments are UTF-8; the core's paths are Windows-1251.
-std::string SystemPath(const char* arg) { return xq::Utf8ToCp1251(arg); }
+// File names are used byte for byte, as the system gives them.
+std::string SystemPath(const char* arg) { return arg; }
 
 int Check(const std::vector<std::string>& args) {
     bool list = false;
@@ -60,7 +60,7 @@ int Check(const std::vector<std::string>& args) {
     if (file.empty()) return UsageError("check needs a FILE");
 
     auto book = std::make_unique<xq::TBook>();
-    xq::ConsoleView view(std::cout);
+    xq::ConsoleView view(std::cout, std::cerr);
     xq::LoadProject(*book, view, SystemPath(file.c_str()));
     if (list) view.PrintList();
     std::cout.flush();
@@ -78,7 +78,7 @@ int Pack(const std::vector<std::string>& args) {
     if (file.empty()) return UsageError("pack needs a FILE");
 
     auto book = std::make_unique<xq::TBook>();
-    xq::ConsoleView view(std::cout, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
+    xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     xq::LoadProject(*book, view, SystemPath(file.c_str()));
     bool completed = xq::RunPackaging(*book, view, xq::PackagingOptions{});
     std::cout.flush();

@@ -11,4 +11,12 @@ const char* MessageTitle(MessageKind kind) {
     return "";
 }
 
+void IMainView::ShowWarnings(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    std::string details;
+    for (const std::string& line : warnings) details += line + "\n";
+    details.pop_back();
+    ShowMessage(MessageKind::Warning, kFilesLeftOut, details);
+}
+
 }  // namespace xq

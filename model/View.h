@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace xq {
 
@@ -11,14 +12,25 @@ enum class MessageKind { Information, Warning, Error };
 // Title shown on a box of the given kind: "Information", "Warning", "Error".
 const char* MessageTitle(MessageKind kind);
 
+// The warning box before "Project completed!" when files were left out.
+inline constexpr const char* kFilesLeftOut = "Some files were left out of the package:";
+
 // What the core needs from the main window, so that loading and packaging
 // run without one.  Every string is 8-bit Windows-1251.
 class IMainView {
 public:
     virtual ~IMainView() = default;
 
-    // Modal message box; returns when the user has closed it.
-    virtual void ShowMessage(MessageKind kind, const std::string& text) = 0;
+    // Modal message box; returns when the user has closed it.  `details`
+    // is the reason behind the box as "<file>: <reason>" in UTF-8 (it names
+    // files as the system does); empty when there is nothing to add.
+    virtual void ShowMessage(MessageKind kind, const std::string& text,
+                             const std::string& details = {}) = 0;
+
+    // What a run that still completes had to leave out, one UTF-8 line per
+    // file and reason, shown before its last message.  By default one
+    // warning box listing them.
+    virtual void ShowWarnings(const std::vector<std::string>& warnings);
 
     // The chapter list: line k (from 0) stands for Tags[k + 1].
     virtual void ClearList() = 0;

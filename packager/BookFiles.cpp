@@ -1,7 +1,7 @@
 #include "packager/BookFiles.h"
 
 #include "packager/PackagePaths.h"
-#include "platform/FileServices.h"
+#include "platform/Files.h"
 
 namespace xq {
 
@@ -27,12 +27,12 @@ std::string ChapterFileBytes(const TMyTag& tag) {
 }
 
 void WriteIndexFile(const TBook& book) {
-    WriteFileInPlace(PackagePath(book, "book.txt"), IndexFileBytes(book));
+    WritePackageFile(PackagePath(book, "book.txt"), IndexFileBytes(book));
 }
 
 void WriteChapterFiles(const TBook& book) {
     for (int i = 1; i <= book.TagCount; ++i)
-        WriteFileInPlace(PackagePath(book, book.Tags[i].Id), ChapterFileBytes(book.Tags[i]));
+        WritePackageFile(PackagePath(book, book.Tags[i].Id), ChapterFileBytes(book.Tags[i]));
 }
 
 }  // namespace xq

@@ -1,7 +1,7 @@
 #include "packager/Descriptors.h"
 
 #include "packager/PackagePaths.h"
-#include "platform/FileServices.h"
+#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -55,11 +55,11 @@ std::string JadText(std::string_view projectName, std::uint64_t jarSize) {
 void WriteManifest(const TBook& book) {
     const std::string folder = PackagePath(book, "META-INF");
     if (!FolderExists(folder)) CreateFolder(folder);
-    WriteFileInPlace(PackagePath(book, "META-INF\\manifest.mf"), ManifestText(book.ProjectName));
+    WritePackageFile(PackagePath(book, "META-INF/manifest.mf"), ManifestText(book.ProjectName));
 }
 
 void WriteJad(const TBook& book, const std::string& archivePath) {
-    WriteFileReplacing(PackagePath(book, book.ProjectName + ".jad"),
+    WritePackageFile(PackagePath(book, book.ProjectName + ".jad"),
                        JadText(book.ProjectName, FileSize(archivePath)));
 }
 

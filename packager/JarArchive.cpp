@@ -14,7 +14,7 @@ namespace {
 
 FileError ArchiveError(const std::string& what, const std::string& path,
                        const std::string& reason) {
-    return FileError(what + " '" + path + "': " + Utf8ToCp1251(reason));
+    return FileError(what, path, reason);
 }
 
 std::string OpenErrorText(int code) {
@@ -41,7 +41,7 @@ bool IsCompressedPicture(const std::string& upperName) {
 
 JarArchive::JarArchive(const std::string& path) : path_(path) {
     int code = 0;
-    zip_ = zip_open(ToNativePath(path).c_str(), 0, &code);
+    zip_ = zip_open(path.c_str(), 0, &code);
     if (!zip_) throw ArchiveError("Can't open archive", path, OpenErrorText(code));
     zip_int64_t count = zip_get_num_entries(zip_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -56,7 +56,7 @@ JarArchive::~JarArchive() {
 
 void JarArchive::Add(const std::string& entryName, const std::string& filePath) {
     // Length 0: the whole file, read when the archive is written.
-    zip_source_t* source = zip_source_file(zip_, ToNativePath(filePath).c_str(), 0, 0);
+    zip_source_t* source = zip_source_file(zip_, filePath.c_str(), 0, 0);
     if (!source) throw ArchiveError("Can't add file", filePath, zip_strerror(zip_));
     Put(entryName, source);
 }
@@ -64,7 +64,7 @@ void JarArchive::Add(const std::string& entryName, const std::string& filePath) 
 void JarArchive::AddBytes(const std::string& entryName, std::string bytes) {
     const std::string& kept = buffers_.emplace_back(std::move(bytes));
     zip_source_t* source = zip_source_buffer(zip_, kept.data(), kept.size(), 0);
-    if (!source) throw ArchiveError("Can't add file", Utf8ToCp1251(entryName), zip_strerror(zip_));
+    if (!source) throw ArchiveError("Can't add file", entryName, zip_strerror(zip_));
     Put(entryName, source);
 }
 
@@ -81,7 +81,7 @@ void JarArchive::Put(const std::string& entryName, zip_source_t* source) {
     }
     if (index < 0) {
         zip_source_free(source);
-        throw ArchiveError("Can't add file", Utf8ToCp1251(entryName), zip_strerror(zip_));
+        throw ArchiveError("Can't add file", entryName, zip_strerror(zip_));
     }
     // Deflating pictures that are compressed already only costs time:
     // store them (the default would store them anyway, after trying).
@@ -95,7 +95,7 @@ void JarArchive::Close() {
 }
 
 void WaitForArchive(const std::string& path, int tries) {
-    const std::string native = ToNativePath(path);
+    const std::string native = path;
     int code = 0;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         zip_t* zip = zip_open(native.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);

@@ -5,12 +5,12 @@
 
 #include "packager/PackagePaths.h"
 #include "packager/RunTexts.h"
-#include "platform/FileServices.h"
+#include "platform/Files.h"
 
 namespace xq {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return c == '/'; }
 
 // Creates the folders of one path after another, remembering those found
 // or made: a book's paths share most of their folders, and testing each
@@ -26,8 +26,8 @@ public:
             if (!IsSeparator(path[j])) continue;
             // Test and creation use the same name, so a folder created here
             // is the one found for the next chapter.
-            std::string folder = ToFullPath(book_.ProjectDir, path.substr(0, j + 1));
-            if (folder.empty() || known_.count(folder)) continue;  // empty: the current folder
+            std::string folder = path.substr(0, j);
+            if (folder.empty() || known_.count(folder)) continue;
             if (!FolderExists(folder)) CreateFolder(folder);
             known_.insert(std::move(folder));
         }
@@ -41,11 +41,10 @@ private:
 }  // namespace
 
 void CreatePackageFolders(const TBook& book, IMainView& view) {
-    const std::string folder = ProjectFolder(book);
     FolderMaker maker(book);
-    for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Id);
+    for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(PackagePath(book, book.Tags[i].Id));
     for (int i = 1; i <= book.TagCount; ++i)
-        maker.CreateFoldersOf(folder + "\\" + book.Tags[i].Splash);
+        maker.CreateFoldersOf(PackagePath(book, book.Tags[i].Splash));
     view.SetStatusText(kAllDirectoriesCreated);
 }
 

@@ -1,6 +1,7 @@
 #include "packager/PackagePaths.h"
 
 #include "platform/Encoding.h"
+#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -17,19 +18,24 @@ bool IsRooted(std::string_view s) {
     return (!s.empty() && IsSeparator(s[0])) || StartsWithDrive(s);
 }
 
-// "\\" for a network share, "\" for any other root, "" otherwise.
-std::string RootOf(std::string_view setting) {
-    if (setting.empty() || !IsSeparator(setting[0])) return "";
-    return setting.size() >= 2 && IsSeparator(setting[1]) ? "\\\\" : "\\";
+// A native path with every run of "/" made one.
+std::string CollapseSeparators(std::string path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path)
+        if (c != '/' || out.empty() || out.back() != '/') out += c;
+    return out;
 }
 
-// Relative picture and music settings are taken from the project file's
-// folder, where an author keeps them beside the book.
+// A native path from a setting, taken from the project file's folder when
+// it is relative.
 std::string BesideProjectFile(const TBook& book, const std::string& setting) {
-    if (IsRooted(setting)) return setting;
-    size_t last = book.ProjectFilePath.find_last_of("\\/");
-    if (last == std::string::npos) return setting;
-    return book.ProjectFilePath.substr(0, last + 1) + setting;
+    std::string native = NativeForm(setting);
+    if (!native.empty() && native[0] == '/') return CollapseSeparators(native);
+    size_t last = book.ProjectFilePath.find_last_of('/');
+    std::string folder =
+        last == std::string::npos ? AbsolutePath("") : AbsolutePath(book.ProjectFilePath.substr(0, last + 1));
+    return CollapseSeparators(folder + "/" + native);
 }
 
 }  // namespace
@@ -48,19 +54,26 @@ std::string ToWindowsPath(std::string_view path) {
     return out;
 }
 
-std::string ToFullPath(std::string_view setting, std::string_view joined) {
-    return RootOf(setting) + ToWindowsPath(joined);
-}
-
 std::string ProjectFolder(const TBook& book) { return book.ProjectDir + "\\" + book.ProjectName; }
 
+std::string NativeForm(std::string_view bookPath) {
+    std::string native = Cp1251ToUtf8(bookPath);
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
+std::string PackageFolderPath(const TBook& book) {
+    std::string folder = BesideProjectFile(book, book.ProjectDir) + "/" + NativeForm(book.ProjectName);
+    return CollapseSeparators(std::move(folder));
+}
+
 std::string PackagePath(const TBook& book, std::string_view inner) {
-    return ToFullPath(book.ProjectDir, ProjectFolder(book) + "\\" + std::string(inner));
+    return PackageFolderPath(book) + "/" + ArchiveEntryName(inner);
 }
 
 std::string PictureSource(const TBook& book, std::string_view splash) {
-    std::string folder = BesideProjectFile(book, book.SplashDir);
-    return ToFullPath(folder, folder + "\\" + std::string(splash));
+    return BesideProjectFile(book, book.SplashDir) + "/" + ArchiveEntryName(splash);
 }
 
 std::string MusicSource(const TBook& book) {

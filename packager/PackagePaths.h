@@ -12,19 +12,28 @@ namespace xq {
 // A trailing separator stays.  Used as it is for paths inside the package.
 std::string ToWindowsPath(std::string_view path);
 
-// ToWindowsPath for a full path that begins with a folder setting.  A
-// setting that begins at a root ("/home/me/books", "\Books",
-// "\\server\share") keeps that root, so the path stays where the setting
-// points instead of moving below the current folder.
-std::string ToFullPath(std::string_view setting, std::string_view joined);
-
-// ProjectDir + "\" + ProjectName, joined without trimming.
+// ProjectDir + "\" + ProjectName, joined without trimming (the form the
+// messages name).
 std::string ProjectFolder(const TBook& book);
 
-// The file or folder `inner` of the package: ProjectFolder + "\" + inner.
+// Native paths (UTF-8, "/" separators) of the files the run reads and
+// writes.  A relative ProjectDir, SplashDir or BgMusic is taken from the
+// project file's folder, where an author keeps them beside the book, so
+// the package lands in the same place whichever folder the tool was
+// started from.
+
+// A book's path text (Windows-1251, "\" or "/") in native form.
+std::string NativeForm(std::string_view bookPath);
+
+// The package folder: ProjectDir (beside the project file when relative)
+// and ProjectName.
+std::string PackageFolderPath(const TBook& book);
+
+// The file or folder `inner` (a chapter's Id or Splash, "book.txt", ...)
+// inside the package folder.
 std::string PackagePath(const TBook& book, std::string_view inner);
 
-// Where a chapter's picture is read: SplashDir + "\" + splash.
+// Where a chapter's picture is read: SplashDir + "/" + splash.
 std::string PictureSource(const TBook& book, std::string_view splash);
 
 // The music file named by BgMusic; empty when there is none.

@@ -9,7 +9,7 @@
 #include "packager/PackageFolders.h"
 #include "packager/PackagePaths.h"
 #include "packager/RunTexts.h"
-#include "platform/FileServices.h"
+#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -41,7 +41,7 @@ struct WrittenFile {
 std::optional<std::string> CopyIntoPackage(const std::string& from, const std::string& to) {
     try {
         std::string bytes = ReadWholeFile(from);
-        WriteFileInPlace(to, bytes);
+        WritePackageFile(to, bytes);
         return bytes;
     } catch (const FileError&) {
         return std::nullopt;
@@ -114,15 +114,14 @@ bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& op
         std::optional<WrittenFile> music = CopyMusic(book);
 
         const std::string templateFolder = options.TemplateFolder.value_or(GetExeDir());
-        const std::string templatePath =
-            ToFullPath(templateFolder, templateFolder + "\\" + kTemplateName);
+        const std::string templatePath = templateFolder + "/" + kTemplateName;
         if (!FileExists(templatePath)) {
             view.ShowMessage(MessageKind::Error, std::string("Can't find ") + kTemplateName +
                                                      " in folder '" + templateFolder + "'!");
             return false;
         }
         const std::string archivePath = PackagePath(book, book.ProjectName + ".zip");
-        CopyFileInPlace(templatePath, archivePath);
+        WritePackageFile(archivePath, ReadWholeFile(templatePath));
         JarArchive jar(archivePath);
         view.SetStatusText(kRunningPkzip);
 

@@ -1,99 +1,266 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/Encoding.h"
 
 namespace xq {
 namespace {
 
-std::string Reason(int err) { return Utf8ToCp1251(std::strerror(err)); }
+// An open descriptor, closed when it goes out of scope unless Close was
+// called (which reports the failure of the close).
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
 
-FileError ErrorFor(const char* what, std::string_view path, int err) {
-    return FileError(std::string(what) + " '" + std::string(path) + "': " + Reason(err));
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    // 0 on success, else errno.
+    int Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// 0 on success, else errno.
+int WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
 }
 
-}  // namespace
-
-std::string ToNativePath(std::string_view path) {
-    std::string native = Cp1251ToUtf8(path);
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    return native;
-}
-
-bool FileExists(std::string_view path) {
-    struct stat st;
-    return !path.empty() && ::stat(ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string ReadWholeFile(std::string_view path) {
-    std::string native = ToNativePath(path);
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ErrorFor("Can't open file", path, errno);
+// Reads until the end of the file (or until `expected` bytes when given,
+// and one more to see that the file did not grow).
+std::string ReadAll(int fd, std::string_view path, std::optional<uint64_t> expected = {}) {
     std::string bytes;
+    if (expected) bytes.reserve(static_cast<size_t>(*expected));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw ErrorFor("Can't read file", path, err);
+            ThrowFileError("Can't read file", path, errno);
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
+        if (expected && bytes.size() > *expected) ThrowFileError("Can't read file", path, EFBIG);
     }
-    ::close(fd);
     return bytes;
 }
 
-void WriteFileAtomic(std::string_view path, std::string_view bytes) {
-    std::string native = ToNativePath(path);
-    std::string temp = native + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw ErrorFor("Can't create file", path, errno);
+// True when the open file, of the given size, holds exactly the bytes.
+bool HoldsBytes(int fd, uint64_t size, std::string_view bytes) {
+    if (size != bytes.size()) return false;
+    std::string held(bytes.size(), '\0');
+    size_t got = 0;
+    while (got < held.size()) {
+        ssize_t n = ::pread(fd, held.data() + got, held.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return held == bytes;
+}
 
-    // Keep the permissions of the file we replace; a new file gets the
-    // usual 0666 less the umask instead of mkstemp's 0600.
+// A regular file with a single name that holds the bytes already.
+bool AlreadyHolds(const std::string& path, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    mode_t mode;
-    if (::stat(native.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
+    return fd.ok() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+           HoldsBytes(fd.get(), static_cast<uint64_t>(st.st_size), bytes);
+}
 
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    int err = 0;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), native.c_str()) != 0) err = errno;
+mode_t DefaultFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+FileError::FileError(std::string action, std::string file, std::string reason)
+    : file_(std::move(file)),
+      reason_(std::move(reason)),
+      message_(Utf8ToCp1251(action + " '" + file_ + "': " + reason_)) {}
+
+std::string SystemReason(int err) { return std::strerror(err); }
+
+void ThrowFileError(std::string_view action, std::string_view file, int err) {
+    throw FileError(std::string(action), std::string(file), SystemReason(err));
+}
+
+bool FileExists(std::string_view path) {
+    struct stat st;
+    return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(std::string_view path) {
+    struct stat st;
+    return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ReadWholeFile(std::string_view path) {
+    Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok()) ThrowFileError("Can't open file", path, errno);
+    return ReadAll(fd.get(), path);
+}
+
+std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes) {
+    // Non-blocking, so that opening a FIFO returns at once; it is refused
+    // below before any read.
+    Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) ThrowFileError("Can't open file", path, errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) ThrowFileError("Can't open file", path, errno);
+    if (S_ISDIR(st.st_mode)) ThrowFileError("Can't open file", path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Can't open file", std::string(path), "Not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        throw FileError("Can't open file", std::string(path),
+                        "File too large (more than " + std::to_string(maxBytes) + " bytes)");
+    // Back to blocking reads: a regular file never blocks, and some file
+    // systems refuse O_NONBLOCK reads.
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return ReadAll(fd.get(), path, static_cast<uint64_t>(st.st_size));
+}
+
+void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+    const std::string target(path);
+    std::string temp = target + ".XXXXXX";
+    Fd fd(::mkstemp(temp.data()));
+    if (!fd.ok()) ThrowFileError("Can't create file", path, errno);
+
+    // Keep the rights of the file we replace; a new file gets the usual
+    // 0666 less the umask instead of mkstemp's 0600.
+    struct stat st;
+    ::fchmod(fd.get(), ::stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : DefaultFileMode());
+
+    int err = WriteAll(fd.get(), bytes);
+    if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+    int closeErr = fd.Close();
+    if (err == 0) err = closeErr;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(temp.c_str());
-        throw ErrorFor("Can't write file", path, err);
+        ThrowFileError("Can't write file", path, err);
     }
+}
+
+void WritePackageFile(std::string_view path, std::string_view bytes) {
+    const std::string target(path);
+    if (AlreadyHolds(target, bytes)) return;
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT)
+        ThrowFileError("Can't create file", path, errno);
+    // O_EXCL with O_NOFOLLOW: should anything reappear at the name, the
+    // open fails instead of following it.
+    Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.ok()) ThrowFileError("Can't create file", path, errno);
+    int err = WriteAll(fd.get(), bytes);
+    int closeErr = fd.Close();
+    if (err == 0) err = closeErr;
+    if (err != 0) ThrowFileError("Can't write file", path, err);
+}
+
+void CreateFolder(std::string_view path) {
+    if (::mkdir(std::string(path).c_str(), 0777) != 0)
+        ThrowFileError("Can't create folder", path, errno);
+}
+
+bool IsLink(std::string_view path) {
+    struct stat st;
+    return ::lstat(std::string(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::uint64_t FileSize(std::string_view path) {
+    struct stat st;
+    if (::stat(std::string(path).c_str(), &st) != 0) ThrowFileError("Can't open file", path, errno);
+    if (!S_ISREG(st.st_mode)) ThrowFileError("Can't open file", path, EISDIR);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void MoveFileReplacing(std::string_view from, std::string_view to) {
+    if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0)
+        ThrowFileError("Can't rename file", from, errno);
+}
+
+void RemoveFile(std::string_view path) {
+    if (::unlink(std::string(path).c_str()) != 0 && errno != ENOENT)
+        ThrowFileError("Can't remove file", path, errno);
+}
+
+std::vector<std::string> FolderEntries(std::string_view path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(std::string(path).c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::optional<FileIdentity> IdentityOf(std::string_view path) {
+    struct stat st;
+    if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::optional<FileIdentity> IdentityOfEntry(std::string_view path) {
+    struct stat st;
+    if (path.empty() || ::lstat(std::string(path).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::string AbsolutePath(std::string_view path) {
+    if (!path.empty() && path[0] == '/') return std::string(path);
+    std::string cwd(4096, '\0');
+    if (!::getcwd(cwd.data(), cwd.size())) return std::string(path);
+    cwd.resize(std::strlen(cwd.c_str()));
+    if (path.empty()) return cwd;
+    return cwd + (cwd.back() == '/' ? "" : "/") + std::string(path);
+}
+
+std::string ExeDirOf(std::string_view fileName) {
+    if (fileName.size() < 2) return "";
+    for (size_t i = fileName.size() - 1; i-- > 0;) {
+        if (fileName[i] == '\\' || fileName[i] == '/') return std::string(fileName.substr(0, i));
+    }
+    return "";
+}
+
+std::string GetExeDir() {
+    std::string name(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", name.data(), name.size());
+    if (n <= 0 || static_cast<size_t>(n) >= name.size()) return "";
+    name.resize(static_cast<size_t>(n));
+    return ExeDirOf(name);
 }
 
 }  // namespace xq

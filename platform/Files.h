@@ -1,36 +1,113 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xq {
 
-// The system's paths are 8-bit Windows-1251 text in which "\" and "/" are
-// both separators.  These services take such paths and reach the host's
-// file system with native names.
+// The file services of the tool.  Every path given to them is native: the
+// bytes the system names the file with (UTF-8 on Linux), "/" separators.
+// A file name chosen in a dialog or given on the command line is used as
+// it is; the packager turns the book's Windows-1251 names into native ones
+// before they come here.
 
-// Host form of a system path: UTF-8, "/" separators.
-std::string ToNativePath(std::string_view path);
-
-// Failure of a file service; the message names the file and the reason
-// (8-bit Windows-1251, like every string of the system).
+// A failed file service: what was done, the file (native) and the system's
+// reason (UTF-8).
 class FileError : public std::exception {
 public:
-    explicit FileError(std::string message) : message_(std::move(message)) {}
+    FileError(std::string action, std::string file, std::string reason);
+    // "<action> '<file>': <reason>" in Windows-1251, like every message of
+    // the core; characters without a Windows-1251 form show as "?".
     const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& File() const { return file_; }
+    const std::string& Reason() const { return reason_; }
+    // "<file>: <reason>", UTF-8: the detailed text of a box, or a line on
+    // standard error.
+    std::string Details() const { return file_ + ": " + reason_; }
 
 private:
+    std::string file_;
+    std::string reason_;
     std::string message_;
 };
 
-bool FileExists(std::string_view path);  // a file, not a folder
+// The system's word for an errno value, UTF-8.
+std::string SystemReason(int err);
+
+// Throws FileError for the file with the system's reason for err.
+[[noreturn]] void ThrowFileError(std::string_view action, std::string_view file, int err);
+
+bool FileExists(std::string_view path);    // a regular file (links followed)
+bool FolderExists(std::string_view path);  // a folder (links followed)
 
 // Whole file into memory; throws FileError.
 std::string ReadWholeFile(std::string_view path);
 
-// Writes the bytes to a temporary file beside the target and renames it
-// into place, so a failure never leaves the old file damaged.  Throws
-// FileError naming the file and the system's reason.
+// The bytes of a regular file of at most maxBytes.  Anything else (a
+// folder, a FIFO, a device, a larger file) throws FileError saying so
+// before a byte is read: a FIFO would block and a device never end.
+std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes);
+
+// Writes the bytes to a new file beside the target, flushes it and renames
+// it into place, so a failure never leaves the old file damaged; the
+// rights of the replaced file are kept.  For the files an author keeps.
 void WriteFileAtomic(std::string_view path, std::string_view bytes);
+
+// Writes a file of a package: whatever stands at the name (a link, a hard
+// link, an older copy) is removed and a new file is created there, so a
+// link is replaced, never followed, and the other names of a hard link
+// keep their bytes.  A regular file with one name that holds these bytes
+// already is left alone, so a repeated run rewrites only what changed.
+// Throws FileError; a failure may leave the file incomplete (the next run
+// makes it again).
+void WritePackageFile(std::string_view path, std::string_view bytes);
+
+// Creates one folder; its parent must exist.  Throws FileError.
+void CreateFolder(std::string_view path);
+
+// True when a link stands at the path (not followed).
+bool IsLink(std::string_view path);
+
+// Size of a regular file; throws FileError.
+std::uint64_t FileSize(std::string_view path);
+
+// Renames a file, replacing what stands at the target; throws FileError.
+void MoveFileReplacing(std::string_view from, std::string_view to);
+
+// Removes a file or link; a missing one is no failure.  Throws FileError.
+void RemoveFile(std::string_view path);
+
+// Names of the entries of a folder (without "." and ".."); empty when it
+// cannot be read.
+std::vector<std::string> FolderEntries(std::string_view path);
+
+// The file a path names (links followed), to tell whether two paths are
+// the same file.
+struct FileIdentity {
+    dev_t Device;
+    ino_t Inode;
+    bool operator==(const FileIdentity& o) const { return Device == o.Device && Inode == o.Inode; }
+};
+std::optional<FileIdentity> IdentityOf(std::string_view path);
+// The same without following a link in the last place.
+std::optional<FileIdentity> IdentityOfEntry(std::string_view path);
+
+// The absolute form of a path: relative ones are taken from the current
+// folder; nothing is resolved or followed.
+std::string AbsolutePath(std::string_view path);
+
+// The folder of the running program, without a trailing separator.
+std::string GetExeDir();
+
+// The folder part of a program's full file name, as GetExeDir takes it:
+// everything before the last separator ("/" or "\"), where a separator in
+// the last place does not count; empty when there is none or it comes first.
+std::string ExeDirOf(std::string_view fileName);
 
 }  // namespace xq

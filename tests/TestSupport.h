@@ -68,14 +68,21 @@ inline RunResult RunCommand(const std::string& commandLine) {
 // Remembers what the core showed, as UTF-8 lines "Title: text".
 class RecordingView : public IMainView {
 public:
-    void ShowMessage(MessageKind kind, const std::string& text) override {
+    void ShowMessage(MessageKind kind, const std::string& text,
+                     const std::string& details = {}) override {
         messages.push_back(std::string(MessageTitle(kind)) + ": " + Cp1251ToUtf8(text));
+        this->details.push_back(details);
+    }
+    void ShowWarnings(const std::vector<std::string>& lines) override {
+        warnings.insert(warnings.end(), lines.begin(), lines.end());
     }
     void ClearList() override { list.clear(); }
     void AppendListLine(const std::string& line) override { list.push_back(Cp1251ToUtf8(line)); }
     void SetStatusText(const std::string& text) override { status.push_back(Cp1251ToUtf8(text)); }
 
     std::vector<std::string> messages;
+    std::vector<std::string> details;  // one per message, "" when it had none
+    std::vector<std::string> warnings;
     std::vector<std::string> list;
     std::vector<std::string> status;
 };

@@ -101,9 +101,9 @@ void TXMLDocument::Reset() {
 void TXMLDocument::Load(std::string_view path) {
     Reset();
     // libxml2 reads the file as it parses: a 7 MB book is never held twice.
-    int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw XmlError("Can't open file '" + std::string(path) + "': " + Utf8ToCp1251(std::strerror(errno)));
+        throw XmlError("Can't open file '" + std::string(path) + "': " + std::strerror(errno));
     struct CloseOnExit {
         int fd;
         ~CloseOnExit() { ::close(fd); }

@@ -17,7 +17,7 @@ namespace {
 
 class NullView : public xq::IMainView {
 public:
-    void ShowMessage(xq::MessageKind, const std::string&) override {}
+    void ShowMessage(xq::MessageKind, const std::string&, const std::string& = {}) override {}
     void ClearList() override { lines = 0; }
     void AppendListLine(const std::string&) override { ++lines; }
     int lines = 0;

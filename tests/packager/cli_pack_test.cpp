@@ -84,8 +84,8 @@ TEST(CliPack, OutputAndExitCodes) {
 }
 
 TEST(ConsoleView, ProgressBarStaysOffTheLines) {
-    std::ostringstream out, bar;
-    ConsoleView view(out, &bar);
+    std::ostringstream out, err, bar;
+    ConsoleView view(out, err, &bar);
     view.SetProgressPosition(0);  // before the maximum is known: nothing
     view.SetStatusText("Running pkzip...");
     view.SetProgressMax(1000);
@@ -99,7 +99,7 @@ TEST(ConsoleView, ProgressBarStaysOffTheLines) {
     EXPECT_EQ(drawn.substr(drawn.size() - 49), "\r[" + std::string(40, '#') + "] 100%\n");
 
     std::ostringstream plain;
-    ConsoleView noBar(plain);
+    ConsoleView noBar(plain, err);
     noBar.SetProgressMax(10);
     noBar.SetProgressPosition(5);
     EXPECT_EQ(plain.str(), "");

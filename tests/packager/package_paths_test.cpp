@@ -24,40 +24,26 @@ TEST(PackagePaths, ToWindowsPath) {
     for (const auto& c : cases) EXPECT_EQ(ToWindowsPath(c.in), c.out) << c.in;
 }
 
-TEST(PackagePaths, FullPathsKeepTheRootOfTheirSetting) {
-    const struct {
-        const char* setting;
-        const char* joined;
-        const char* out;
-    } cases[] = {
-        {"/home/me/books", "/home/me/books\\Book\\/start", "\\home\\me\\books\\Book\\start"},
-        {"\\Books", "\\Books\\Book", "\\Books\\Book"},
-        {"\\\\server\\share", "\\\\server\\share\\Book", "\\\\server\\share\\Book"},
-        {"C:\\", "C:\\\\Book\\/start", "C:\\Book\\start"},
-        {"out", "out\\Book", "out\\Book"},
-        // An empty ProjectDir joins to "\Book": the root comes from the
-        // joining, not from the setting, so the folder stays relative.
-        {"", "\\Book\\/start", "Book\\start"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ToFullPath(c.setting, c.joined), c.out) << c.joined;
-}
-
 TEST(PackagePaths, PackageAndSourcePaths) {
     TBook book;
-    book.ProjectDir = "C:\\";
+    book.ProjectDir = "out\\";
     book.ProjectName = "Book";
-    book.ProjectFilePath = "/home/me/story/book.xml";
+    book.ProjectFilePath = "/home/me/café/book.xml";  // native, as chosen
     book.SplashDir = "pics";
     book.BgMusic = "music\\theme.mid";
-    EXPECT_EQ(ProjectFolder(book), "C:\\\\Book");
-    EXPECT_EQ(PackagePath(book, "/part1/ch1"), "C:\\Book\\part1\\ch1");
-    // Relative picture and music settings are taken beside the project file.
-    EXPECT_EQ(PictureSource(book, "/forest/a.png"), "\\home\\me\\story\\pics\\forest\\a.png");
-    EXPECT_EQ(MusicSource(book), "/home/me/story/music\\theme.mid");
+    EXPECT_EQ(ProjectFolder(book), "out\\\\Book");
+    // Relative settings are taken beside the project file, wherever the
+    // tool was started from.
+    EXPECT_EQ(PackageFolderPath(book), "/home/me/café/out/Book");
+    EXPECT_EQ(PackagePath(book, "/part1/ch1"), "/home/me/café/out/Book/part1/ch1");
+    EXPECT_EQ(PictureSource(book, "/forest/a.png"), "/home/me/café/pics/forest/a.png");
+    EXPECT_EQ(MusicSource(book), "/home/me/café/music/theme.mid");
 
+    book.ProjectDir = Utf8ToCp1251("/srv/книги");  // book strings become UTF-8 names
     book.SplashDir = "/srv/pics";
     book.BgMusic = "/srv/theme.wav";
-    EXPECT_EQ(PictureSource(book, "/a.png"), "\\srv\\pics\\a.png");
+    EXPECT_EQ(PackagePath(book, "/a"), "/srv/книги/Book/a");
+    EXPECT_EQ(PictureSource(book, "/a.png"), "/srv/pics/a.png");
     EXPECT_EQ(MusicSource(book), "/srv/theme.wav");
 
     book.BgMusic = "";
