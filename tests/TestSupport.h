@@ -48,20 +48,24 @@ inline std::string Cp1251Xml(const std::string& bodyUtf8) {
 }
 
 struct RunResult {
-    std::string out;  // standard output; standard error is dropped
+    std::string out;  // standard output
+    std::string err;  // standard error
     int status;       // exit status, -1 when the command did not exit
 };
 
 // Runs a shell command line as a real process.
 inline RunResult RunCommand(const std::string& commandLine) {
-    RunResult r{"", -1};
-    FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r");
+    RunResult r{"", "", -1};
+    TempDir scratch;
+    const std::string errFile = scratch.File("stderr");
+    FILE* pipe = ::popen((commandLine + " 2>'" + errFile + "'").c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
     int raw = ::pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = ReadBytes(errFile);
     return r;
 }
 
