@@ -1,7 +1,5 @@
 #include "packager/BookFiles.h"
 
-#include "packager/PackagePaths.h"
-#include "platform/Files.h"
 
 namespace xq {
 
@@ -24,15 +22,6 @@ std::string ChapterFileBytes(const TMyTag& tag) {
     bytes += tag.IsQuestion ? '`' : ' ';  // the reader's type mark
     bytes += tag.Text;
     return bytes;
-}
-
-void WriteIndexFile(const TBook& book) {
-    WritePackageFile(PackagePath(book, "book.txt"), IndexFileBytes(book));
-}
-
-void WriteChapterFiles(const TBook& book) {
-    for (int i = 1; i <= book.TagCount; ++i)
-        WritePackageFile(PackagePath(book, book.Tags[i].Id), ChapterFileBytes(book.Tags[i]));
 }
 
 }  // namespace xq

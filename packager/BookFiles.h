@@ -14,8 +14,4 @@ namespace xq {
 std::string IndexFileBytes(const TBook& book);
 std::string ChapterFileBytes(const TMyTag& tag);
 
-// Both throw FileError; a failed write leaves the earlier file in place.
-void WriteIndexFile(const TBook& book);
-void WriteChapterFiles(const TBook& book);
-
 }  // namespace xq

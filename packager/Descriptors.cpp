@@ -1,7 +1,5 @@
 #include "packager/Descriptors.h"
 
-#include "packager/PackagePaths.h"
-#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -16,10 +14,27 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
+// A manifest line holds at most 72 bytes; a longer one goes on in lines
+// that begin with one space, which a reader of the manifest drops.
+constexpr size_t kManifestLineBytes = 72;
+
+std::string Folded(const std::string& line) {
+    std::string out = line.substr(0, kManifestLineBytes);
+    for (size_t at = kManifestLineBytes; at < line.size(); at += kManifestLineBytes - 1)
+        out += "\r\n " + line.substr(at, kManifestLineBytes - 1);
+    return out;
+}
+
+std::string FoldedLines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += Folded(line) + "\r\n";
+    return text;
+}
+
 }  // namespace
 
 std::string ManifestText(std::string_view projectName) {
-    return Lines({
+    return FoldedLines({
         "Manifest-Version: 1.0",
         "Ant-Version: Apache Ant 1.6.5",
         "Created-By: 1.5.0_02-b09 (Sun Microsystems Inc.)",
@@ -50,17 +65,6 @@ std::string JadText(std::string_view projectName, std::uint64_t jarSize) {
         "MicroEdition-Configuration: CLDC-1.1",
         "MicroEdition-Profile: MIDP-2.0",
     });
-}
-
-void WriteManifest(const TBook& book) {
-    const std::string folder = PackagePath(book, "META-INF");
-    if (!FolderExists(folder)) CreateFolder(folder);
-    WritePackageFile(PackagePath(book, "META-INF/manifest.mf"), ManifestText(book.ProjectName));
-}
-
-void WriteJad(const TBook& book, const std::string& archivePath) {
-    WritePackageFile(PackagePath(book, book.ProjectName + ".jad"),
-                       JadText(book.ProjectName, FileSize(archivePath)));
 }
 
 }  // namespace xq

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 struct zip;
 struct zip_source;
@@ -21,35 +21,28 @@ public:
     JarArchive(const JarArchive&) = delete;
     JarArchive& operator=(const JarArchive&) = delete;
 
-    // Adds the file under the entry name (UTF-8, "/" separators).  An
-    // entry whose name matches without ASCII letter case is replaced in
-    // place and keeps its stored name and position, so our manifest takes
-    // the place of the template's META-INF/MANIFEST.MF.  Throws FileError.
-    void Add(const std::string& entryName, const std::string& filePath);
-
-    // The same for bytes the run holds already (a file it has just
-    // written), so they are not read back from disk.
-    void AddBytes(const std::string& entryName, std::string bytes);
+    // Adds bytes under the entry name (UTF-8, "/" separators, exact).  The
+    // bytes are read when the archive is written and must live until then.
+    // Our manifest alone takes the place of an entry that matches it
+    // without ASCII letter case (the reader's META-INF/MANIFEST.MF), keeping
+    // that entry's stored name and first place.  Any other name that is
+    // there already throws FileError: nothing is replaced by accident.
+    void Add(const std::string& entryName, std::string_view bytes);
 
     // Writes the archive (a new file renamed over the old one; a failure
     // leaves the old one).  Throws FileError.
     void Close();
 
 private:
-    void Put(const std::string& entryName, ::zip_source* source);
-
     std::string path_;
     ::zip* zip_ = nullptr;
-    // Entry index by name with ASCII letters upper-cased: one lookup per
-    // file instead of a scan of the whole archive.
-    std::unordered_map<std::string, unsigned long long> entries_;
-    // Bytes of AddBytes, alive until the archive is written.
-    std::deque<std::string> buffers_;
 };
 
-// Confirms that the archive at path opens as a whole archive, trying up to
-// `tries` times with a short pause after each failure.  Throws FileError
-// when it never does.
-void WaitForArchive(const std::string& path, int tries = 20);
+// The names inside an archive, in its order.  Throws FileError.
+std::vector<std::string> ArchiveEntryNames(const std::string& path);
+
+// Confirms that the archive at path opens as a whole, consistent archive.
+// Throws FileError naming what is wrong.
+void CheckArchive(const std::string& path);
 
 }  // namespace xq

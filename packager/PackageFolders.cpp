@@ -1,50 +1,54 @@
 #include "packager/PackageFolders.h"
 
-#include <string>
+#include <cerrno>
 #include <unordered_set>
 
-#include "packager/PackagePaths.h"
 #include "packager/RunTexts.h"
 #include "platform/Files.h"
 
 namespace xq {
 namespace {
 
-bool IsSeparator(char c) { return c == '/'; }
-
-// Creates the folders of one path after another, remembering those found
-// or made: a book's paths share most of their folders, and testing each
-// again from the root down would cost most of the run.
-class FolderMaker {
-public:
-    explicit FolderMaker(const TBook& book) : book_(book) {}
-
-    // Every folder of the path up to its last separator, from the root
-    // down; the part after the last separator is a file and is left alone.
-    void CreateFoldersOf(const std::string& path) {
-        for (size_t j = 0; j < path.size(); ++j) {
-            if (!IsSeparator(path[j])) continue;
-            // Test and creation use the same name, so a folder created here
-            // is the one found for the next chapter.
-            std::string folder = path.substr(0, j);
-            if (folder.empty() || known_.count(folder)) continue;
-            if (!FolderExists(folder)) CreateFolder(folder);
-            known_.insert(std::move(folder));
-        }
+// Makes the folder and its missing parents, following links on the way.
+void CreateFolderPath(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (!folder.empty() && !FolderExists(folder)) CreateFolder(folder);
+        if (slash == std::string::npos) break;
     }
-
-private:
-    const TBook& book_;
-    std::unordered_set<std::string> known_;
-};
+}
 
 }  // namespace
 
-void CreatePackageFolders(const TBook& book, IMainView& view) {
-    FolderMaker maker(book);
-    for (int i = 1; i <= book.TagCount; ++i) maker.CreateFoldersOf(PackagePath(book, book.Tags[i].Id));
-    for (int i = 1; i <= book.TagCount; ++i)
-        maker.CreateFoldersOf(PackagePath(book, book.Tags[i].Splash));
+std::vector<std::string> FoldersOf(const PackagePlan& plan) {
+    std::vector<std::string> folders;
+    // Chapters share most of their folders: each is listed once.
+    std::unordered_set<std::string> known;
+    for (const PlanEntry& entry : plan.Entries) {
+        for (size_t slash = entry.Name.find('/'); slash != std::string::npos;
+             slash = entry.Name.find('/', slash + 1)) {
+            std::string folder = entry.Name.substr(0, slash);
+            if (known.insert(folder).second) folders.push_back(std::move(folder));
+        }
+    }
+    return folders;
+}
+
+void CreatePackageFolders(const std::string& packageFolder, const PackagePlan& plan,
+                          IMainView& view) {
+    CreateFolderPath(packageFolder);
+    const std::vector<std::string> folders = FoldersOf(plan);
+    std::vector<std::string> missing;
+    for (const std::string& folder : folders) {
+        const std::string path = packageFolder + "/" + folder;
+        if (IsLink(path))
+            throw FileError("Can't write into folder", path,
+                            "The folder is a link; the package is never written through one");
+        if (FolderExists(path)) continue;
+        if (IdentityOfEntry(path)) ThrowFileError("Can't create folder", path, ENOTDIR);
+        missing.push_back(path);
+    }
+    for (const std::string& path : missing) CreateFolder(path);
     view.SetStatusText(kAllDirectoriesCreated);
 }
 

@@ -1,96 +1,133 @@
 #include "packager/PackagingRun.h"
 
+#include <cerrno>
 #include <exception>
-#include <unordered_set>
+#include <thread>
 
-#include "packager/BookFiles.h"
 #include "packager/Descriptors.h"
 #include "packager/JarArchive.h"
 #include "packager/PackageFolders.h"
 #include "packager/PackagePaths.h"
+#include "packager/PackagePlan.h"
+#include "packager/PackageWriter.h"
 #include "packager/RunTexts.h"
+#include "platform/Encoding.h"
 #include "platform/Files.h"
+
+#ifndef XQ_DATADIR
+#define XQ_DATADIR "/usr/local/share/xml2quillet"
+#endif
 
 namespace xq {
 namespace {
 
 constexpr const char* kTemplateName = "quillet.jar";
 
-// The first chapter whose Id or Splash would lead outside the package (or
-// the picture folder), as the text of the box that stops the run.
-std::optional<std::string> FindPathLeavingPackage(const TBook& book) {
-    for (int i = 1; i <= book.TagCount; ++i) {
-        const TMyTag& tag = book.Tags[i];
-        if (LeadsOutside(tag.Id))
-            return "Chapter path leads outside the project folder!(id='" + tag.Id + "')";
-        if (LeadsOutside(tag.Splash))
-            return "Chapter picture leads outside the picture folder!(id='" + tag.Id +
-                   "',splash='" + tag.Splash + "')";
+// The template reader: in the given folder, else beside the tool, else in
+// the shared data folder of an installed tool (found from the tool's own
+// folder first, so an installed tree can be moved).
+std::optional<std::string> FindTemplate(const PackagingOptions& options, std::string& looked) {
+    std::vector<std::string> folders;
+    if (options.TemplateFolder) {
+        folders = {*options.TemplateFolder};
+    } else {
+        const std::string exeDir = GetExeDir();
+        folders = {exeDir, exeDir + "/../share/xml2quillet", XQ_DATADIR};
     }
+    looked = folders.front();
+    for (const std::string& folder : folders)
+        if (FileExists(folder + "/" + kTemplateName)) return folder + "/" + kTemplateName;
     return std::nullopt;
 }
 
-// A file of the package with the bytes this run wrote into it.
-struct WrittenFile {
-    std::string inner;
-    std::string bytes;
+// Ends a run that failed: the status bar no longer claims an earlier
+// success, and the box carries the reason.
+void Fail(IMainView& view, const std::string& text, const std::string& details) {
+    view.SetStatusText(Cp1251ToUtf8(text));
+    view.ShowMessage(MessageKind::Error, text, details);
+}
+
+// Runs work on a second thread until Join, which hands on what it threw.
+// Joined on every way out, so an exception on this thread never leaves a
+// running thread behind.
+class Background {
+public:
+    template <typename Work>
+    explicit Background(Work work)
+        : thread_([this, work] {
+              try {
+                  work();
+              } catch (...) {
+                  failure_ = std::current_exception();
+              }
+          }) {}
+    ~Background() {
+        if (thread_.joinable()) thread_.join();
+    }
+    void Join() {
+        thread_.join();
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
 
-// Copies a picture or the music into the package; the bytes read, or
-// nothing when the copy failed.
-std::optional<std::string> CopyIntoPackage(const std::string& from, const std::string& to) {
-    try {
-        std::string bytes = ReadWholeFile(from);
-        WritePackageFile(to, bytes);
-        return bytes;
-    } catch (const FileError&) {
-        return std::nullopt;
+// Adds every entry to the archive and writes it, moving the progress bar
+// per chapter.
+void BuildArchive(const std::string& path, const PackagePlan& plan, int chapters, IMainView& view) {
+    JarArchive jar(path);
+    view.SetProgressMax(chapters);
+    int chapter = 0;
+    for (const PlanEntry& entry : plan.Entries) {
+        jar.Add(entry.Name, entry.Bytes);
+        if (entry.Kind == EntryKind::Chapter) view.SetProgressPosition(++chapter);
     }
+    jar.Close();
 }
 
-// Copies the music as "bg.mid" when ".mid" occurs in BgMusic (letter case
-// counts), else as "bg.wav".  Only this run's music goes into the archive,
-// never a file of the other name left by an earlier run; a book whose
-// music cannot be read is still a book.
-std::optional<WrittenFile> CopyMusic(const TBook& book) {
-    const std::string source = MusicSource(book);
-    if (source.empty()) return std::nullopt;
-    const std::string name = book.BgMusic.find(".mid") != std::string::npos ? "bg.mid" : "bg.wav";
-    auto bytes = CopyIntoPackage(source, PackagePath(book, name));
-    if (!bytes) return std::nullopt;
-    return WrittenFile{name, std::move(*bytes)};
-}
-
-// Adds a file this run has written, from the bytes it wrote, under its
-// path inside the package.
-void AddWritten(JarArchive& jar, const std::string& inner, std::string bytes) {
-    jar.AddBytes(ArchiveEntryName(inner), std::move(bytes));
-}
-
-// Copies a chapter's picture into the package and adds it to the archive.
-// When the picture cannot be copied, a copy that an earlier run left in
-// the package still goes in, since the chapter names it.
-void AddPicture(JarArchive& jar, const TBook& book, const std::string& splash) {
-    const std::string copy = PackagePath(book, splash);
-    if (auto bytes = CopyIntoPackage(PictureSource(book, splash), copy))
-        AddWritten(jar, splash, std::move(*bytes));
-    else if (FileExists(copy))
-        jar.Add(ArchiveEntryName(splash), copy);
-}
-
-// Adds every chapter's file and picture to the archive, moving the
-// progress bar per chapter.
-void AddChapters(JarArchive& jar, const TBook& book, IMainView& view) {
-    view.SetProgressMax(book.TagCount);
-    // Chapters often share a picture: copy and add it once.
-    std::unordered_set<std::string> picturesDone;
-    for (int i = 1; i <= book.TagCount; ++i) {
-        view.SetProgressPosition(i);
-        const TMyTag& tag = book.Tags[i];
-        AddWritten(jar, tag.Id, ChapterFileBytes(tag));
-        if (ToWindowsPath(tag.Splash).empty()) continue;  // no picture
-        if (picturesDone.insert(tag.Splash).second) AddPicture(jar, book, tag.Splash);
+bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
+    std::string templateFolder;
+    const std::optional<std::string> templatePath = FindTemplate(options, templateFolder);
+    if (!templatePath) {
+        Fail(view, std::string("Can't find ") + kTemplateName + " in folder '" + Utf8ToCp1251(templateFolder) + "'!",
+             templateFolder + "/" + kTemplateName + ": " + SystemReason(ENOENT));
+        return false;
     }
+
+    // Everything is decided before the first file is written.
+    PackagePlan plan = BuildPackagePlan(book);
+    const std::vector<Refusal> refusals = FindRefusals(book, plan, ArchiveEntryNames(*templatePath));
+    if (!refusals.empty()) {
+        Fail(view, refusals.front().Text, refusals.front().Details);
+        return false;
+    }
+    const std::string folder = PackageFolderPath(book);
+    const std::string name = Cp1251ToUtf8(book.ProjectName);
+    const std::string zip = name + ".zip", jar = name + ".jar", jad = name + ".jad";
+    const std::vector<std::string> leftOut = ReadSources(plan);
+    const std::vector<bool> toWrite = EntriesToWrite(folder, plan, book, {zip, jar, jad});
+
+    CreatePackageFolders(folder, plan, view);
+    RemoveLeftovers(folder, zip);
+    WritePackageFile(folder + "/" + zip, ReadWholeFile(*templatePath));
+    view.SetStatusText(kRunningPkzip);
+    {
+        // The disk takes the files while this thread compresses the archive.
+        Background disk([&] { WritePackageFiles(folder, plan, toWrite); });
+        BuildArchive(folder + "/" + zip, plan, book.TagCount, view);
+        disk.Join();
+    }
+    CheckArchive(folder + "/" + zip);
+    WritePackageFile(folder + "/" + jad, JadText(book.ProjectName, FileSize(folder + "/" + zip)));
+    // The package is in place before the run says it is complete.
+    MoveFileReplacing(folder + "/" + zip, folder + "/" + jar);
+
+    view.ShowWarnings(leftOut);
+    view.ShowMessage(MessageKind::Information, kProjectCompleted);
+    view.SetStatusText(std::string(kAllCompleted) + ": " + folder);
+    return true;
 }
 
 }  // namespace
@@ -102,46 +139,14 @@ void RunPackaging(const TBook& book, IMainView& view) {
 bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& options) {
     view.SetProgressPosition(0);
     if (book.ErrorFlag || book.TagCount == 0) return false;
-    if (auto unsafe = FindPathLeavingPackage(book)) {
-        view.ShowMessage(MessageKind::Error, *unsafe);
-        return false;
-    }
     try {
-        CreatePackageFolders(book, view);
-        WriteIndexFile(book);
-        WriteChapterFiles(book);
-        WriteManifest(book);
-        std::optional<WrittenFile> music = CopyMusic(book);
-
-        const std::string templateFolder = options.TemplateFolder.value_or(GetExeDir());
-        const std::string templatePath = templateFolder + "/" + kTemplateName;
-        if (!FileExists(templatePath)) {
-            view.ShowMessage(MessageKind::Error, std::string("Can't find ") + kTemplateName +
-                                                     " in folder '" + templateFolder + "'!");
-            return false;
-        }
-        const std::string archivePath = PackagePath(book, book.ProjectName + ".zip");
-        WritePackageFile(archivePath, ReadWholeFile(templatePath));
-        JarArchive jar(archivePath);
-        view.SetStatusText(kRunningPkzip);
-
-        AddWritten(jar, "book.txt", IndexFileBytes(book));
-        AddWritten(jar, "META-INF\\manifest.mf", ManifestText(book.ProjectName));
-        if (music) AddWritten(jar, music->inner, std::move(music->bytes));
-        AddChapters(jar, book, view);
-        jar.Close();
-        WaitForArchive(archivePath);
-
-        WriteJad(book, archivePath);
-        // The package is in place before the run says it is complete.
-        MoveFileReplacing(archivePath, PackagePath(book, book.ProjectName + ".jar"));
-    } catch (const std::exception&) {
-        view.ShowMessage(MessageKind::Error, kAccessError);
-        return false;
+        return Run(book, view, options);
+    } catch (const FileError& e) {
+        Fail(view, kAccessError, e.Details());
+    } catch (const std::exception& e) {
+        Fail(view, kAccessError, Cp1251ToUtf8(e.what()));
     }
-    view.ShowMessage(MessageKind::Information, kProjectCompleted);
-    view.SetStatusText(kAllCompleted);
-    return true;
+    return false;
 }
 
 }  // namespace xq

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "PackagerTestSupport.h"
 #include "packager/BookFiles.h"
-#include "packager/PackageFolders.h"
-#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -44,34 +40,6 @@ TEST(BookFiles, ChapterFileBytes) {
         tag.Text = Utf8ToCp1251(c.text);
         EXPECT_EQ(ChapterFileBytes(tag), Utf8ToCp1251(c.bytes));
     }
-}
-
-TEST(BookFiles, WrittenIntoTheirFoldersAndReplaced) {
-    test::TempDir dir;
-    test::RecordingView view;
-    auto book = test::BookIn(dir.Path());
-    test::AddChapter(*book, "/part1/ch1", "/", "/глава", "first");
-    test::AddChapter(*book, "/глава", "/", "$$$END$$$", "second");
-    test::AddChapter(*book, "/part1/ch1", "/", "$$$END$$$", "same id, later chapter");
-    CreatePackageFolders(*book, view);
-    test::WriteBytes(dir.File("Book/book.txt"), "stale and much longer than the new index");
-    WriteIndexFile(*book);
-    WriteChapterFiles(*book);
-
-    EXPECT_EQ(test::ReadBytes(dir.File("Book/book.txt")),
-              Utf8ToCp1251("/part1/ch1\n/глава\n/part1/ch1\n"));
-    EXPECT_EQ(test::ReadBytes(dir.File("Book/part1/ch1")), "$$$END$$$\n/\n same id, later chapter");
-    EXPECT_EQ(test::ReadBytes(dir.File("Book/глава")), "$$$END$$$\n/\n second");
-}
-
-TEST(BookFiles, AChapterNamingTheProjectFolderFails) {
-    test::TempDir dir;
-    test::RecordingView view;
-    auto book = test::BookIn(dir.Path());
-    test::AddChapter(*book, "/", "/", "$$$END$$$", "");
-    CreatePackageFolders(*book, view);
-    EXPECT_THROW(WriteChapterFiles(*book), FileError);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.File("Book")));  // no temporary file left
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "PackagerTestSupport.h"
-#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -17,8 +16,10 @@ TEST(Descriptors, ManifestBytes) {
               "MIDlet-Info-URL: https://xml2quillet.example.org/\r\n"
               "MIDlet-Vendor: Tarnwell\r\n"
               "MIDlet-Icon: /icon.png\r\n"
+              // 90 bytes: folded after 72, the rest after one space.
               "MIDlet-Description: Inkvale v.1.0, To contact author e-mail: "
-              "books@xml2quillet.example.org\r\n"
+              "books@xml2q\r\n"
+              " uillet.example.org\r\n"
               "MIDlet-Version: 0.1\r\n"
               "MIDlet-Name: MyBook\r\n"
               "MicroEdition-Configuration: CLDC-1.1\r\n"
@@ -44,21 +45,34 @@ TEST(Descriptors, JadBytes) {
     EXPECT_NE(JadText(name, 0).find("MIDlet-Jar-URL: " + name + ".jar\r\n"), std::string::npos);
 }
 
-TEST(Descriptors, WrittenIntoThePackageFolder) {
-    test::TempDir dir;
-    auto book = test::BookIn(dir.Path(), "MyBook");
-    std::filesystem::create_directory(dir.File("MyBook"));
-    WriteManifest(*book);  // creates META-INF
-    EXPECT_EQ(test::ReadBytes(dir.File("MyBook/META-INF/manifest.mf")), ManifestText("MyBook"));
-    test::WriteBytes(dir.File("MyBook/META-INF/manifest.mf"), "old");
-    WriteManifest(*book);  // finds META-INF, replaces the manifest
-    EXPECT_EQ(test::ReadBytes(dir.File("MyBook/META-INF/manifest.mf")), ManifestText("MyBook"));
+// What a reader of the manifest does: a line that begins with one space
+// goes on the line before it.
+std::string Unfolded(const std::string& manifest) {
+    std::string out;
+    for (size_t at = 0; at < manifest.size();) {
+        size_t end = manifest.find("\r\n", at);
+        std::string line = manifest.substr(at, end - at);
+        if (!line.empty() && line[0] == ' ')
+            out.insert(out.size() - 2, line.substr(1));
+        else
+            out += line + "\r\n";
+        at = end + 2;
+    }
+    return out;
+}
 
-    const std::string archive = dir.File("MyBook/MyBook.zip");
-    test::WriteBytes(archive, std::string(4321, 'z'));
-    WriteJad(*book, archive);
-    EXPECT_EQ(test::ReadBytes(dir.File("MyBook/MyBook.jad")), JadText("MyBook", 4321));
-    EXPECT_THROW(WriteJad(*book, dir.File("MyBook/none.zip")), FileError);
+TEST(Descriptors, ManifestLinesFoldAtSeventyTwoBytes) {
+    for (size_t nameLength : {0u, 58u, 59u, 60u, 130u, 131u, 200u}) {
+        const std::string name(nameLength, 'n');  // "MIDlet-Name: " is 13 bytes
+        const std::string manifest = ManifestText(name);
+        for (size_t at = 0, end; (end = manifest.find("\r\n", at)) != std::string::npos; at = end + 2)
+            EXPECT_LE(end - at, 72u) << nameLength;
+        const std::string unfolded = Unfolded(manifest);
+        EXPECT_NE(unfolded.find("\r\nMIDlet-Name: " + name + "\r\n"), std::string::npos) << nameLength;
+        EXPECT_NE(unfolded.find("e-mail: books@xml2quillet.example.org\r\n"), std::string::npos);
+    }
+    // The descriptor is read line by line, unfolded.
+    EXPECT_NE(JadText("MyBook", 1).find("e-mail: books@xml2quillet.example.org\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "FileSizeLimit.h"
 #include "PackagerTestSupport.h"
 #include "packager/JarArchive.h"
 #include "platform/Files.h"
@@ -11,29 +12,33 @@ namespace {
 
 using test::ZipEntry;
 
-TEST(JarArchive, AddsAndReplacesWithoutLetterCase) {
+// Names are exact: the phone looks its resources up by exact name.  Only
+// our manifest takes the place of the reader's, whatever its letter case.
+TEST(JarArchive, AddsUnderExactNamesAndReplacesOnlyTheManifest) {
     test::TempDir dir;
     const std::string jarPath = dir.File("t.zip");
     test::WriteTemplateJar(jarPath, test::TemplateEntries());
-    test::WriteBytes(dir.File("manifest.mf"), "ours");
-    test::WriteBytes(dir.File("icon"), "new icon");
-    test::WriteBytes(dir.File("chapter"), "text");
 
     JarArchive jar(jarPath);
-    jar.Add("META-INF/manifest.mf", dir.File("manifest.mf"));
-    jar.Add("глава/1", dir.File("chapter"));
-    jar.Add("ICON.PNG", dir.File("icon"));
-    jar.Add("Глава/1", dir.File("icon"));  // Cyrillic letters differ in case: a new entry
+    jar.Add("META-INF/manifest.mf", "ours");
+    jar.Add("глава/1", "text");
+    jar.Add("ICON.PNG", "new icon");  // another name than the reader's icon.png
+    jar.Add("Глава/1", "capital");
+    EXPECT_THROW(jar.Add("icon.png", "would replace the reader's icon"), FileError);
+    EXPECT_THROW(jar.Add("глава/1", "twice"), FileError);
     jar.Close();
 
-    const auto entries = test::ReadJar(jarPath);
     const auto kept = test::TemplateEntries();
-    EXPECT_EQ(entries, (std::vector<ZipEntry>{
-                           {"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
-                           kept[1],
-                           {"icon.png", "new icon"},
-                           {"глава/1", "text"},
-                           {"Глава/1", "new icon"}}));
+    EXPECT_EQ(test::ReadJar(jarPath), (std::vector<ZipEntry>{
+                                          {"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
+                                          kept[1],
+                                          kept[2],
+                                          {"глава/1", "text"},
+                                          {"ICON.PNG", "new icon"},
+                                          {"Глава/1", "capital"}}));
+    EXPECT_EQ(ArchiveEntryNames(jarPath),
+              (std::vector<std::string>{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png",
+                                        "глава/1", "ICON.PNG", "Глава/1"}));
 }
 
 TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {
@@ -47,9 +52,9 @@ TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {
         ASSERT_EQ(h.flags & 0x0008, 0x0008u) << h.name;
         ASSERT_FALSE(h.sizesInHeader) << h.name;
     }
-    test::WriteBytes(dir.File("big"), std::string(100000, 'a'));  // deflated
+    const std::string big(100000, 'a');  // deflated
     JarArchive jar(jarPath);
-    jar.Add("глава", dir.File("big"));
+    jar.Add("глава", big);
     jar.Close();
 
     const auto headers = test::ReadLocalHeaders(jarPath);
@@ -74,7 +79,7 @@ TEST(JarArchive, PicturesAreStoredAndTextDeflated) {
     JarArchive jar(jarPath);
     for (const char* name :
          {"a.png", "b.JPG", "c.jpeg", "d.gif", "ICON.PNG", "chapter", "e.png.txt"})
-        jar.AddBytes(name, compressible);
+        jar.Add(name, compressible);
     jar.Close();
 
     int code = 0;
@@ -100,11 +105,11 @@ TEST(JarArchive, AFailedWriteLeavesTheArchiveAsItWas) {
     const std::string jarPath = dir.File("t.zip");
     test::WriteTemplateJar(jarPath, test::TemplateEntries());
     const std::string before = test::ReadBytes(jarPath);
-    test::WriteBytes(dir.File("gone"), "x");
+    const std::string big(100000, 'x');
     {
         JarArchive jar(jarPath);
-        jar.Add("gone", dir.File("gone"));
-        std::filesystem::remove(dir.File("gone"));
+        jar.Add("big", big);
+        test::FileSizeLimit limit(before.size() + 100);
         EXPECT_THROW(jar.Close(), FileError);
     }
     EXPECT_EQ(test::ReadBytes(jarPath), before);
@@ -116,9 +121,10 @@ TEST(JarArchive, OpeningFailures) {
     test::WriteBytes(dir.File("not.zip"), "this is no archive");
     EXPECT_THROW(JarArchive(dir.File("none.zip")), FileError);
     EXPECT_THROW(JarArchive(dir.File("not.zip")), FileError);
-    EXPECT_THROW(WaitForArchive(dir.File("not.zip"), 1), FileError);
+    EXPECT_THROW(ArchiveEntryNames(dir.File("not.zip")), FileError);
+    EXPECT_THROW(CheckArchive(dir.File("not.zip")), FileError);
     test::WriteTemplateJar(dir.File("t.zip"), test::TemplateEntries());
-    EXPECT_NO_THROW(WaitForArchive(dir.File("t.zip"), 1));
+    EXPECT_NO_THROW(CheckArchive(dir.File("t.zip")));
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/Book.h"
+
+namespace xq {
+
+enum class EntryKind { Index, Manifest, Music, Chapter, Picture };
+
+// One file of the phone package: the same name inside the package folder
+// and inside the archive.
+struct PlanEntry {
+    EntryKind Kind;
+    // Exact name: UTF-8, "/" between folders, no leading "/".
+    std::string Name;
+    // The bytes the run builds (index, manifest, chapter files)...
+    std::string Bytes;
+    // ...or the native path of a picture or the music, read when written.
+    std::string SourceFile;
+    // What put the entry there, for messages (Windows-1251): "id='/start'",
+    // "splash='/a.png'", "the chapter index", ...
+    std::string Origin;
+
+    bool IsCopy() const { return !SourceFile.empty(); }
+};
+
+// Everything the run writes into the package folder and the archive,
+// built once from the book: the index, the manifest, the music, then each
+// chapter's file followed by its picture (a picture shared by chapters
+// comes once).  A pure function of the book: nothing is read or written.
+struct PackagePlan {
+    std::vector<PlanEntry> Entries;
+};
+
+inline constexpr const char* kIndexEntry = "book.txt";
+inline constexpr const char* kManifestEntry = "META-INF/manifest.mf";
+
+PackagePlan BuildPackagePlan(const TBook& book);
+
+// A reason the run refuses a book before it writes anything: the box text
+// (Windows-1251) and what lies behind it (UTF-8; may be empty).
+struct Refusal {
+    std::string Text;
+    std::string Details;
+};
+
+// Every refusal, in the order the run meets them: the project name, the
+// settings, each chapter's paths, then names that two files of the package
+// would share (exact names, letter case counts; our manifest alone takes
+// the place of the reader's META-INF/MANIFEST.MF) or that are a file and a
+// folder at once.  templateEntries: the names inside the reader archive.
+std::vector<Refusal> FindRefusals(const TBook& book, const PackagePlan& plan,
+                                  const std::vector<std::string>& templateEntries);
+
+}  // namespace xq

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/Book.h"
+#include "packager/PackagePlan.h"
+
+namespace xq {
+
+// No phone takes a picture or music file this large; reading stops here.
+inline constexpr std::uint64_t kMaxSourceBytes = 16u << 20;
+
+// Reads each picture and the music into its entry.  A source that is not
+// a regular file of at most kMaxSourceBytes, or cannot be read, is left
+// out of the plan; the result says which and why ("<file>: <reason>").
+std::vector<std::string> ReadSources(PackagePlan& plan);
+
+// Which entries are written to disk.  Refuses (FileError) to write over
+// the project file, a picture or the music, wherever the package folder
+// is (compared by device and inode); an entry that would replace the very
+// file it is copied from is left as it is.  `alsoWritten`: the package's
+// own files (archive, descriptor) that must not land on them either.
+std::vector<bool> EntriesToWrite(const std::string& packageFolder, const PackagePlan& plan,
+                                 const TBook& book, const std::vector<std::string>& alsoWritten);
+
+// Writes the chosen entries into the package folder, each as a new file
+// (a link standing at its name is replaced, never followed).
+void WritePackageFiles(const std::string& packageFolder, const PackagePlan& plan,
+                       const std::vector<bool>& toWrite);
+
+// Removes what an interrupted run left: the temporary archive and the
+// archive writer's own temporary files beside it.
+void RemoveLeftovers(const std::string& packageFolder, const std::string& archiveName);
+
+}  // namespace xq
