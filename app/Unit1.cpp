@@ -248,7 +248,7 @@ void TForm1::FlushList() {
 }
 
 void TForm1::SetStatusText(const std::string& text) {
-    statusPanel_->setText(ToQString(text));
+    statusPanel_->setText(QString::fromStdString(text));
     statusPanel_->repaint();  // the run does not return to the event loop
 }
 

@@ -28,7 +28,7 @@ void ConsoleView::ShowWarnings(const std::vector<std::string>& warnings) {
 
 void ConsoleView::SetStatusText(const std::string& text) {
     EndProgressLine();
-    out_ << "Status: " << Cp1251ToUtf8(text) << '\n';
+    out_ << "Status: " << text << '\n';
 }
 
 void ConsoleView::SetProgressPosition(int position) {

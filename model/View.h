@@ -39,7 +39,8 @@ public:
     // until then (or until the next message box or clear).
     virtual void FlushList() {}
 
-    // Status bar text and progress bar of the packaging run.
+    // Status bar text (UTF-8: it may name the package folder) and progress
+    // bar of the packaging run.
     virtual void SetStatusText(const std::string& /*text*/) {}
     virtual void SetProgressMax(int /*max*/) {}
     virtual void SetProgressPosition(int /*position*/) {}

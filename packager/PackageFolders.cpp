@@ -13,7 +13,10 @@ namespace {
 void CreateFolderPath(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
-        if (!folder.empty() && !FolderExists(folder)) CreateFolder(folder);
+        if (!folder.empty() && !FolderExists(folder)) {
+            if (IdentityOf(folder)) ThrowFileError("Can't create folder", folder, ENOTDIR);
+            CreateFolder(folder);
+        }
         if (slash == std::string::npos) break;
     }
 }

@@ -82,7 +82,7 @@ public:
     }
     void ClearList() override { list.clear(); }
     void AppendListLine(const std::string& line) override { list.push_back(Cp1251ToUtf8(line)); }
-    void SetStatusText(const std::string& text) override { status.push_back(Cp1251ToUtf8(text)); }
+    void SetStatusText(const std::string& text) override { status.push_back(text); }
 
     std::vector<std::string> messages;
     std::vector<std::string> details;  // one per message, "" when it had none

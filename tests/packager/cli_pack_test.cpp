@@ -33,7 +33,7 @@ TEST(CliPack, OutputAndExitCodes) {
     auto project = [&](const std::string& name, const std::string& chapters) {
         test::WriteBytes(
             dir.File("work/story/" + name),
-            test::Cp1251Xml("<book><project name=\"Книга\" dir=\"out\" splashdir=\"pics\" "
+            test::Cp1251Xml("<book><project name=\"Book\" dir=\"out\" splashdir=\"pics\" "
                             "bgmusic=\"\"/>" +
                             chapters + "</book>"));
         return "story/" + name;
@@ -44,24 +44,40 @@ TEST(CliPack, OutputAndExitCodes) {
     const std::string badLink =
         project("bad.xml", "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"нет\"/>");
     const std::string empty = project("empty.xml", "");
+    const std::string noPicture = project(
+        "nopicture.xml", "<chapter id=\"a\" type=\"Text\" splash=\"gone.png\" next=\"$$$END$$$\"/>");
+    const std::string package = dir.File("work/story/out/Book");
+    // Its package folder would go below a picture file.
+    const std::string blocked = "story/blocked.xml";
+    test::WriteBytes(dir.File("work/" + blocked),
+                     test::Cp1251Xml("<book><project name=\"Book\" dir=\"pics/a.png\"/><chapter id=\"a\" "
+                                     "type=\"Text\" splash=\"\" next=\"$$$END$$$\"/></book>"));
     const std::string tool = dir.File("bin/xml2quillet-cli");
     const std::string bare = dir.File("bare/xml2quillet-cli");
 
+    const std::string completed = "Status: All directories created...\nStatus: Running pkzip...\n"
+                                  "Information: Project completed!\nStatus: All completed: " +
+                                  package + "\n";
     const struct {
         const char* name;
         std::string command;
         std::string out;
         int status;
+        std::string err = "";  // the reason, on standard error
     } cases[] = {
-        {"good book", tool + " pack " + good,
+        {"a picture left out", tool + " pack " + noPicture,
          "Information: All is ok!\nStatus: All directories created...\nStatus: Running pkzip...\n"
-         "Information: Project completed!\nStatus: All completed\n",
+         "Warning: " + dir.File("work/story/pics/gone.png") + ": No such file or directory\n"
+         "Information: Project completed!\nStatus: All completed: " + package + "\n",
          0},
+        {"good book", tool + " pack " + good, "Information: All is ok!\n" + completed, 0},
         {"no template beside the tool", bare + " pack " + good,
-         "Information: All is ok!\nStatus: All directories created...\n"
-         "Error: Can't find quillet.jar in folder '" +
-             dir.File("bare") + "'!\n",
-         1},
+         "Information: All is ok!\nStatus: Can't find quillet.jar in folder '" + dir.File("bare") +
+             "'!\nError: Can't find quillet.jar in folder '" + dir.File("bare") + "'!\n",
+         1, "xml2quillet-cli: " + dir.File("bare/quillet.jar") + ": No such file or directory\n"},
+        {"a package folder that cannot be made", tool + " pack " + blocked,
+         "Information: All is ok!\nStatus: Access error!\nError: Access error!\n", 1,
+         "xml2quillet-cli: " + dir.File("work/story/pics/a.png") + ": Not a directory\n"},
         {"book with a bad link: loading's output only", tool + " pack " + badLink,
          "Error: Link to unknown tag!!!(id='/a',next='/нет')\n", 1},
         {"book without chapters", tool + " pack " + empty, "Information: All is ok!\n", 1},
@@ -75,12 +91,16 @@ TEST(CliPack, OutputAndExitCodes) {
         RunResult r = RunIn(dir.File("work"), c.command);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
+        if (c.status == 2)
+            EXPECT_EQ(r.err.rfind("xml2quillet-cli: ", 0), 0u);  // what was wrong, then the usage
+        else
+            EXPECT_EQ(r.err, c.err);
     }
-    // The package folder is relative to the current folder.
-    EXPECT_EQ(test::Names(test::ReadJar(dir.File("work/out/Книга/Книга.jar"))),
+    // A relative package folder is taken from the project file's folder.
+    EXPECT_EQ(test::Names(test::ReadJar(package + "/Book.jar")),
               (std::vector<std::string>{"META-INF/MANIFEST.MF", "hello/MainMidlet.class",
                                         "icon.png", "book.txt", "начало", "a.png"}));
-    EXPECT_TRUE(fs::exists(dir.File("work/out/Книга/Книга.jad")));
+    EXPECT_TRUE(fs::exists(package + "/Book.jad"));
 }
 
 TEST(ConsoleView, ProgressBarStaysOffTheLines) {

@@ -40,12 +40,16 @@ struct Package {
                                   "\" splashdir=\"pics\" bgmusic=\"" + music + "\"/>" + chapters +
                                   "</book>"));
         test::RecordingView loading;
-        LoadProject(*book, loading, Utf8ToCp1251(path));
+        LoadProject(*book, loading, path);
     }
 
     bool Run() { return RunPackaging(*book, view, PackagingOptions{dir.File("tool")}); }
 
     std::string Out(const std::string& name) const { return dir.File("out/Book/" + name); }
+    // The status texts of a completed run; the last names the package.
+    Lines CompletedStatus() const {
+        return {"All directories created...", "Running pkzip...", "All completed: " + dir.File("out/Book")};
+    }
     std::vector<ZipEntry> Jar() const { return test::ReadJar(Out("Book.jar")); }
 };
 
@@ -56,7 +60,6 @@ std::string Chapter(const std::string& id, const std::string& type, const std::s
 }
 
 const Lines kCompleted = {"Information: Project completed!"};
-const Lines kCompletedStatus = {"All directories created...", "Running pkzip...", "All completed"};
 
 TEST(PackagingRun, BuildsTheWholePackage) {
     Package p;
@@ -67,7 +70,7 @@ TEST(PackagingRun, BuildsTheWholePackage) {
     ASSERT_TRUE(p.Run());
 
     EXPECT_EQ(p.view.messages, kCompleted);
-    EXPECT_EQ(p.view.status, kCompletedStatus);
+    EXPECT_EQ(p.view.status, p.CompletedStatus());
     EXPECT_EQ(p.view.progressMax, 3);
     EXPECT_EQ(p.view.positions, (std::vector<int>{0, 1, 2, 3}));
 
@@ -153,22 +156,25 @@ TEST(PackagingRun, MusicOfThisRunOnly) {
     }
 }
 
-TEST(PackagingRun, ChaptersWithoutTheirPictures) {
+// A picture or the music that cannot be read is left out and reported;
+// the run still completes.  A copy an earlier run left in the package is
+// not taken in its place: the package holds what the book names now.
+TEST(PackagingRun, FilesThatCannotBeReadAreLeftOutAndReported) {
     Package p;
-    // A picture gone from the picture folder whose copy an earlier run
-    // left in the package: the chapter still names it, so it goes in.
     fs::create_directories(p.dir.File("out/Book"));
     test::WriteBytes(p.Out("earlier.png"), "earlier copy");
     p.Load(Chapter("missing", "Text", "nowhere.png", "none") +
-           Chapter("none", "Text", "", "earlier") +
-           Chapter("earlier", "Text", "earlier.png", "$$$END$$$"));
+               Chapter("none", "Text", "", "earlier") +
+               Chapter("earlier", "Text", "earlier.png", "$$$END$$$"),
+           "gone.mid");
     ASSERT_TRUE(p.Run());
     EXPECT_EQ(p.view.messages, kCompleted);
-    const auto jar = p.Jar();
-    EXPECT_EQ(test::Names(jar),
-              (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt",
-                     "bg.mid", "missing", "none", "earlier", "earlier.png"}));
-    EXPECT_EQ(jar.back().data, "earlier copy");
+    const std::string noFile = ": No such file or directory";
+    EXPECT_EQ(p.view.warnings, (Lines{p.dir.File("story/gone.mid") + noFile,
+                                      p.dir.File("story/pics/nowhere.png") + noFile,
+                                      p.dir.File("story/pics/earlier.png") + noFile}));
+    EXPECT_EQ(test::Names(p.Jar()), (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png",
+                                           "book.txt", "missing", "none", "earlier"}));
     EXPECT_FALSE(fs::exists(p.Out("nowhere.png")));
 }
 
@@ -202,41 +208,45 @@ TEST(PackagingRun, FailuresEndWithAnErrorBox) {
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
          },
          {"Error: Access error!"},
-         {}},
-        {"a chapter file that cannot be written (its id names the project folder)",
+         {"Access error!"}},
+        {"a chapter file that cannot be written",
          [](Package& p) {
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
-             p.book->Tags[1].Id = "/";
+             fs::create_directories(p.Out("a"));  // a folder where the file goes
          },
          {"Error: Access error!"},
-         {"All directories created..."}},
+         {"All directories created...", "Running pkzip...", "Access error!"}},
         {"no template beside the tool",
          [](Package& p) {
              fs::remove(p.dir.File("tool/quillet.jar"));
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
          },
          {"Error: Can't find quillet.jar in folder 'TOOL'!"},
-         {"All directories created..."}},
+         {"Can't find quillet.jar in folder 'TOOL'!"}},
         {"a template that is no archive",
          [](Package& p) {
              test::WriteBytes(p.dir.File("tool/quillet.jar"), "not a zip");
              p.Load(Chapter("a", "Text", "", "$$$END$$$"));
          },
          {"Error: Access error!"},
-         {"All directories created..."}},
+         {"Access error!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Package p;
         c.arrange(p);
         EXPECT_FALSE(p.Run());
-        Lines expected = c.messages;
-        for (std::string& m : expected) {
-            size_t at = m.find("TOOL");
-            if (at != std::string::npos) m.replace(at, 4, p.dir.File("tool"));
-        }
-        EXPECT_EQ(p.view.messages, expected);
-        EXPECT_EQ(p.view.status, c.status);
+        auto withTool = [&p](Lines lines) {
+            for (std::string& m : lines) {
+                size_t at = m.find("TOOL");
+                if (at != std::string::npos) m.replace(at, 4, p.dir.File("tool"));
+            }
+            return lines;
+        };
+        EXPECT_EQ(p.view.messages, withTool(c.messages));
+        EXPECT_EQ(p.view.status, withTool(c.status));
+        ASSERT_EQ(p.view.details.size(), 1u);
+        EXPECT_NE(p.view.details[0], "");  // the reason behind the box
         EXPECT_FALSE(fs::exists(p.Out("Book.jar")));
         EXPECT_FALSE(fs::exists(p.Out("Book.jad")));
     }
@@ -266,7 +276,7 @@ TEST(PackagingRun, PathsLeadingOutsideStopTheRunBeforeAnythingIsWritten) {
         ASSERT_FALSE(p.book->ErrorFlag);
         EXPECT_FALSE(p.Run());
         EXPECT_EQ(p.view.messages, Lines{c.message});
-        EXPECT_TRUE(p.view.status.empty());
+        EXPECT_EQ(p.view.status, Lines{c.message + 7});  // without "Error: "
         EXPECT_FALSE(fs::exists(p.dir.File("out")));
     }
 }
