@@ -1,0 +1,267 @@
+// Books and package folders set up to make the packaging run write where
+// it must not: every case states the messages shown and that nothing
+// outside the package folder changed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "PackagerTestSupport.h"
+#include "packager/PackagingRun.h"
+#include "project/Loader.h"
+
+namespace xq {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Every file, folder and link below root except those inside `skip`, with
+// what it holds: the bytes of a file, the target of a link.
+std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& skip) {
+    std::map<std::string, std::string> seen;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().string();
+        if (path == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink())
+            seen[path] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            seen[path] = test::ReadBytes(path);
+        else
+            seen[path] = it->is_directory() ? "<folder>" : "<other>";
+    }
+    return seen;
+}
+
+// A tool folder with the template, a story folder with the project file,
+// a picture and music, and a folder of precious files outside everything.
+struct Hostile {
+    test::TempDir dir;
+    std::unique_ptr<TBook> book = std::make_unique<TBook>();
+    test::RecordingView view;
+    std::string name = "Book";
+    std::string package = dir.File("out/Book");
+    std::string projectFile = dir.File("story/book.xml");
+
+    Hostile() {
+        fs::create_directories(dir.File("tool"));
+        fs::create_directories(dir.File("story/pics"));
+        fs::create_directories(dir.File("precious/folder"));
+        fs::create_directories(package);
+        test::WriteTemplateJar(dir.File("tool/quillet.jar"), test::TemplateEntries());
+        test::WriteBytes(dir.File("story/pics/a.png"), "picture");
+        test::WriteBytes(dir.File("story/theme.mid"), "music");
+        test::WriteBytes(dir.File("precious/file"), "precious");
+    }
+
+    void Load(const std::string& project, const std::string& chapters) {
+        test::WriteBytes(projectFile, test::Cp1251Xml("<book>" + project + chapters + "</book>"));
+        test::RecordingView loading;
+        LoadProject(*book, loading, projectFile);
+        ASSERT_FALSE(book->ErrorFlag) << loading.messages.front();
+    }
+    // The usual settings: package in out/Book, pictures in story/pics.
+    void Load(const std::string& chapters) {
+        Load("<project name=\"Book\" dir=\"" + dir.File("out") +
+                 "\" splashdir=\"pics\" bgmusic=\"theme.mid\"/>",
+             chapters);
+    }
+
+    bool Run() { return RunPackaging(*book, view, PackagingOptions{dir.File("tool")}); }
+};
+
+std::string Chapter(const std::string& id, const std::string& splash = "") {
+    return "<chapter id=\"" + id + "\" type=\"Text\" splash=\"" + splash +
+           "\" next=\"$$$END$$$\">text</chapter>";
+}
+
+const Lines kCompleted = {"Information: Project completed!"};
+
+// A link at the name of each kind of file the run writes: followed, it
+// would overwrite a file anywhere on the disk or create one there.
+TEST(HostilePackaging, LinksInThePackageAreReplacedNeverFollowed) {
+    const char* targets[] = {"start", "book.txt", "META-INF/manifest.mf", "a.png",
+                             "bg.mid", "Book.zip", "Book.jar", "Book.jad"};
+    const struct {
+        const char* kind;
+        std::function<void(Hostile&, const std::string&)> plant;
+    } links[] = {
+        {"file link", [](Hostile& h, const std::string& at) { fs::create_symlink(h.dir.File("precious/file"), at); }},
+        {"dangling link",
+         [](Hostile& h, const std::string& at) { fs::create_symlink(h.dir.File("precious/new"), at); }},
+        {"hard link", [](Hostile& h, const std::string& at) { fs::create_hard_link(h.dir.File("precious/file"), at); }},
+    };
+    for (const auto& link : links) {
+        for (const char* target : targets) {
+            SCOPED_TRACE(std::string(link.kind) + " at " + target);
+            Hostile h;
+            h.Load(Chapter("start", "a.png"));
+            fs::create_directories(h.package + "/META-INF");
+            link.plant(h, h.package + "/" + target);
+            const auto before = Snapshot(h.dir.Path(), h.package);
+
+            ASSERT_TRUE(h.Run());
+            EXPECT_EQ(h.view.messages, kCompleted);
+            EXPECT_EQ(Snapshot(h.dir.Path(), h.package), before);
+            EXPECT_FALSE(fs::is_symlink(h.package + "/" + target));
+            EXPECT_EQ(test::Names(test::ReadJar(h.package + "/Book.jar")).size(), 7u);
+        }
+    }
+}
+
+// Refused before anything is written; the box names what is wrong.
+TEST(HostilePackaging, RefusedBooksWriteNothing) {
+    const struct {
+        const char* name;
+        std::string project;
+        std::string chapters;
+        std::string message;
+    } cases[] = {
+        {"name ..", "<project name=\"..\" dir=\"out\"/>", Chapter("book.xml"),
+         "Error: Project name is not valid!(name='..')"},
+        {"name ../x", "<project name=\"../x\" dir=\"out\"/>", Chapter("a"),
+         "Error: Project name is not valid!(name='../x')"},
+        {"name a/b", "<project name=\"a/b\" dir=\"out\"/>", Chapter("a"),
+         "Error: Project name is not valid!(name='a/b')"},
+        {"name with CR LF", "<project name=\"x&#13;&#10;MIDlet-2: y\" dir=\"out\"/>", Chapter("a"),
+         "Error: Project name is not valid!(name='x\r\nMIDlet-2: y')"},
+        {"empty name", "<project name=\"\" dir=\"out\"/>", Chapter("a"),
+         "Error: Project name is not valid!(name='')"},
+        {"a dir with a character Windows-1251 lacks", "<project name=\"Book\" dir=\"out-café\"/>",
+         Chapter("a"), "Error: Project setting can't be a file name!(dir='out-caf?')"},
+        {"an id with a character Windows-1251 lacks", "<project name=\"Book\" dir=\"out\"/>",
+         Chapter("a") + Chapter("ça"), "Error: Chapter id can't be a file name!(id='/?a')"},
+        {"an id with a line break (the index is one id per line)",
+         "<project name=\"Book\" dir=\"out\"/>", Chapter("a&#10;b"),
+         "Error: Chapter id can't be a file name!(id='/a\nb')"},
+        {"a picture folder Windows-1251 lacks",
+         "<project name=\"Book\" dir=\"out\" splashdir=\"bilder-é\"/>", Chapter("a", "x.png"),
+         "Error: Project setting can't be a file name!(splashdir='bilder-?')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile h;
+        h.Load(c.project, c.chapters);
+        const auto before = Snapshot(h.dir.Path(), "");
+        EXPECT_FALSE(h.Run());
+        EXPECT_EQ(h.view.messages, Lines{c.message});
+        EXPECT_EQ(Snapshot(h.dir.Path(), ""), before);
+    }
+}
+
+// Two files of the package under one name: the phone would find only one.
+// Names are exact, so letter case makes two names.
+TEST(HostilePackaging, NamesTwoFilesWouldShare) {
+    const struct {
+        const char* name;
+        std::string chapters;
+        const char* message;  // "" when the run completes
+    } cases[] = {
+        {"Intro and intro are two chapters", Chapter("Intro") + Chapter("intro"), ""},
+        {"the index", Chapter("a") + Chapter("book.txt"),
+         "Two files of the package have the same name!(the chapter index, id='/book.txt')"},
+        {"the reader's manifest", Chapter("META-INF/MANIFEST.MF"),
+         "Two files of the package have the same name!(the reader's META-INF/MANIFEST.MF, "
+         "id='/META-INF/MANIFEST.MF')"},
+        {"anything under META-INF", Chapter("META-INF/INDEX.LIST"),
+         "Two files of the package have the same name!(the manifest, id='/META-INF/INDEX.LIST')"},
+        {"the reader's icon", Chapter("a", "icon.png"),
+         "Two files of the package have the same name!(the reader's icon.png, splash='/icon.png')"},
+        {"a class of the reader", Chapter("hello/MainMidlet.class"),
+         "Two files of the package have the same name!(the reader's hello/MainMidlet.class, "
+         "id='/hello/MainMidlet.class')"},
+        {"the music", Chapter("bg.wav"), "Two files of the package have the same name!(the music, id='/bg.wav')"},
+        {"the package's own archive", Chapter("Book.jar"),
+         "Two files of the package have the same name!(the package's Book.jar, id='/Book.jar')"},
+        {"a chapter and a picture", Chapter("a.png") + Chapter("b", "a.png"),
+         "Two files of the package have the same name!(id='/a.png', splash='/a.png')"},
+        {"two ids that name one file", Chapter("a//b") + Chapter("a/b"),
+         "Two files of the package have the same name!(id='/a//b', id='/a/b')"},
+        {"a file that is also a folder", Chapter("road") + Chapter("road/fork"),
+         "A file of the package would also be a folder!(id='/road', id='/road/fork')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile h;
+        h.Load(c.chapters);
+        const bool completes = *c.message == '\0';
+        EXPECT_EQ(h.Run(), completes);
+        EXPECT_EQ(h.view.messages, completes ? kCompleted : Lines{std::string("Error: ") + c.message});
+        if (!completes) {
+            EXPECT_TRUE(fs::is_empty(h.package));  // refused before anything was written
+        } else {
+            const auto names = test::Names(test::ReadJar(h.package + "/Book.jar"));
+            EXPECT_EQ(std::count(names.begin(), names.end(), "Intro"), 1);
+            EXPECT_EQ(std::count(names.begin(), names.end(), "intro"), 1);
+        }
+    }
+}
+
+// A picture or the music that is no regular file is never read: a FIFO
+// would hang the run, a device never end.
+TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
+    Hostile h;
+    ::mkfifo(h.dir.File("story/pics/fifo.png").c_str(), 0600);
+    test::WriteBytes(h.dir.File("story/pics/huge.png"), "");
+    fs::resize_file(h.dir.File("story/pics/huge.png"), (16u << 20) + 1);  // sparse
+    h.Load("<project name=\"Book\" dir=\"" + h.dir.File("out") + "\" splashdir=\"pics\" bgmusic=\"/dev/zero\"/>",
+           Chapter("a", "fifo.png") + Chapter("b", "huge.png") + Chapter("c", "a.png"));
+    ASSERT_TRUE(h.Run());
+    EXPECT_EQ(h.view.messages, kCompleted);
+    EXPECT_EQ(h.view.warnings, (Lines{"/dev/zero: Not a regular file",
+                                      h.dir.File("story/pics/fifo.png") + ": Not a regular file",
+                                      h.dir.File("story/pics/huge.png") +
+                                          ": File too large (more than 16777216 bytes)"}));
+    EXPECT_EQ(test::Names(test::ReadJar(h.package + "/Book.jar")),
+              (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "a", "b",
+                     "c", "a.png"}));
+}
+
+// The package folder may be the picture folder or hold the project file:
+// the run never writes over a file of the book.
+TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
+    {
+        SCOPED_TRACE("package folder is the picture folder");
+        Hostile h;
+        h.Load("<project name=\"pics\" dir=\".\" splashdir=\"pics\"/>", Chapter("a", "a.png"));
+        ASSERT_TRUE(h.Run());
+        EXPECT_EQ(h.view.messages, kCompleted);
+        EXPECT_EQ(test::ReadBytes(h.dir.File("story/pics/a.png")), "picture");
+        EXPECT_EQ(test::ReadJar(h.dir.File("story/pics/pics.jar")).back(), (test::ZipEntry{"a.png", "picture"}));
+    }
+    {
+        SCOPED_TRACE("a chapter where the project file is");
+        Hostile h;
+        h.Load("<project name=\"story\" dir=\"..\"/>", Chapter("book.xml"));
+        const auto before = Snapshot(h.dir.Path(), "");
+        EXPECT_FALSE(h.Run());
+        EXPECT_EQ(h.view.messages, Lines{"Error: Access error!"});
+        ASSERT_EQ(h.view.details.size(), 1u);
+        EXPECT_EQ(h.view.details[0], h.dir.File("story/../story/book.xml") + ": It is " + h.projectFile +
+                                         ", a file of the book, which the package never replaces");
+        EXPECT_EQ(Snapshot(h.dir.Path(), ""), before);
+    }
+}
+
+// An interrupted run leaves its temporary archive and the archive
+// writer's temporary file; the next run clears them.
+TEST(HostilePackaging, LeftoversOfAnInterruptedRunAreRemoved) {
+    Hostile h;
+    h.Load(Chapter("a"));
+    test::WriteBytes(h.package + "/Book.zip", "half an archive");
+    test::WriteBytes(h.package + "/Book.zip.Ab12Cd", "libzip's temporary file");
+    test::WriteBytes(h.package + "/Book.zip.notes", "the author's own file");
+    ASSERT_TRUE(h.Run());
+    EXPECT_FALSE(fs::exists(h.package + "/Book.zip"));
+    EXPECT_FALSE(fs::exists(h.package + "/Book.zip.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(h.package + "/Book.zip.notes"));
+}
+
+}  // namespace
+}  // namespace xq
