@@ -229,9 +229,19 @@ void TForm1::CloseChapterEditor() {
 
 void TForm1::ShowProjectFilePath() { Edit1->setText(ToQString(book_->ProjectFilePath)); }
 
-void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& /*details*/) {
+void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& details) {
     FlushList();  // the list shows what was loaded before the box
-    ShowMessageBox(this, kind, ToQString(text));
+    ShowMessageBox(this, kind, ToQString(text), QString::fromStdString(details));
+}
+
+void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    // In the text, not behind "Show Details...": the author has to act on
+    // every file left out, so none may stay hidden.
+    QStringList lines{ToQString(kFilesLeftOut)};
+    for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+    FlushList();
+    ShowMessageBox(this, MessageKind::Warning, lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::ClearList() {
