@@ -153,6 +153,10 @@ private slots:
         QTest::newRow("no such file")
             << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
         QTest::newRow("not XML") << "bad.xml" << QStringList{"Error: Wrong tags!"} << 0;
+        // The name goes to the core as the system spells it, not through
+        // Windows-1251, which has no "é".
+        QTest::newRow("a folder named café")
+            << "café/book.xml" << QStringList{"Information: All is ok!"} << 3;
     }
     void open() {
         QFETCH(QString, choice);
@@ -160,6 +164,8 @@ private slots:
         QFETCH(int, lines);
         const std::string book = WriteBook();
         test::WriteBytes(dir->File("bad.xml"), "not xml <");
+        std::filesystem::create_directory(dir->File("café"));
+        WriteBook("café/book.xml");
         Open(book);
         QCOMPARE(Form1->ListBox1->count(), 3);
         prompts->boxes.clear();
@@ -209,6 +215,7 @@ private slots:
         QTest::newRow("XML choice adds it again") << "copy.xml" << 1 << "copy.xml.xml";
         QTest::newRow("text choice keeps the name") << "copy" << 2 << "copy";
         QTest::newRow("all files keeps the name") << "copy" << 3 << "copy";
+        QTest::newRow("a name with é is written as typed") << "Café" << 1 << "Café.xml";
     }
     void saveAs() {
         QFETCH(QString, name);
