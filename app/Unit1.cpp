@@ -180,7 +180,7 @@ void TForm1::Button1Click() {
         CloseChapterEditor();
         ProjectLoader(*book_, *this).Open([this]() -> std::optional<std::string> {
             if (!OpenDialog1.Execute(this)) return std::nullopt;
-            return ToCp1251(OpenDialog1.FileName);
+            return ToNativeFileName(OpenDialog1.FileName);
         });
         ShowProjectFilePath();
     });
@@ -220,18 +220,28 @@ void TForm1::About1Click() {
 
 std::optional<SaveChoice> TForm1::ChooseSaveFile() {
     if (!SaveDialog1.Execute(this)) return std::nullopt;
-    return SaveChoice{ToCp1251(SaveDialog1.FileName), SaveDialog1.FilterIndex};
+    return SaveChoice{ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex};
 }
 
 void TForm1::CloseChapterEditor() {
     if (Form2) Form2->CloseForNewTable();
 }
 
-void TForm1::ShowProjectFilePath() { Edit1->setText(ToQString(book_->ProjectFilePath)); }
+void TForm1::ShowProjectFilePath() { Edit1->setText(FromNativeFileName(book_->ProjectFilePath)); }
 
-void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& /*details*/) {
+void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& details) {
     FlushList();  // the list shows what was loaded before the box
-    ShowMessageBox(this, kind, ToQString(text));
+    ShowMessageBox(this, kind, ToQString(text), QString::fromStdString(details));
+}
+
+void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    // In the text, not behind "Show Details...": the author has to act on
+    // every file left out, so none may stay hidden.
+    QStringList lines{ToQString(kFilesLeftOut)};
+    for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+    FlushList();
+    ShowMessageBox(this, MessageKind::Warning, lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::ClearList() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogs/Prompts.h"
 #include "model/Book.h"
@@ -73,6 +74,8 @@ public:
     // The core's view of the window.
     void ShowMessage(xq::MessageKind kind, const std::string& text,
                      const std::string& details = {}) override;
+    // One warning box listing the files a run left out and why.
+    void ShowWarnings(const std::vector<std::string>& warnings) override;
     void ClearList() override;
     void AppendListLine(const std::string& line) override;
     void FlushList() override;

@@ -17,8 +17,8 @@ namespace {
 class BenchPrompts : public xq::ui::IPrompts {
 public:
     explicit BenchPrompts(QString book) : book_(std::move(book)) {}
-    void MessageBox(QWidget*, QMessageBox::Icon, const QString& title,
-                    const QString& text) override {
+    void MessageBox(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
+                    const QString&) override {
         messages << title + ": " + text;
     }
     bool FileDialog(QWidget*, xq::ui::TFileDialog& dialog) override {

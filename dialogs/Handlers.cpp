@@ -5,19 +5,22 @@
 
 #include "dialogs/Prompts.h"
 #include "dialogs/Text.h"
+#include "platform/Files.h"
 #include "project/ErrorReport.h"
 
 namespace xq::ui {
 
-void ShowDefaultErrorBox(const std::string& message) {
+void ShowDefaultErrorBox(const std::string& message, const std::string& details) {
     Prompts().MessageBox(QApplication::activeWindow(), QMessageBox::Critical,
                          QString::fromLatin1(kApplicationTitle),
-                         ToQString(DefaultErrorText(message)));
+                         ToQString(DefaultErrorText(message)), QString::fromStdString(details));
 }
 
 void Guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const FileError& e) {
+        ShowDefaultErrorBox(e.what(), e.Details());
     } catch (const std::exception& e) {
         ShowDefaultErrorBox(e.what());
     } catch (...) {

@@ -22,8 +22,9 @@ constexpr int kMinimumBoxWidth = 220;
 class RealPrompts : public IPrompts {
 public:
     void MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                    const QString& text) override {
+                    const QString& text, const QString& details) override {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        if (!details.isEmpty()) box.setDetailedText(details);
         // A short text would make a box too narrow for its title.
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
             grid->addItem(
@@ -81,11 +82,12 @@ IPrompts& Prompts() { return installed ? *installed : RealOnes(); }
 
 void SetPrompts(IPrompts* prompts) { installed = prompts; }
 
-void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
+void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text,
+                    const QString& details) {
     QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
                              : kind == MessageKind::Warning   ? QMessageBox::Warning
                                                               : QMessageBox::Critical;
-    Prompts().MessageBox(parent, icon, QString::fromLatin1(MessageTitle(kind)), text);
+    Prompts().MessageBox(parent, icon, QString::fromLatin1(MessageTitle(kind)), text, details);
 }
 
 }  // namespace xq::ui

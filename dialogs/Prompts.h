@@ -38,9 +38,10 @@ QStringList QtNameFilters(const QString& filter);
 class IPrompts {
 public:
     virtual ~IPrompts() = default;
-    // A modal box with the single button OK.
+    // A modal box with the single button OK; details, when not empty, is
+    // the reason behind it, shown on demand below the text.
     virtual void MessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                            const QString& text) = 0;
+                            const QString& text, const QString& details) = 0;
     // Runs the dialog; true when a file was chosen (FileName, FilterIndex set).
     virtual bool FileDialog(QWidget* parent, TFileDialog& dialog) = 0;
 };
@@ -50,7 +51,8 @@ IPrompts& Prompts();
 void SetPrompts(IPrompts* prompts);
 
 // A message box of one of the system's three kinds: its icon, its title
-// ("Information", "Warning", "Error") and OK.
-void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text);
+// ("Information", "Warning", "Error") and OK; details as MessageBox takes them.
+void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text,
+                    const QString& details = {});
 
 }  // namespace xq::ui

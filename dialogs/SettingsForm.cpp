@@ -95,7 +95,8 @@ void TSettingsForm::Button1Click() {
     Guarded([this] {
         if (!OpenDialog1.Execute(this)) return;
         // A file that does not exist is ignored without a word.
-        if (FileExists(ToCp1251(OpenDialog1.FileName))) Edit4->setText(OpenDialog1.FileName);
+        if (FileExists(ToNativeFileName(OpenDialog1.FileName)))
+            Edit4->setText(OpenDialog1.FileName);
     });
 }
 

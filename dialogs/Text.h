@@ -10,4 +10,9 @@ namespace xq::ui {
 QString ToQString(const std::string& cp1251);
 std::string ToCp1251(const QString& text);
 
+// A file name goes to the core as the bytes the system names the file with,
+// never through Windows-1251: a name with "é" would become another file.
+std::string ToNativeFileName(const QString& fileName);
+QString FromNativeFileName(const std::string& fileName);
+
 }  // namespace xq::ui

@@ -44,7 +44,7 @@ void TForm3::Button2Click() {
         if (!CheckProjectName()) return;
         if (!SaveDialog1.Execute(this)) return;
         const std::string path =
-            PathForChoice({ToCp1251(SaveDialog1.FileName), SaveDialog1.FilterIndex});
+            PathForChoice({ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex});
         WriteFirstForm(path, EnteredSettings());
         loadProject_(path);
         hide();

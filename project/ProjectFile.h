@@ -17,7 +17,8 @@ struct ProjectSettings {
 // no markup characters in it); the three paths are escaped.
 std::string FirstFormText(const ProjectSettings& settings);
 
-// Writes the first form to path (created or replaced); throws FileError.
+// Writes the first form to path (native: the bytes the system names the file
+// with, as a dialog gives them), created or replaced; throws FileError.
 void WriteFirstForm(std::string_view path, const ProjectSettings& settings);
 
 // "&", "<" and the double quote as character references, so that any path

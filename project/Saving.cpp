@@ -1,5 +1,7 @@
 #include "project/Saving.h"
 
+#include "platform/Files.h"
+
 namespace xq {
 namespace {
 
@@ -10,7 +12,8 @@ void WriteDocument(TBook& book, IMainView& view) {
         view.ShowMessage(MessageKind::Error, kNothingToSave);
         return;
     }
-    book.XMLDocument1.Save(book.ProjectFilePath);
+    // Through the file layer itself, so a failure keeps its file and reason.
+    WriteFileAtomic(book.ProjectFilePath, book.XMLDocument1.SaveToMemory());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ std::string PathForChoice(const SaveChoice& choice);
 void SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
 
 // File, Save as: asks for a new path, makes it the current one, writes.
-// A file that cannot be written throws XmlError naming it and the reason;
-// the old file is left as it was.
+// A file that cannot be written throws FileError naming it and the reason;
+// the old file is left as it was.  The path is native (as the dialog gave it).
 void SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
 
 }  // namespace xq

@@ -94,10 +94,9 @@ TEST_F(SavingTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
         test::FileSizeLimit limit(16);
         SaveProject(*book_, view_, Answer(std::nullopt));
         ADD_FAILURE() << "the save did not fail";
-    } catch (const XmlError& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("'" + path_ + "'"), std::string::npos) << message;
-        EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    } catch (const FileError& e) {
+        // The file and the system's word, for the box's details.
+        EXPECT_EQ(e.Details(), path_ + ": File too large");
     }
     EXPECT_EQ(test::ReadBytes(path_), before);
     // No temporary file is left beside it.
@@ -105,7 +104,12 @@ TEST_F(SavingTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
 
     // A folder that does not exist.
     book_->ProjectFilePath = dir_.File("missing/book.xml");
-    EXPECT_THROW(SaveProject(*book_, view_, Answer(std::nullopt)), XmlError);
+    try {
+        SaveProject(*book_, view_, Answer(std::nullopt));
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Details(), dir_.File("missing/book.xml") + ": No such file or directory");
+    }
 }
 
 }  // namespace

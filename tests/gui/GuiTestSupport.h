@@ -16,8 +16,8 @@
 namespace xq::test {
 
 // Answers the windows' message boxes and file dialogs instead of a user:
-// records every box as "Title: text" and every dialog as it was shown,
-// and answers dialogs from a queue (an empty queue cancels).
+// records every box as "Title: text" and its details apart, every dialog
+// as it was shown, and answers dialogs from a queue (an empty queue cancels).
 class FakePrompts : public ui::IPrompts {
 public:
     struct Shown {
@@ -31,10 +31,11 @@ public:
     FakePrompts() { ui::SetPrompts(this); }
     ~FakePrompts() override { ui::SetPrompts(nullptr); }
 
-    void MessageBox(QWidget*, QMessageBox::Icon icon, const QString& title,
-                    const QString& text) override {
+    void MessageBox(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                    const QString& details) override {
         boxes << title + ": " + text;
         icons << icon;
+        this->details << details;
         if (whileBoxShown) whileBoxShown();
     }
 
@@ -62,6 +63,7 @@ public:
 
     QStringList boxes;
     QList<QMessageBox::Icon> icons;
+    QStringList details;  // one per box, empty when it had none
     QList<Shown> dialogs;
     QList<std::optional<std::pair<QString, int>>> answers;
     std::function<void()> whileBoxShown;

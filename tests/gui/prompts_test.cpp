@@ -9,6 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "dialogs/Handlers.h"
+#include "platform/Files.h"
 
 using namespace xq;
 
@@ -38,31 +39,47 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("icon");
-        QTest::newRow("information")
-            << int(MessageKind::Information) << "Information" << int(QMessageBox::Information);
+        QTest::addColumn<QString>("details");
+        QTest::newRow("information") << int(MessageKind::Information) << "Information"
+                                     << int(QMessageBox::Information) << "";
         QTest::newRow("warning") << int(MessageKind::Warning) << "Warning"
-                                 << int(QMessageBox::Warning);
-        QTest::newRow("error") << int(MessageKind::Error) << "Error" << int(QMessageBox::Critical);
+                                 << int(QMessageBox::Warning) << "";
+        QTest::newRow("error with its reason")
+            << int(MessageKind::Error) << "Error" << int(QMessageBox::Critical)
+            << "/home/ann/café/book.xml: Permission denied";
     }
     void messageBox() {
         QFETCH(int, kind);
         QFETCH(QString, title);
         QFETCH(int, icon);
+        QFETCH(QString, details);
         bool seen = false;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             seen = true;
             QCOMPARE(box->windowTitle(), title);
             QCOMPARE(box->text(), QStringLiteral("Всё хорошо"));
             QCOMPARE(int(box->icon()), icon);
-            QCOMPARE(box->buttons().size(), 1);
-            QCOMPARE(box->standardButton(box->buttons().first()), QMessageBox::Ok);
-            box->buttons().first()->click();
+            // The reason is there on demand; a box without one offers nothing.
+            QCOMPARE(box->detailedText(), details);
+            QCOMPARE(box->buttons().size(), details.isEmpty() ? 1 : 2);
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QVERIFY(ok);
+            ok->click();
         });
-        ui::ShowMessageBox(nullptr, MessageKind(kind), QStringLiteral("Всё хорошо"));
+        ui::ShowMessageBox(nullptr, MessageKind(kind), QStringLiteral("Всё хорошо"), details);
         QVERIFY(seen);
     }
 
+    void defaultErrorBox_data() {
+        QTest::addColumn<bool>("fileService");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("a failed file service gives file and reason")
+            << true << "a.xml: No space left on device";
+        QTest::newRow("any other failure has no details") << false << "";
+    }
     void defaultErrorBox() {
+        QFETCH(bool, fileService);
+        QFETCH(QString, details);
         bool seen = false;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             seen = true;
@@ -70,10 +87,14 @@ private slots:
             QCOMPARE(box->text(),
                      QStringLiteral("Can't write file 'a.xml': No space left on device."));
             QCOMPARE(box->icon(), QMessageBox::Critical);
-            box->buttons().first()->click();
+            QCOMPARE(box->detailedText(), details);
+            box->button(QMessageBox::Ok)->click();
         });
-        ui::Guarded(
-            [] { throw std::runtime_error("Can't write file 'a.xml': No space left on device"); });
+        ui::Guarded([fileService] {
+            if (fileService)
+                throw FileError("Can't write file", "a.xml", "No space left on device");
+            throw std::runtime_error("Can't write file 'a.xml': No space left on device");
+        });
         QVERIFY(seen);
     }
 

@@ -1,5 +1,7 @@
 // The main window: start-up, size, menu and shortcuts, File, Open, Save
 // and Save as, the default error box.
+#include <unistd.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 
 #include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
@@ -150,6 +153,10 @@ private slots:
         QTest::newRow("no such file")
             << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
         QTest::newRow("not XML") << "bad.xml" << QStringList{"Error: Wrong tags!"} << 0;
+        // The name goes to the core as the system spells it, not through
+        // Windows-1251, which has no "é".
+        QTest::newRow("a folder named café")
+            << "café/book.xml" << QStringList{"Information: All is ok!"} << 3;
     }
     void open() {
         QFETCH(QString, choice);
@@ -157,6 +164,8 @@ private slots:
         QFETCH(int, lines);
         const std::string book = WriteBook();
         test::WriteBytes(dir->File("bad.xml"), "not xml <");
+        std::filesystem::create_directory(dir->File("café"));
+        WriteBook("café/book.xml");
         Open(book);
         QCOMPARE(Form1->ListBox1->count(), 3);
         prompts->boxes.clear();
@@ -206,6 +215,7 @@ private slots:
         QTest::newRow("XML choice adds it again") << "copy.xml" << 1 << "copy.xml.xml";
         QTest::newRow("text choice keeps the name") << "copy" << 2 << "copy";
         QTest::newRow("all files keeps the name") << "copy" << 3 << "copy";
+        QTest::newRow("a name with é is written as typed") << "Café" << 1 << "Café.xml";
     }
     void saveAs() {
         QFETCH(QString, name);
@@ -243,6 +253,7 @@ private slots:
         Open(book);
         const std::string before = test::ReadBytes(book);
         prompts->boxes.clear();
+        prompts->details.clear();
         {
             test::FileSizeLimit limit(64);
             Form1->Save1->trigger();
@@ -252,10 +263,64 @@ private slots:
             QStringList{QStringLiteral("TNW XML2Quillet: Can't write file '%1': File too large.")
                             .arg(QString::fromStdString(book))});
         QCOMPARE(prompts->icons.last(), QMessageBox::Critical);
+        QCOMPARE(prompts->details, QStringList{QString::fromStdString(book + ": File too large")});
         QVERIFY(test::ReadBytes(book) == before);
         // The run goes on: the document is still held and saves.
         Form1->Save1->trigger();
         QVERIFY(test::ReadBytes(book) != before);
+    }
+
+    // Whatever folder a save fails in, the box says which file and why.
+    void failedSaveAsGivesTheReason_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a missing folder") << "missing"
+                                          << "No such file or directory";
+        QTest::newRow("a folder that cannot be written") << "locked"
+                                                         << "Permission denied";
+    }
+    void failedSaveAsGivesTheReason() {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        namespace fs = std::filesystem;
+        const std::string locked = dir->File("locked");
+        if (folder == "locked") {
+            if (::geteuid() == 0) QSKIP("root writes into any folder");
+            fs::create_directory(locked);
+            fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        Open(WriteBook());
+        prompts->boxes.clear();
+        prompts->details.clear();
+
+        const std::string path = dir->File(folder.toStdString() + "/copy.xml");
+        prompts->Choose(dir->File(folder.toStdString() + "/copy"));
+        Form1->Saveas1->trigger();
+        if (folder == "locked") fs::permissions(locked, fs::perms::owner_all);
+
+        QCOMPARE(prompts->boxes,
+                 QStringList{QStringLiteral("TNW XML2Quillet: Can't create file '%1': %2.")
+                                 .arg(QString::fromStdString(path), reason)});
+        QCOMPARE(prompts->details, QStringList{QString::fromStdString(path) + ": " + reason});
+    }
+
+    // The core's boxes reach the user with the reason the core gave, and a
+    // run's warnings list every file left out in the box itself.
+    void boxesCarryTheCoreReasons() {
+        Form1->ShowMessage(MessageKind::Error, "Access error!",
+                           "/home/ann/книга/out/Tale.jar: Permission denied");
+        Form1->ShowWarnings({});  // nothing left out: no box
+        Form1->ShowWarnings({"/home/ann/café/pics/forêt.png: No such file or directory",
+                             "/home/ann/café/bg.mid: Permission denied"});
+        QCOMPARE(prompts->boxes,
+                 (QStringList{"Error: Access error!",
+                              "Warning: Some files were left out of the package:\n"
+                              "/home/ann/café/pics/forêt.png: No such file or directory\n"
+                              "/home/ann/café/bg.mid: Permission denied"}));
+        QCOMPARE(prompts->icons,
+                 (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Warning}));
+        QCOMPARE(prompts->details,
+                 (QStringList{"/home/ann/книга/out/Tale.jar: Permission denied", ""}));
     }
 
     void exitEndsTheRunWithoutAQuestion() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <filesystem>
 
 #include "GuiTestSupport.h"
 #include "dialogs/Text.h"
@@ -73,12 +74,16 @@ private slots:
         QTest::newRow("XML file adds .xml") << "new" << 1 << "new.xml";
         QTest::newRow("XML file adds it again") << "new.xml" << 1 << "new.xml.xml";
         QTest::newRow("all files keeps the name") << "new" << 2 << "new";
+        // Written and loaded under the name the system gives, "é" and all.
+        QTest::newRow("a folder named café") << "café/new" << 1 << "café/new.xml";
     }
     void filterChoice() {
         QFETCH(QString, name);
         QFETCH(int, filter);
         QFETCH(QString, written);
         // An existing file is replaced without a question.
+        const std::string file = dir->File(written.toStdString());
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         test::WriteBytes(dir->File(written.toStdString()), "old");
         prompts->Choose(dir->File(name.toStdString()), filter);
         Form3->Button2->click();
@@ -109,13 +114,17 @@ private slots:
     }
 
     void musicPicker_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("an existing file is taken") << true;
-        QTest::newRow("a missing file is ignored") << false;
+        QTest::newRow("an existing file is taken") << "музыка.mid" << true;
+        // "é" has no Windows-1251 form: the file is looked for as named.
+        QTest::newRow("a name with é is found") << "café.mid" << true;
+        QTest::newRow("a missing file is ignored") << "музыка.mid" << false;
     }
     void musicPicker() {
+        QFETCH(QString, name);
         QFETCH(bool, exists);
-        const std::string music = dir->File("музыка.mid");
+        const std::string music = dir->File(name.toStdString());
         if (exists) test::WriteBytes(music, "MThd");
         prompts->Choose(music);
         Form3->Button1->click();
