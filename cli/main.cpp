@@ -32,9 +32,16 @@ constexpr const char* kUsage =
     "  pack FILE      load FILE as check does, then build the phone package as\n"
     "                 the convert button does, printing each status text as\n"
     "                 'Status: text'; exit 0 when the project was completed.\n"
-    "                 The template quillet.jar is taken from this program's\n"
-    "                 folder; relative package folders are taken from the\n"
-    "                 current folder\n";
+    "                 Files left out of the package are listed as\n"
+    "                 'Warning: file: reason'; the last status names the\n"
+    "                 package folder. A relative package folder, picture\n"
+    "                 folder or music file is taken from FILE's folder. The\n"
+    "                 template quillet.jar is taken from this program's\n"
+    "                 folder, else from ../share/xml2quillet or the installed\n"
+    "                 data folder\n"
+    "\n"
+    "The reason behind a failure goes to standard error as\n"
+    "'xml2quillet-cli: file: reason'.\n";
 
 int UsageError(const std::string& why) {
     std::cerr << "xml2quillet-cli: " << why << "\n" << kUsage;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, packs the example book into a phone
-# package (out/DemoBook), then starts the desktop tool when a display is
+# package (examples/book/out/DemoBook), then starts the desktop tool when a display is
 # available, or shows the command-line check when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
