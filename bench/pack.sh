@@ -71,4 +71,4 @@ peak=$( { /usr/bin/time -v "${TOOL[@]}" >/dev/null; } 2>&1 | awk -F': ' '/Maximu
 echo "pack:           median ${a} ms, peak ${peak} MB (goal < 150 MB)"
 echo "cp -r + zip -r: median ${b} ms"
 echo "pack again:     median ${c} ms (over its own finished package)"
-awk -v a="$a" -v b="$b" 'BEGIN {printf "ratio pack/(cp+zip): %.2f (goal <= 1.5)\n", a / (b > 0 ? b : 1)}'
+awk -v a="$a" -v b="$b" 'BEGIN {printf "ratio pack/(cp+zip): %.2f (goal <= 0.8)\n", a / (b > 0 ? b : 1)}'

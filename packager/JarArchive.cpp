@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "packager/PackagePlan.h"
@@ -31,11 +32,51 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-bool IsCompressedPicture(const std::string& name) {
-    const std::string upper = AsciiUpper(name);
-    for (const char* suffix : {".PNG", ".JPG", ".JPEG", ".GIF"})
-        if (EndsWith(upper, suffix)) return true;
-    return false;
+// A source of bytes deflated already: its stat names the method, size and
+// CRC, so the archive copies the data as it is.
+struct DeflatedReading {
+    const Deflated* deflated;
+    zip_uint64_t position;
+};
+
+zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* reading = static_cast<DeflatedReading*>(state);
+    switch (command) {
+        case ZIP_SOURCE_OPEN:
+            reading->position = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::string& bytes = reading->deflated->Data;
+            zip_uint64_t n = std::min<zip_uint64_t>(length, bytes.size() - reading->position);
+            std::memcpy(data, bytes.data() + reading->position, n);
+            reading->position += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = reading->deflated->Size;
+            st->comp_size = reading->deflated->Data.size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = reading->deflated->Crc;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR: {
+            auto* codes = static_cast<int*>(data);
+            codes[0] = codes[1] = 0;
+            return 2 * sizeof(int);
+        }
+        case ZIP_SOURCE_FREE:
+            delete reading;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  static_cast<zip_source_cmd_t>(-1));
+        default: return -1;
+    }
 }
 
 // The entry our manifest replaces, found without ASCII letter case.
@@ -51,6 +92,13 @@ zip_int64_t FindManifest(zip_t* zip) {
 
 }  // namespace
 
+bool IsCompressedPicture(const std::string& entryName) {
+    const std::string upper = AsciiUpper(entryName);
+    for (const char* suffix : {".PNG", ".JPG", ".JPEG", ".GIF"})
+        if (EndsWith(upper, suffix)) return true;
+    return false;
+}
+
 JarArchive::JarArchive(const std::string& path) : path_(path), zip_(OpenArchive(path, 0)) {}
 
 JarArchive::~JarArchive() {
@@ -60,6 +108,26 @@ JarArchive::~JarArchive() {
 void JarArchive::Add(const std::string& entryName, std::string_view bytes) {
     zip_source_t* source = zip_source_buffer(zip_, bytes.data(), bytes.size(), 0);
     if (!source) throw FileError("Can't add file", entryName, zip_strerror(zip_));
+    Put(entryName, source, IsCompressedPicture(entryName));
+}
+
+void JarArchive::Add(const std::string& entryName, std::string_view bytes, const Deflated& deflated) {
+    if (deflated.Data.size() >= bytes.size()) {
+        zip_source_t* source = zip_source_buffer(zip_, bytes.data(), bytes.size(), 0);
+        if (!source) throw FileError("Can't add file", entryName, zip_strerror(zip_));
+        Put(entryName, source, true);
+        return;
+    }
+    auto* state = new DeflatedReading{&deflated, 0};
+    zip_source_t* source = zip_source_function(zip_, DeflatedSource, state);
+    if (!source) {
+        delete state;
+        throw FileError("Can't add file", entryName, zip_strerror(zip_));
+    }
+    Put(entryName, source, false);
+}
+
+void JarArchive::Put(const std::string& entryName, zip_source_t* source, bool store) {
     zip_int64_t index = -1;
     if (entryName == kManifestEntry && (index = FindManifest(zip_)) >= 0) {
         if (zip_file_replace(zip_, static_cast<zip_uint64_t>(index), source, 0) < 0) index = -1;
@@ -70,10 +138,7 @@ void JarArchive::Add(const std::string& entryName, std::string_view bytes) {
         zip_source_free(source);
         throw FileError("Can't add file", entryName, zip_strerror(zip_));
     }
-    // Deflating pictures that are compressed already only costs time:
-    // store them (the default would store them anyway, after trying).
-    if (IsCompressedPicture(entryName))
-        zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    if (store) zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
 }
 
 void JarArchive::Close() {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "packager/Deflate.h"
+
 struct zip;
 struct zip_source;
 
@@ -29,14 +31,25 @@ public:
     // there already throws FileError: nothing is replaced by accident.
     void Add(const std::string& entryName, std::string_view bytes);
 
+    // The same for bytes deflated already (which must live until Close):
+    // the archive takes them as they are instead of deflating them again.
+    // Bytes that do not shrink are stored.
+    void Add(const std::string& entryName, std::string_view bytes, const Deflated& deflated);
+
     // Writes the archive (a new file renamed over the old one; a failure
     // leaves the old one).  Throws FileError.
     void Close();
 
 private:
+    void Put(const std::string& entryName, ::zip_source* source, bool store);
+
     std::string path_;
     ::zip* zip_ = nullptr;
 };
+
+// True for pictures in a format that is compressed already: deflating
+// them again only costs time, so they are stored.
+bool IsCompressedPicture(const std::string& entryName);
 
 // The names inside an archive, in its order.  Throws FileError.
 std::vector<std::string> ArchiveEntryNames(const std::string& path);

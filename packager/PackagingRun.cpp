@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "packager/Deflate.h"
 #include "packager/Descriptors.h"
 #include "packager/JarArchive.h"
 #include "packager/PackageFolders.h"
@@ -74,14 +75,33 @@ private:
     std::thread thread_;
 };
 
+// Deflates every entry but the pictures stored as they are, on two
+// threads: the archive then only copies.
+std::vector<Deflated> DeflateEntries(const PackagePlan& plan) {
+    std::vector<Deflated> deflated(plan.Entries.size());
+    auto deflateEvery = [&](size_t first) {
+        for (size_t i = first; i < plan.Entries.size(); i += 2)
+            if (!IsCompressedPicture(plan.Entries[i].Name)) deflated[i] = Deflate(plan.Entries[i].Bytes);
+    };
+    Background other([&] { deflateEvery(1); });
+    deflateEvery(0);
+    other.Join();
+    return deflated;
+}
+
 // Adds every entry to the archive and writes it, moving the progress bar
 // per chapter.
 void BuildArchive(const std::string& path, const PackagePlan& plan, int chapters, IMainView& view) {
+    const std::vector<Deflated> deflated = DeflateEntries(plan);
     JarArchive jar(path);
     view.SetProgressMax(chapters);
     int chapter = 0;
-    for (const PlanEntry& entry : plan.Entries) {
-        jar.Add(entry.Name, entry.Bytes);
+    for (size_t i = 0; i < plan.Entries.size(); ++i) {
+        const PlanEntry& entry = plan.Entries[i];
+        if (IsCompressedPicture(entry.Name))
+            jar.Add(entry.Name, entry.Bytes);
+        else
+            jar.Add(entry.Name, entry.Bytes, deflated[i]);
         if (entry.Kind == EntryKind::Chapter) view.SetProgressPosition(++chapter);
     }
     jar.Close();

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   cmake g++ make pkg-config
-  libxml2-dev libxml2-utils libzip-dev
+  libxml2-dev libxml2-utils libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2
   openjdk-17-jdk-headless ecj

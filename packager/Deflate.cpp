@@ -1,0 +1,30 @@
+#include "packager/Deflate.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace xq {
+
+Deflated Deflate(std::string_view bytes) {
+    Deflated out;
+    out.Size = bytes.size();
+    out.Crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    z_stream stream{};
+    // Negative window bits: raw deflate, no zlib header, as in a zip entry.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib cannot deflate");
+    out.Data.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.Data.data());
+    stream.avail_out = static_cast<uInt>(out.Data.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.Data.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) throw std::runtime_error("zlib cannot deflate");
+    return out;
+}
+
+}  // namespace xq
