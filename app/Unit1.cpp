@@ -101,10 +101,13 @@ TForm1::TForm1(QWidget* parent)
     StatusBar1 = new QStatusBar(client);
     StatusBar1->setSizeGripEnabled(false);
     statusPanel_ = new QLabel(QStringLiteral("None"));
-    statusPanel_->setFixedWidth(50);
     statusPanel_->setFrameShape(QFrame::Panel);
     statusPanel_->setFrameShadow(QFrame::Sunken);
-    StatusBar1->addWidget(statusPanel_);
+    // To the window's edge: the last text names the package folder.  A
+    // text wider than the bar is cut, and the tooltip holds it whole.
+    statusPanel_->setMinimumWidth(50);
+    statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(statusPanel_, 1);
     Place(StatusBar1, 0, 323, kClientWidth, 19);
 
     CreateMenu();
@@ -259,6 +262,7 @@ void TForm1::FlushList() {
 
 void TForm1::SetStatusText(const std::string& text) {
     statusPanel_->setText(QString::fromStdString(text));
+    statusPanel_->setToolTip(statusPanel_->text());
     statusPanel_->repaint();  // the run does not return to the event loop
 }
 

@@ -351,6 +351,21 @@ private slots:
         QCOMPARE(StatusText(), QStringLiteral("None"));
     }
 
+    // The status bar names where the package went, and after a failed run
+    // it tells the failure instead of an earlier success.
+    void statusAfterEachRun() {
+        Open(WriteBook());
+        prompts->boxes.clear();
+        Form1->SpeedButton1->click();
+        QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
+        QCOMPARE(StatusText(), QString::fromStdString("All completed: " + dir->File("out/Tale")));
+
+        Form1->Book().ProjectName = "../x";
+        Form1->SpeedButton1->click();
+        QCOMPARE(prompts->boxes.last(), QStringLiteral("Error: Project name is not valid!(name='../x')"));
+        QCOMPARE(StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
+    }
+
     void aboutShowsTheCredits() {
         Form1->About1->trigger();
         QCOMPARE(prompts->boxes.size(), 1);
