@@ -27,4 +27,9 @@ Deflated Deflate(std::string_view bytes) {
     return out;
 }
 
+void SharedDeflation::Work() {
+    for (size_t i = next_++; i < inputs_.size(); i = next_++)
+        if (inputs_[i]) results_[i] = Deflate(*inputs_[i]);
+}
+
 }  // namespace xq

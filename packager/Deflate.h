@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xq {
 
@@ -18,5 +21,24 @@ struct Deflated {
 // Deflates at zlib's default level; throws std::runtime_error when zlib
 // fails.
 Deflated Deflate(std::string_view bytes);
+
+// A list of byte strings deflated by whichever threads call Work, each
+// taking the next one nobody has taken: a thread that is done with other
+// work joins in.  Inputs without a value are left alone.
+class SharedDeflation {
+public:
+    explicit SharedDeflation(std::vector<std::optional<std::string_view>> inputs)
+        : inputs_(std::move(inputs)), results_(inputs_.size()) {}
+
+    void Work();
+
+    // Once every Work has returned.
+    const std::vector<Deflated>& Results() const { return results_; }
+
+private:
+    std::vector<std::optional<std::string_view>> inputs_;
+    std::vector<Deflated> results_;
+    std::atomic<size_t> next_{0};
+};
 
 }  // namespace xq

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <exception>
-#include <thread>
 
+#include "packager/Background.h"
 #include "packager/Deflate.h"
 #include "packager/Descriptors.h"
 #include "packager/JarArchive.h"
@@ -48,51 +48,23 @@ void Fail(IMainView& view, const std::string& text, const std::string& details) 
     view.ShowMessage(MessageKind::Error, text, details);
 }
 
-// Runs work on a second thread until Join, which hands on what it threw.
-// Joined on every way out, so an exception on this thread never leaves a
-// running thread behind.
-class Background {
-public:
-    template <typename Work>
-    explicit Background(Work work)
-        : thread_([this, work] {
-              try {
-                  work();
-              } catch (...) {
-                  failure_ = std::current_exception();
-              }
-          }) {}
-    ~Background() {
-        if (thread_.joinable()) thread_.join();
+// The plan's entries to deflate: all but the pictures stored as they are.
+SharedDeflation DeflationOf(const PackagePlan& plan) {
+    std::vector<std::optional<std::string_view>> inputs;
+    inputs.reserve(plan.Entries.size());
+    for (const PlanEntry& entry : plan.Entries) {
+        if (IsCompressedPicture(entry.Name))
+            inputs.emplace_back();
+        else
+            inputs.emplace_back(entry.Bytes);
     }
-    void Join() {
-        thread_.join();
-        if (failure_) std::rethrow_exception(failure_);
-    }
-
-private:
-    std::exception_ptr failure_;
-    std::thread thread_;
-};
-
-// Deflates every entry but the pictures stored as they are, on two
-// threads: the archive then only copies.
-std::vector<Deflated> DeflateEntries(const PackagePlan& plan) {
-    std::vector<Deflated> deflated(plan.Entries.size());
-    auto deflateEvery = [&](size_t first) {
-        for (size_t i = first; i < plan.Entries.size(); i += 2)
-            if (!IsCompressedPicture(plan.Entries[i].Name)) deflated[i] = Deflate(plan.Entries[i].Bytes);
-    };
-    Background other([&] { deflateEvery(1); });
-    deflateEvery(0);
-    other.Join();
-    return deflated;
+    return SharedDeflation(std::move(inputs));
 }
 
 // Adds every entry to the archive and writes it, moving the progress bar
 // per chapter.
-void BuildArchive(const std::string& path, const PackagePlan& plan, int chapters, IMainView& view) {
-    const std::vector<Deflated> deflated = DeflateEntries(plan);
+void BuildArchive(const std::string& path, const PackagePlan& plan,
+                  const std::vector<Deflated>& deflated, int chapters, IMainView& view) {
     JarArchive jar(path);
     view.SetProgressMax(chapters);
     int chapter = 0;
@@ -127,18 +99,22 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     const std::string name = Cp1251ToUtf8(book.ProjectName);
     const std::string zip = name + ".zip", jar = name + ".jar", jad = name + ".jad";
     const std::vector<std::string> leftOut = ReadSources(plan);
-    const std::vector<bool> toWrite = EntriesToWrite(folder, plan, book, {zip, jar, jad});
 
-    CreatePackageFolders(folder, plan, view);
-    RemoveLeftovers(folder, zip);
-    WritePackageFile(folder + "/" + zip, ReadWholeFile(*templatePath));
-    view.SetStatusText(kRunningPkzip);
+    // Deflating is the longest part: a second thread starts on it now and
+    // this one joins in once the disk has the files.
+    SharedDeflation deflation = DeflationOf(plan);
     {
-        // The disk takes the files while this thread compresses the archive.
-        Background disk([&] { WritePackageFiles(folder, plan, toWrite); });
-        BuildArchive(folder + "/" + zip, plan, book.TagCount, view);
-        disk.Join();
+        Background deflating([&deflation] { deflation.Work(); });
+        const std::vector<bool> toWrite = EntriesToWrite(folder, plan, book, {zip, jar, jad});
+        CreatePackageFolders(folder, plan, view);
+        RemoveLeftovers(folder, zip);
+        WritePackageFile(folder + "/" + zip, ReadWholeFile(*templatePath));
+        view.SetStatusText(kRunningPkzip);
+        WritePackageFiles(folder, plan, toWrite);
+        deflation.Work();
+        deflating.Join();
     }
+    BuildArchive(folder + "/" + zip, plan, deflation.Results(), book.TagCount, view);
     CheckArchive(folder + "/" + zip);
     WritePackageFile(folder + "/" + jad, JadText(book.ProjectName, FileSize(folder + "/" + zip)));
     // The package is in place before the run says it is complete.
