@@ -86,9 +86,10 @@ std::string LinePrefix(long line) { return line > 0 ? "line " + std::to_string(l
 
 // An external entity or DTD refuses the whole file rather than leaving
 // holes in it.
-xmlParserInputPtr DenyExternalLoads(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+xmlParserInputPtr DenyExternalLoads(const char* url, const char* id, xmlParserCtxtPtr) {
     if (ParseWatch* watch = currentParse; watch && watch->externalEntity.empty()) {
-        long line = ctxt && ctxt->input ? ctxt->input->line : 0;
+        // The context given is the entity's own, still without input.
+        const long line = watch->ctxt->input ? watch->ctxt->input->line : 0;
         watch->externalEntity = LinePrefix(line) + "The file refers to the external entity '" +
                                 (url  ? url
                                  : id ? id
@@ -159,9 +160,12 @@ std::string WithFile(std::string_view name, const std::string& reason) {
 
 // Parses the input into a document, or throws XmlError with the reason.
 xmlDocPtr ParseDocument(ParseInput& input, std::string_view name, const TopElementCheck& check) {
-    // Failures are reported through XmlError, not on the terminal; the
-    // handler is per thread in libxml2, so it is set here.
+    // Failures are reported through XmlError, not on the terminal.  The
+    // handlers are per thread in libxml2, so they are set here; the
+    // structured one also hears the encoding converter, which has no
+    // parser context.
     xmlSetGenericErrorFunc(nullptr, IgnoreLibxmlMessage);
+    xmlSetStructuredErrorFunc(nullptr, RecordError);
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw XmlError("Out of memory", WithFile(name, "Out of memory"));
     struct FreeOnExit {
@@ -169,7 +173,6 @@ xmlDocPtr ParseDocument(ParseInput& input, std::string_view name, const TopEleme
         ~FreeOnExit() { xmlFreeParserCtxt(ctxt); }
     } freeOnExit{ctxt};
     ctxt->sax->startElementNs = StartElementWatched;
-    ctxt->sax->serror = RecordError;
 
     ParseWatch watch(input, check, ctxt);
     struct Watching {
