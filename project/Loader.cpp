@@ -8,9 +8,28 @@
 namespace xq {
 namespace {
 
-// Raised when a file holds more chapters than the table has room for; it
-// ends the load with its own message instead of "Wrong tags!".
-struct TooManyChapters {};
+// Ends a load: the box to show and the reason behind it, "<file>: <reason>".
+struct LoadFailure {
+    const char* box;
+    std::string details;
+};
+
+// Why a path names no file to load, in the system's words.
+std::string WhyNoFile(const std::string& path) {
+    try {
+        FileSize(path);
+    } catch (const FileError& e) {
+        return e.Details();
+    }
+    return path + ": Not a regular file";
+}
+
+// "line N: " where the line is known.
+std::string AtLine(long line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
+
+std::string TooManyChaptersReason(long line) {
+    return AtLine(line) + "more than " + std::to_string(MaxTags) + " chapters";
+}
 
 std::string RequiredAttribute(XmlNode element, const char* name) {
     std::optional<std::string> value = TXMLDocument::GetAttribute(element, name);
@@ -23,8 +42,10 @@ std::string LoadedForm(const std::string& value) { return BackslashToSlash("/" +
 }  // namespace
 
 std::string StripLeadingNewline(std::string_view s) {
-    if (s.substr(0, 2) == "\r\n") s.remove_prefix(2);
-    else if (s.substr(0, 1) == "\n") s.remove_prefix(1);
+    if (s.substr(0, 2) == "\r\n")
+        s.remove_prefix(2);
+    else if (s.substr(0, 1) == "\n")
+        s.remove_prefix(1);
     return std::string(s);
 }
 
@@ -82,35 +103,62 @@ void ProjectLoader::Begin() {
     book_.ErrorFlag = false;
 }
 
+void ProjectLoader::LoadProjectFromBytes(std::string_view bytes, const std::string& name) {
+    Begin();
+    book_.ProjectFilePath = name;
+    file_ = name;
+    LoadDocument([&](const TopElementCheck& check) {
+        book_.XMLDocument1.LoadFromMemory(bytes, name, check);
+    });
+}
+
 void ProjectLoader::LoadFrom(const std::string& path) {
     if (!FileExists(path)) {
         book_.ErrorFlag = true;
-        view_.ShowMessage(MessageKind::Warning, kCantFindFile);
+        view_.ShowMessage(MessageKind::Warning, kCantFindFile, WhyNoFile(path));
         Close();
         return;
     }
     book_.ProjectFilePath = path;
+    file_ = path;
+    LoadDocument([&](const TopElementCheck& check) { book_.XMLDocument1.Load(path, check); });
+}
+
+void ProjectLoader::LoadDocument(const std::function<void(const TopElementCheck&)>& parse) {
+    // A file of a million chapters is refused once the table is full,
+    // before the parser has built the rest.
+    int chapters = 0;
+    long tooManyAt = 0;
+    auto countChapters = [&](std::string_view name, long line) {
+        if (AsciiUpper(name) != "CHAPTER" || ++chapters <= MaxTags) return true;
+        tooManyAt = line;
+        return false;
+    };
     try {
-        book_.XMLDocument1.Load(path);
-    } catch (const std::exception&) {
-        // Reported by the walk, which fails at once without a document.
-        book_.ErrorFlag = true;
-    }
-    try {
+        try {
+            parse(countChapters);
+        } catch (const XmlError& e) {
+            if (tooManyAt)
+                throw LoadFailure{kTooManyChapters, Reason(TooManyChaptersReason(tooManyAt))};
+            throw LoadFailure{kWrongTags, e.Details()};
+        }
         Walk();
-    } catch (const TooManyChapters&) {
-        view_.ShowMessage(MessageKind::Error, kTooManyChapters);
+    } catch (const LoadFailure& failure) {
+        view_.ShowMessage(MessageKind::Error, failure.box, failure.details);
         book_.ErrorFlag = true;
-    } catch (...) {
-        view_.ShowMessage(MessageKind::Error, kWrongTags);
+    } catch (const std::exception& e) {
+        view_.ShowMessage(MessageKind::Error, kWrongTags, Reason(Cp1251ToUtf8(e.what())));
         book_.ErrorFlag = true;
     }
     Close();
 }
 
+std::string ProjectLoader::Reason(const std::string& reason) const { return file_ + ": " + reason; }
+
 void ProjectLoader::Walk() {
     XmlNode root = book_.XMLDocument1.DocumentElement();
-    for (XmlNode node = TXMLDocument::FirstChild(root); node; node = TXMLDocument::NextSibling(node)) {
+    for (XmlNode node = TXMLDocument::FirstChild(root); node;
+         node = TXMLDocument::NextSibling(node)) {
         // Only elements count: a processing instruction named "chapter" is
         // no chapter.
         if (!TXMLDocument::IsElement(node)) continue;
@@ -133,12 +181,17 @@ void ProjectLoader::ReadSettings(XmlNode project) {
 }
 
 void ProjectLoader::ReadChapter(XmlNode chapter) {
-    std::string text = book_.XMLDocument1.GetText(chapter);
-    std::string next = LoadedForm(RequiredAttribute(chapter, "next"));
-    std::string splash = LoadedForm(RequiredAttribute(chapter, "splash"));
-    std::string typeText = RequiredAttribute(chapter, "type");
-    std::string id = LoadedForm(RequiredAttribute(chapter, "id"));
-    AddTag(id, typeText, splash, text, next, chapter);
+    try {
+        std::string text = book_.XMLDocument1.GetText(chapter);
+        std::string next = LoadedForm(RequiredAttribute(chapter, "next"));
+        std::string splash = LoadedForm(RequiredAttribute(chapter, "splash"));
+        std::string typeText = RequiredAttribute(chapter, "type");
+        std::string id = LoadedForm(RequiredAttribute(chapter, "id"));
+        AddTag(id, typeText, splash, text, next, chapter);
+    } catch (const XmlError& e) {
+        throw LoadFailure{kWrongTags,
+                          Reason(AtLine(TXMLDocument::LineOf(chapter)) + Cp1251ToUtf8(e.what()))};
+    }
 }
 
 void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
@@ -150,7 +203,9 @@ void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
     }
     if (book_.ErrorFlag) return;
     if (typeText.empty()) throw XmlError("The chapter's type is empty");
-    if (book_.TagCount >= MaxTags) throw TooManyChapters{};
+    if (book_.TagCount >= MaxTags)
+        throw LoadFailure{kTooManyChapters,
+                          Reason(TooManyChaptersReason(TXMLDocument::LineOf(node)))};
 
     TMyTag& tag = book_.Tags[++book_.TagCount];
     tag.Id = id;
@@ -175,6 +230,11 @@ void ProjectLoader::Close() {
 
 void LoadProject(TBook& book, IMainView& view, const std::string& path) {
     ProjectLoader(book, view).LoadProject(path);
+}
+
+void LoadProjectFromBytes(TBook& book, IMainView& view, std::string_view bytes,
+                          const std::string& name) {
+    ProjectLoader(book, view).LoadProjectFromBytes(bytes, name);
 }
 
 }  // namespace xq

@@ -38,6 +38,8 @@ public:
 
     // The whole procedure on a path (used after New writes its file).
     void LoadProject(const std::string& path);
+    // The same on the bytes of a project file; name stands for the file.
+    void LoadProjectFromBytes(std::string_view bytes, const std::string& name);
 
     // File, Open: the list is emptied before the file is asked for;
     // chooseFile returns nullopt when the user cancels.
@@ -51,18 +53,26 @@ public:
 private:
     void Begin();
     void LoadFrom(const std::string& path);
+    // Parses with parse (given the chapter count to pass on), walks the
+    // document and shows how it went.
+    void LoadDocument(const std::function<void(const TopElementCheck&)>& parse);
     void Walk();
     void ReadSettings(XmlNode project);
     void ReadChapter(XmlNode chapter);
     void Close();
+    // "<file>: <reason>", the details of a box.
+    std::string Reason(const std::string& reason) const;
 
     TBook& book_;
     IMainView& view_;
+    std::string file_;  // the file being loaded, as the reasons name it
     // Ids already in the table, so a duplicate costs no scan of the table.
     std::unordered_set<std::string> ids_;
 };
 
 // LoadProject for callers that need no loader of their own.
 void LoadProject(TBook& book, IMainView& view, const std::string& path);
+void LoadProjectFromBytes(TBook& book, IMainView& view, std::string_view bytes,
+                          const std::string& name);
 
 }  // namespace xq

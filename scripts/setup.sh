@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12), then configures
 # and builds into build/.  Quiet and quick when everything is there.
+#   BUILD_DIR, CMAKE_ARGS   where and how to configure
+#   BUILD_TARGET            build only this target
+#   XQ_FUZZ=1               also what the fuzz target needs (clang, libFuzzer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +15,9 @@ PACKAGES=(
   openjdk-17-jdk-headless ecj
   zip unzip time python3
 )
+if [ "${XQ_FUZZ:-0}" = 1 ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -27,4 +33,4 @@ fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake --build "$BUILD_DIR" -j"$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}

@@ -46,7 +46,8 @@ const LoadCase kLoadCases[] = {
     {"root of any name, element names in any ASCII case",
      "<story><Chapter id=\"a\" type=\"question\" splash=\"x\\y.png\" next=\"zz\"/>"
      "<CHAPTER id=\"b\" type=\"QUESTION\" splash=\"\" next=\"\"/>"
-     "<chapters>" + Chapter("nested", "None", "nowhere") + "</chapters></story>",
+     "<chapters>" +
+         Chapter("nested", "None", "nowhere") + "</chapters></story>",
      {"Information: All is ok!"},
      {"/a # Q # /x/y.png", "/b # Q # /"}},
     {"type letters: Cyrillic stays as it is",
@@ -56,15 +57,34 @@ const LoadCase kLoadCases[] = {
      {"/a # T # /", "/b # т # /", "/c # N # /"}},
     {"empty document element", "<book/>", {"Information: All is ok!"}, {}},
     {"not XML at all", "this is not xml <", {"Error: Wrong tags!"}, {}},
-    {"empty type", "<book>" + Chapter("a", "", "$$$END$$$") + "</book>", {"Error: Wrong tags!"}, {}},
-    {"missing next", "<book><chapter id=\"a\" type=\"None\" splash=\"\"/></book>", {"Error: Wrong tags!"}, {}},
-    {"missing splash", "<book><chapter id=\"a\" type=\"None\" next=\"a\"/></book>", {"Error: Wrong tags!"}, {}},
-    {"missing type", "<book><chapter id=\"a\" splash=\"\" next=\"a\"/></book>", {"Error: Wrong tags!"}, {}},
-    {"missing id", "<book><chapter type=\"None\" splash=\"\" next=\"a\"/></book>", {"Error: Wrong tags!"}, {}},
+    {"empty type",
+     "<book>" + Chapter("a", "", "$$$END$$$") + "</book>",
+     {"Error: Wrong tags!"},
+     {}},
+    {"missing next",
+     "<book><chapter id=\"a\" type=\"None\" splash=\"\"/></book>",
+     {"Error: Wrong tags!"},
+     {}},
+    {"missing splash",
+     "<book><chapter id=\"a\" type=\"None\" next=\"a\"/></book>",
+     {"Error: Wrong tags!"},
+     {}},
+    {"missing type",
+     "<book><chapter id=\"a\" splash=\"\" next=\"a\"/></book>",
+     {"Error: Wrong tags!"},
+     {}},
+    {"missing id",
+     "<book><chapter type=\"None\" splash=\"\" next=\"a\"/></book>",
+     {"Error: Wrong tags!"},
+     {}},
     {"element inside a chapter",
-     "<book>" + Chapter("a", "None", "a", "", "text <b>bold</b>") + "</book>", {"Error: Wrong tags!"}, {}},
+     "<book>" + Chapter("a", "None", "a", "", "text <b>bold</b>") + "</book>",
+     {"Error: Wrong tags!"},
+     {}},
     {"comment inside a chapter",
-     "<book>" + Chapter("a", "None", "a", "", "x<!-- c -->y") + "</book>", {"Error: Wrong tags!"}, {}},
+     "<book>" + Chapter("a", "None", "a", "", "x<!-- c -->y") + "</book>",
+     {"Error: Wrong tags!"},
+     {}},
     {"a\\b and a/b are the same id; later chapters are neither tested nor added",
      "<book>" + Chapter("a\\b", "None", "c") + Chapter("a/b", "None", "$$$END$$$") +
          Chapter("c", "", "bad") + "</book>",
@@ -76,9 +96,10 @@ const LoadCase kLoadCases[] = {
      {"Error: Link to unknown tag!!!(id='/intro',next='/INTRO')"},
      {}},
     {"two bad links, two boxes in table order",
-     "<book>" + Chapter("a", "None", "x") + Chapter("b", "None", "a") + Chapter("c", "None", "y\\z") +
-         "</book>",
-     {"Error: Link to unknown tag!!!(id='/a',next='/x')", "Error: Link to unknown tag!!!(id='/c',next='/y/z')"},
+     "<book>" + Chapter("a", "None", "x") + Chapter("b", "None", "a") +
+         Chapter("c", "None", "y\\z") + "</book>",
+     {"Error: Link to unknown tag!!!(id='/a',next='/x')",
+      "Error: Link to unknown tag!!!(id='/c',next='/y/z')"},
      {}},
     {"an end marker with a slash in front is no end marker",
      "<book>" + Chapter("a", "None", "/$$$END$$$") + "</book>",
@@ -93,11 +114,13 @@ const LoadCase kLoadCases[] = {
      {"Information: All is ok!"},
      {"/$$$END$$$ # N # /"}},
     {"other nodes of the root are passed over",
-     "<book><!-- c --><?chapter id=\"x\"?>text<other id=\"z\"/>" + Chapter("a", "None", "a") + "</book>",
+     "<book><!-- c --><?chapter id=\"x\"?>text<other id=\"z\"/>" + Chapter("a", "None", "a") +
+         "</book>",
      {"Information: All is ok!"},
      {"/a # N # /"}},
     {"Cyrillic ids and links",
-     "<book>" + Chapter("глава\\один", "Вопрос", "два") + Chapter("два", "None", "глава/один") + "</book>",
+     "<book>" + Chapter("глава\\один", "Вопрос", "два") + Chapter("два", "None", "глава/один") +
+         "</book>",
      {"Information: All is ok!"},
      {"/глава/один # В # /", "/два # N # /"}},
 };
@@ -117,12 +140,12 @@ TEST(Loading, MessagesAndListLines) {
 
 TEST(Loading, ChapterFieldsAfterLoad) {
     test::TempDir dir;
-    Loaded l = LoadXml("<book>" +
-                           Chapter("intro", "Question", "part2", "pics\\start.png", "\nLine 1\nЛиния 2\n") +
-                           Chapter("part2", "None", "$$$end$$$", "", "\n\ntwo breaks") +
-                           Chapter("q", "question", "$$$END$$$", "", "&#13;lone CR") +
-                           Chapter("e", "None", "e") + "</book>",
-                       dir);
+    Loaded l = LoadXml(
+        "<book>" + Chapter("intro", "Question", "part2", "pics\\start.png", "\nLine 1\nЛиния 2\n") +
+            Chapter("part2", "None", "$$$end$$$", "", "\n\ntwo breaks") +
+            Chapter("q", "question", "$$$END$$$", "", "&#13;lone CR") + Chapter("e", "None", "e") +
+            "</book>",
+        dir);
     ASSERT_EQ(l.book->TagCount, 4);
     const TMyTag& intro = l.book->Tags[1];
     EXPECT_EQ(intro.Id, "/intro");
@@ -136,7 +159,7 @@ TEST(Loading, ChapterFieldsAfterLoad) {
     const TMyTag& part2 = l.book->Tags[2];
     EXPECT_FALSE(part2.IsQuestion);
     EXPECT_EQ(part2.Splash, "/");
-    EXPECT_EQ(part2.Next, "$$$END$$$");  // the end marker in its fixed form
+    EXPECT_EQ(part2.Next, "$$$END$$$");     // the end marker in its fixed form
     EXPECT_EQ(part2.Text, "\ntwo breaks");  // only one line break goes
 
     // A question chapter's end marker keeps its loaded form; a lone CR stays.
@@ -150,9 +173,9 @@ TEST(Loading, SettingsComeFromEveryProjectElementInTurn) {
     Loaded l;
     l.book->BgMusic = "kept.mid";
     std::string path = dir.File("b.xml");
-    test::WriteBytes(path, Cp1251Xml("<book><project name=\"One\" dir=\"D1\" splashdir=\"S1\"/>" +
-                                     Chapter("a", "None", "a") +
-                                     "<PROJECT dir=\"D2\" splashdir=\"\"/></book>"));
+    test::WriteBytes(
+        path, Cp1251Xml("<book><project name=\"One\" dir=\"D1\" splashdir=\"S1\"/>" +
+                        Chapter("a", "None", "a") + "<PROJECT dir=\"D2\" splashdir=\"\"/></book>"));
     LoadProject(*l.book, l.view, path);
     EXPECT_EQ(l.book->ProjectName, "One");
     EXPECT_EQ(l.book->ProjectDir, "D2");
@@ -215,31 +238,141 @@ TEST(Loading, OpenEmptiesListBeforeAskingAndCancelSaysAllIsOk) {
     EXPECT_EQ(l.book->TagCount, 1);
 }
 
+// Every box that ends a load says why: the file, the line, what is wrong.
+// (The XML declaration takes the first line.)
+TEST(Loading, EveryFailureCarriesItsReason) {
+    const std::string chapter = "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"a\">";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+        std::string reason;  // after "<file>: "
+    } cases[] = {
+        {"truncated", "<book>\n" + chapter + "text\n", "Error: Wrong tags!",
+         "line 4, column 1: Premature end of data in tag chapter line 3"},
+        {"missing next", "<book>\n\n<chapter id=\"a\" type=\"None\" splash=\"\"/></book>",
+         "Error: Wrong tags!", "line 4: The chapter has no attribute 'next'"},
+        {"mixed content", "<book>\n" + chapter + "x<b/>y</chapter></book>", "Error: Wrong tags!",
+         "line 3: The element holds more than plain text"},
+        {"empty type", "<book>\n\n\n" + Chapter("a", "", "a") + "</book>", "Error: Wrong tags!",
+         "line 5: The chapter's type is empty"},
+        {"external entity",
+         "<!DOCTYPE book [<!ENTITY x SYSTEM \"/etc/passwd\">]>\n<book>&x;</book>",
+         "Error: Wrong tags!",
+         "line 3: The file refers to the external entity '/etc/passwd'; such entities are never "
+         "read"},
+        {"too many attributes",
+         "<book>\n<chapter" +
+             [] {
+                 std::string attributes;
+                 for (int i = 0; i < 25000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+                 return attributes;
+             }() +
+             "/></book>",
+         "Error: Wrong tags!", "line 3: An element has more than 256 attributes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        Loaded l = LoadXml(c.body, dir);
+        EXPECT_EQ(l.view.messages, Lines{c.message});
+        EXPECT_EQ(l.view.details, Lines{dir.File("book.xml") + ": " + c.reason});
+        EXPECT_TRUE(l.book->ErrorFlag);
+    }
+}
+
+TEST(Loading, MissingFileGivesTheSystemsReason) {
+    test::TempDir dir;
+    for (const auto& [path, reason] :
+         {std::pair{dir.File("missing.xml"), "No such file or directory"},
+          std::pair{dir.Path(), "Is a directory"}}) {
+        Loaded l;
+        LoadProject(*l.book, l.view, path);
+        EXPECT_EQ(l.view.messages, Lines{"Warning: Can't find file!"});
+        EXPECT_EQ(l.view.details, Lines{path + ": " + reason});
+    }
+}
+
+std::string Chapters(int count) {
+    std::string body;
+    for (int i = 1; i <= count; ++i) body += Chapter("c" + std::to_string(i), "None", "c1");
+    return body;
+}
+
 // The table holds 10000 chapters; the 10001st ends the load as a failure
 // with its own message and nothing is written past the table.
 TEST(Loading, MoreThanTenThousandChaptersFailTheLoad) {
     for (int count : {MaxTags, MaxTags + 1}) {
         SCOPED_TRACE(count);
-        std::string body = "<book>";
-        for (int i = 1; i <= count; ++i) body += Chapter("c" + std::to_string(i), "None", "c1");
-        body += "</book>";
         test::TempDir dir;
-        Loaded l = LoadXml(body, dir);
+        Loaded l = LoadXml("<book>" + Chapters(count) + "</book>", dir);
         if (count == MaxTags) {
             EXPECT_EQ(l.view.messages, Lines{"Information: All is ok!"});
             EXPECT_EQ(l.book->TagCount, MaxTags);
         } else {
             EXPECT_EQ(l.view.messages, Lines{std::string("Error: ") + kTooManyChapters});
+            EXPECT_EQ(l.view.details,
+                      Lines{dir.File("book.xml") + ": line 2: more than 10000 chapters"});
             EXPECT_TRUE(l.book->ErrorFlag);
             EXPECT_EQ(l.book->TagCount, 0);
         }
     }
 }
 
+// The 10001st chapter stops the parser: what follows it is never read, so
+// a broken tail or a million more chapters cost nothing.  Chapters that
+// are not directly under the root do not count.
+TEST(Loading, ParseStopsOnceTheTableIsFull) {
+    std::string million = "<book>";
+    for (int i = 0; i < 1000000; ++i) million += "<chapter/>";
+    million += "</book>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lines messages;
+    } cases[] = {
+        {"a broken tail",
+         "<book>" + Chapters(MaxTags + 1) + "<broken",
+         {std::string("Error: ") + kTooManyChapters}},
+        {"a million empty chapters", million, {std::string("Error: ") + kTooManyChapters}},
+        {"nested chapters",
+         "<book><part>" + Chapters(MaxTags + 1) + "</part></book>",
+         {"Information: All is ok!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l;
+        LoadProjectFromBytes(*l.book, l.view, c.bytes, "book.xml");
+        EXPECT_EQ(l.view.messages, c.messages);
+        EXPECT_EQ(l.book->TagCount, 0);
+    }
+}
+
+// From bytes or from the file, a load ends the same.
+TEST(Loading, FromBytesAsFromTheFile) {
+    test::TempDir dir;
+    const std::string body = "<book><project name=\"Кн\"/>" +
+                             Chapter("старт", "Question", "x", "a\\b.png") +
+                             Chapter("x", "None", "$$$END$$$", "", "Текст") + "</book>";
+    Loaded fromFile = LoadXml(body, dir);
+    Loaded fromBytes;
+    LoadProjectFromBytes(*fromBytes.book, fromBytes.view, Cp1251Xml(body), "книга.xml");
+    EXPECT_EQ(fromBytes.view.messages, fromFile.view.messages);
+    EXPECT_EQ(fromBytes.view.list, fromFile.view.list);
+    EXPECT_EQ(fromBytes.book->ProjectName, fromFile.book->ProjectName);
+    EXPECT_EQ(fromBytes.book->ProjectFilePath, "книга.xml");
+    ASSERT_EQ(fromBytes.book->TagCount, 2);
+    EXPECT_EQ(fromBytes.book->Tags[2].Text, fromFile.book->Tags[2].Text);
+
+    LoadProjectFromBytes(*fromBytes.book, fromBytes.view, "<book>", "книга.xml");
+    EXPECT_EQ(fromBytes.view.details.back(),
+              "книга.xml: line 1, column 7: Premature end of data in tag book line 1");
+}
+
 TEST(LoadingHelpers, StripLeadingNewlineRemovesOneBreak) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"\r\nx", "x"},   {"\nx", "x"},       {"\n\nx", "\nx"},
-        {"\r\n\r\nx", "\r\nx"}, {"\rx", "\rx"}, {"x\n", "x\n"}, {"\n", ""},
+        {"", ""},       {"\r\nx", "x"}, {"\nx", "x"}, {"\n\nx", "\nx"}, {"\r\n\r\nx", "\r\nx"},
+        {"\rx", "\rx"}, {"x\n", "x\n"}, {"\n", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(StripLeadingNewline(in), out) << in;
     EXPECT_EQ(BackslashToSlash("\\a\\\\b/c"), "/a//b/c");
@@ -249,10 +382,11 @@ TEST(LoadingHelpers, StripLeadingNewlineRemovesOneBreak) {
 // it came from.
 TEST(Loading, SavedFormLoadsBackTheSame) {
     test::TempDir dir;
-    Loaded first = LoadXml("<book>\n<project name=\"Кн\" dir=\"C:\\\" splashdir=\"p\" bgmusic=\"m.mid\"/>\n" +
-                               Chapter("старт", "Question", "x", "a\\b.png", "\nТекст\r\nвторой\n") + "\n" +
-                               Chapter("x", "None", "$$$END$$$", "", "<![CDATA[<cdata> & ]]>") + "\n</book>\n",
-                           dir);
+    Loaded first =
+        LoadXml("<book>\n<project name=\"Кн\" dir=\"C:\\\" splashdir=\"p\" bgmusic=\"m.mid\"/>\n" +
+                    Chapter("старт", "Question", "x", "a\\b.png", "\nТекст\r\nвторой\n") + "\n" +
+                    Chapter("x", "None", "$$$END$$$", "", "<![CDATA[<cdata> & ]]>") + "\n</book>\n",
+                dir);
     ASSERT_EQ(first.book->TagCount, 2);
     first.book->XMLDocument1.SetEncoding("windows-1251");
     std::string saved = dir.File("saved.xml");

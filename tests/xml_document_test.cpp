@@ -1,10 +1,8 @@
-#include "xml/XmlDocument.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include "TestSupport.h"
+#include "xml/XmlDocument.h"
 
 namespace xq {
 namespace {
@@ -60,49 +58,226 @@ TEST(XmlDocumentLoad, ReadsEveryEncodingIntoWindows1251) {
     }
 }
 
-TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFiles) {
+// The details name the file, where the parser stopped and its reason.
+TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFilesWithTheReason) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string details;
     } cases[] = {
-        {"not XML", "just some text"},
-        {"unclosed", "<book><chapter></book>"},
-        {"empty", ""},
+        {"not XML", "just some text", "line 1, column 1: Start tag expected, '<' not found"},
+        {"unclosed", "<book><chapter></book>",
+         "line 1, column 23: Opening and ending tag mismatch: chapter line 1 and book"},
+        {"truncated", "<book>\n  <chapter>text\n",
+         "line 3, column 1: Premature end of data in tag chapter line 2"},
+        {"empty", "", "line 1, column 1: Document is empty"},
         {"byte 0x98 is no Windows-1251 character",
-         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><book>a\x98</book>"},
-        {"external entity", "<!DOCTYPE book [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><book>&x;</book>"},
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><book>a\x98</book>",
+         "input conversion failed due to input error, bytes 0x98 0x3C 0x2F 0x62"},
+        {"external entity",
+         "<!DOCTYPE book [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<book>&x;</book>",
+         "line 2: The file refers to the external entity 'file:///etc/passwd'; such entities are "
+         "never read"},
         {"external parameter entity",
-         "<!DOCTYPE book [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><book/>"},
+         "<!DOCTYPE book [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><book/>",
+         "line 1: The internal DTD uses a parameter entity"},
         // Entity expansion is bounded: this must fail fast, not eat memory.
         {"billion laughs",
          "<!DOCTYPE b [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
-         "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
-         "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\"><!ENTITY j \"&i;&i;&i;&i;&i;&i;&i;&i;&i;&i;\">]>"
-         "<b>&j;</b>"},
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+         "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f "
+         "\"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+         "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h "
+         "\"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+         "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\"><!ENTITY j "
+         "\"&i;&i;&i;&i;&i;&i;&i;&i;&i;&i;\">]>"
+         "<b>&j;</b>",
+         "line 1, column 4: Detected an entity reference loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TXMLDocument doc;
-        EXPECT_THROW(doc.LoadFromMemory(c.bytes), XmlError);
+        try {
+            doc.LoadFromMemory(c.bytes, "/books/café/book.xml");
+            ADD_FAILURE() << "loaded";
+        } catch (const XmlError& e) {
+            EXPECT_EQ(e.Details(), "/books/café/book.xml: " + c.details);
+        }
         EXPECT_FALSE(doc.HasDocument());
         EXPECT_THROW(doc.DocumentElement(), XmlError);
     }
 }
 
+// " a1='1' a2='2' ..." with count attributes.
+std::string Attributes(int count, const std::string& value = "1") {
+    std::string out;
+    for (int i = 1; i <= count; ++i) out += " a" + std::to_string(i) + "='" + value + "'";
+    return out;
+}
+
+// The attributes with each "=" written as a character reference.
+std::string Hidden(std::string attributes) {
+    for (size_t at; (at = attributes.find('=')) != std::string::npos;)
+        attributes.replace(at, 1, "&#61;");
+    return attributes;
+}
+
+// libxml2 2.9 spends time quadratic in the attributes of one element; the
+// guard before it refuses a start tag with too many, wherever the scan
+// could be led to miss it, and lets everything else through.
+TEST(XmlDocumentLoad, RefusesStartTagsWithTooManyAttributes) {
+    const std::string tooMany = "line 2: An element has more than 256 attributes";
+    const std::string dtdLiteral =
+        "line 1: A literal of the internal DTD holds more than 256 '=' or '&'";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string refusal;  // empty: loads
+    } cases[] = {
+        {"256 attributes", "<book>\n<chapter" + Attributes(256) + "/></book>", ""},
+        {"257 attributes", "<book>\n<chapter" + Attributes(257) + "/></book>", tooMany},
+        {"50,000 attributes", "<book>\n<chapter" + Attributes(50000) + "/></book>", tooMany},
+        {"in UTF-16", Utf16Le(head + "<book>\n<chapter" + Attributes(257) + "/></book>"), tooMany},
+        {"values holding '>' do not end the tag",
+         "<book>\n<chapter" + Attributes(257, ">") + "/></book>", tooMany},
+        {"quotes inside a comment do not open a value",
+         "<!-- \" ' -->\n<book" + Attributes(257) + "/>", tooMany},
+        {"after a CDATA section holding markup",
+         "<book><![CDATA[<a x=']]>\n<c" + Attributes(257) + "/></book>", tooMany},
+        {"'=' inside a value counts not", "<book a='" + std::string(1000, '=') + "'/>", ""},
+        {"'=' in text, comments, CDATA and PIs counts not",
+         "<book>" + std::string(300, '=') + "<!--" + Attributes(300) + "--><![CDATA[" +
+             Attributes(300) + "]]><?pi" + Attributes(300) + "?></book>",
+         ""},
+        {"an entity's text", "<!DOCTYPE b [<!ENTITY e \"<a" + Attributes(257) + "/>\">]><b>&e;</b>",
+         dtdLiteral},
+        {"an entity's text with character references",
+         "<!DOCTYPE b [<!ENTITY e \"&#60;a" + Hidden(Attributes(257)) + "/>\">]><b>&e;</b>",
+         dtdLiteral},
+        {"an entity of plain text", "<!DOCTYPE b [<!ENTITY e \"x=y\">]><b>&e;</b>", ""},
+        {"an entity inside a comment of the DTD", "<!DOCTYPE b [<!-- <!ENTITY % p 'x'> -->]><b/>",
+         ""},
+        {"parameter entity", "<!DOCTYPE b [<!ENTITY % p '<!ENTITY e \"x\">'> %p;]><b/>",
+         "line 1: The internal DTD uses a parameter entity"},
+        {"a few attribute defaults", "<!DOCTYPE b [<!ATTLIST b x CDATA 'y'>]><b/>", ""},
+        {"too many attribute defaults",
+         "<!DOCTYPE b [<!ATTLIST b" +
+             [] {
+                 std::string defs;
+                 for (int i = 0; i < 33; ++i) defs += " x" + std::to_string(i) + " CDATA 'y'";
+                 return defs;
+             }() +
+             ">]><b/>",
+         "line 1: The internal DTD declares more than 32 attribute defaults"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        if (c.refusal.empty()) {
+            EXPECT_NO_THROW(doc.LoadFromMemory(c.bytes, "b.xml"));
+            continue;
+        }
+        try {
+            doc.LoadFromMemory(c.bytes, "b.xml");
+            ADD_FAILURE() << "loaded";
+        } catch (const XmlError& e) {
+            EXPECT_EQ(e.Details(), "b.xml: " + c.refusal);
+        }
+    }
+}
+
+// The guard reads bytes as ASCII or UTF-16 code units; an encoding in
+// which markup could hide from it is refused, the usual ones load.
+TEST(XmlDocumentLoad, RefusesEncodingsTheGuardCannotRead) {
+    auto declared = [](const std::string& name) {
+        return "<?xml version=\"1.0\" encoding=\"" + name + "\"?><book/>";
+    };
+    const std::string supported =
+        "' is not supported (UTF-8, UTF-16 and 8-bit encodings such as windows-1251 are)";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string refusal;  // empty: loads
+    } cases[] = {
+        {"ISO-8859-5", declared("ISO-8859-5"), ""},
+        {"koi8-r", declared("koi8-r"), ""},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + declared("utf-8"), ""},
+        {"UTF-16 without BOM", Utf16Le(declared("UTF-16")).substr(2), ""},
+        {"UTF-7", declared("UTF-7"), "line 1: The encoding 'UTF-7" + supported},
+        {"Shift_JIS", declared("Shift_JIS"), "line 1: The encoding 'Shift_JIS" + supported},
+        {"EBCDIC declared", declared("cp037"), "line 1: The encoding 'cp037" + supported},
+        {"EBCDIC by its bytes", std::string("\x4C\x6F\xA7\x94\x93\x40", 6),
+         "line 1: The encoding EBCDIC is not supported"},
+        {"UCS-4", std::string("<\0\0\0?\0\0\0", 8), "line 1: The encoding UCS-4 is not supported"},
+        {"UTF-16 declaring an 8-bit encoding", Utf16Le(declared("windows-1251")),
+         "line 1: The file is in UTF-16 but declares the encoding 'windows-1251'"},
+        {"a declaration too long to see its encoding",
+         "<?xml version=\"1.0\"" + std::string(5000, ' ') + "encoding=\"UTF-7\"?><book/>",
+         "line 1: The XML declaration is longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        if (c.refusal.empty()) {
+            EXPECT_NO_THROW(doc.LoadFromMemory(c.bytes, "b.xml"));
+            continue;
+        }
+        try {
+            doc.LoadFromMemory(c.bytes, "b.xml");
+            ADD_FAILURE() << "loaded";
+        } catch (const XmlError& e) {
+            EXPECT_EQ(e.Details(), "b.xml: " + c.refusal);
+        }
+    }
+}
+
+TEST(XmlDocumentLoad, TopElementCheckSeesTheRootsChildrenAndStopsTheParse) {
+    const std::string bytes =
+        "<!DOCTYPE book [<!ENTITY e \"<fromEntity/>\">]>\n<book>\n<a/>\n<b><nested/></b>&e;\n"
+        "<q:c xmlns:q=\"urn:q\"/></book>";
+    std::vector<std::string> seen;
+    TXMLDocument doc;
+    doc.LoadFromMemory(bytes, "b.xml", [&](std::string_view name, long line) {
+        seen.push_back(std::string(name) + "@" + std::to_string(line));
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a@3", "b@4", "c@5"}));
+
+    // Stopped at b, the parser never meets the broken markup after it.
+    seen.clear();
+    try {
+        doc.LoadFromMemory("<book><a/>\n<b/><broken", "b.xml", [&](std::string_view name, long) {
+            seen.push_back(std::string(name));
+            return name != "b";
+        });
+        ADD_FAILURE() << "loaded";
+    } catch (const XmlError& e) {
+        EXPECT_EQ(e.Details(), "b.xml: line 2: The load was stopped");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(doc.HasDocument());
+}
+
 TEST(XmlDocumentLoad, InternalEntitiesAndLineEnds) {
     TXMLDocument doc;
     doc.LoadFromMemory(
-        "<!DOCTYPE book [<!ENTITY hero \"Ivan\">]><book><c>a &amp; &hero;\r\nb\rc &#1071;</c></book>");
+        "<!DOCTYPE book [<!ENTITY hero \"Ivan\">]><book><c>a &amp; &hero;\r\nb\rc "
+        "&#1071;</c></book>");
     EXPECT_EQ(FirstChapterText(doc), "a & Ivan\nb\nc " + Utf8ToCp1251("Я"));
 }
 
-TEST(XmlDocumentLoad, MissingFileFails) {
+TEST(XmlDocumentLoad, MissingFileFailsWithTheSystemsReason) {
     test::TempDir dir;
     TXMLDocument doc;
     doc.LoadFromMemory("<book/>");
-    EXPECT_THROW(doc.Load(dir.File("nope.xml")), XmlError);
+    try {
+        doc.Load(dir.File("nope.xml"));
+        ADD_FAILURE() << "loaded";
+    } catch (const XmlError& e) {
+        EXPECT_EQ(e.Details(), dir.File("nope.xml") + ": No such file or directory");
+    }
     EXPECT_FALSE(doc.HasDocument());
 }
 
@@ -145,7 +320,8 @@ TEST(XmlDocumentAttributes, MissingIsNotEmptyAndNamesAreLocal) {
     EXPECT_EQ(TXMLDocument::LocalName(ch), "Chapter");
     EXPECT_EQ(TXMLDocument::GetAttribute(ch, "id"), std::optional<std::string>(""));
     EXPECT_EQ(TXMLDocument::GetAttribute(ch, "next"), std::nullopt);
-    EXPECT_EQ(TXMLDocument::GetAttribute(ch, "ID"), std::nullopt);  // attribute names keep their case
+    EXPECT_EQ(TXMLDocument::GetAttribute(ch, "ID"),
+              std::nullopt);  // attribute names keep their case
 }
 
 // The saved form: UTF-16 LE with BOM, "UTF-16" declaration with the loaded
@@ -171,26 +347,29 @@ TEST(XmlDocumentSave, SavedFormKeepsEverythingOnOneLine) {
         for (size_t i = 2; i + 1 < saved.size(); i += 2)
             wide += char16_t((unsigned char)saved[i] | ((unsigned char)saved[i + 1] << 8));
         for (char16_t u : wide) {
-            if (u < 0x80) utf8 += char(u);
+            if (u < 0x80)
+                utf8 += char(u);
             else {
                 utf8 += char(0xC0 | (u >> 6));
                 utf8 += char(0x80 | (u & 0x3F));
             }
         }
     }
-    EXPECT_EQ(utf8,
-              "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
-              "<!-- top -->\n"
-              "<book><project name=\"Книга\" dir=\"C:\\\"/><?keep me?><!-- note -->"
-              "<chapter type=\"None\" id=\"a\" next=\"b\" splash=\"\"><![CDATA[x <y>\nz]]></chapter>"
-              "<chapter id=\"b\">Текст &amp; \"кавычки\"\nконец</chapter></book>\n");
+    EXPECT_EQ(
+        utf8,
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+        "<!-- top -->\n"
+        "<book><project name=\"Книга\" dir=\"C:\\\"/><?keep me?><!-- note -->"
+        "<chapter type=\"None\" id=\"a\" next=\"b\" splash=\"\"><![CDATA[x <y>\nz]]></chapter>"
+        "<chapter id=\"b\">Текст &amp; \"кавычки\"\nконец</chapter></book>\n");
 }
 
 TEST(XmlDocumentSave, StandaloneAndVersionAreKept) {
     TXMLDocument doc;
     doc.LoadFromMemory("<?xml version=\"1.0\" standalone=\"yes\"?><book/>");
     doc.SetEncoding("UTF-8");
-    EXPECT_EQ(doc.SaveToMemory(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<book/>\n");
+    EXPECT_EQ(doc.SaveToMemory(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<book/>\n");
 }
 
 TEST(XmlDocumentEdit, SetAttributeInPlaceOrAppended) {

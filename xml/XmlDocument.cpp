@@ -1,12 +1,14 @@
 #include "xml/XmlDocument.h"
 
 #include <fcntl.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -14,19 +16,194 @@
 
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "xml/InputGuard.h"
 
 namespace xq {
 namespace {
 
-// Set when the parser asked for an external entity or DTD; such a file is
-// refused as a whole rather than read with holes in it.
-thread_local bool externalLoadAttempted = false;
+// Bytes the parser gets a block at a time; the guard scans each block
+// whole before the parser sees any of it.
+struct ParseInput {
+    int fd = -1;               // an open file, or
+    std::string_view memory;   // the bytes themselves
+    std::string buffer;        // the block read from the file
+    std::string_view pending;  // scanned, not yet given to the parser
+    bool finished = false;     // at the end, after a read error or a refusal
+    int readErrno = 0;
+    InputGuard guard;
+
+    // The next block into pending; false when there is none to give.
+    bool NextBlock();
+};
+
+constexpr size_t kBlockBytes = 64 * 1024;
+static_assert(kBlockBytes >= kGuardHeadBytes, "the first block holds the XML declaration");
+
+bool ParseInput::NextBlock() {
+    if (finished) return false;
+    if (fd < 0) {
+        pending = memory.substr(0, kBlockBytes);
+        memory.remove_prefix(pending.size());
+    } else {
+        // A full block unless the file ends: a short read is no end.
+        buffer.resize(kBlockBytes);
+        size_t got = 0;
+        while (got < kBlockBytes) {
+            ssize_t n = ::read(fd, buffer.data() + got, kBlockBytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) readErrno = errno;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        pending = std::string_view(buffer.data(), readErrno ? 0 : got);
+    }
+    if (pending.empty() || !guard.Feed(pending)) {
+        pending = {};
+        finished = true;
+    }
+    return !finished;
+}
+
+// What one parse met besides the document.
+struct ParseWatch {
+    ParseWatch(ParseInput& input, const TopElementCheck& check, xmlParserCtxtPtr ctxt)
+        : input(input), check(check), ctxt(ctxt) {}
+    ParseInput& input;
+    const TopElementCheck& check;
+    xmlParserCtxtPtr ctxt;
+    long stoppedAt = 0;          // the line where the check stopped the parse
+    std::string externalEntity;  // "line N: <address>" of one asked for
+    std::string firstFatal, firstError;
+};
+
+// The parse running on this thread: libxml2's loader and error callbacks
+// have no room for a pointer of ours.
+thread_local ParseWatch* currentParse = nullptr;
 
 void IgnoreLibxmlMessage(void*, const char*, ...) {}
 
-xmlParserInputPtr DenyExternalLoads(const char*, const char*, xmlParserCtxtPtr) {
-    externalLoadAttempted = true;
+std::string LinePrefix(long line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
+
+// An external entity or DTD refuses the whole file rather than leaving
+// holes in it.
+xmlParserInputPtr DenyExternalLoads(const char* url, const char* id, xmlParserCtxtPtr) {
+    if (ParseWatch* watch = currentParse; watch && watch->externalEntity.empty()) {
+        // The context given is the entity's own, still without input.
+        const long line = watch->ctxt->input ? watch->ctxt->input->line : 0;
+        watch->externalEntity = LinePrefix(line) + "The file refers to the external entity '" +
+                                (url  ? url
+                                 : id ? id
+                                      : "") +
+                                "'; such entities are never read";
+    }
     return nullptr;
+}
+
+// "line L, column C: message" of a libxml2 error, without its line break.
+std::string Describe(const xmlError& error) {
+    std::string message = error.message ? error.message : "Unknown error";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    std::string where;
+    if (error.line > 0) {
+        where = "line " + std::to_string(error.line);
+        if (error.int2 > 0) where += ", column " + std::to_string(error.int2);
+        where += ": ";
+    }
+    return where + message;
+}
+
+void RecordError(void*, xmlErrorPtr error) {
+    ParseWatch* watch = currentParse;
+    if (!watch || !error) return;
+    if (error->level == XML_ERR_FATAL && watch->firstFatal.empty())
+        watch->firstFatal = Describe(*error);
+    else if (error->level == XML_ERR_ERROR && watch->firstError.empty())
+        watch->firstError = Describe(*error);
+}
+
+int ReadForParser(void* context, char* out, int len) {
+    ParseWatch& watch = *static_cast<ParseWatch*>(context);
+    // Past its first error libxml2 2.9 goes on parsing in recovery, maybe
+    // through markup the guard read otherwise: it gets no more bytes.
+    if (!watch.ctxt->wellFormed || watch.stoppedAt) return 0;
+    ParseInput& input = watch.input;
+    if (input.pending.empty() && !input.NextBlock()) return input.readErrno ? -1 : 0;
+    const size_t n = std::min(input.pending.size(), static_cast<size_t>(std::max(len, 0)));
+    std::memcpy(out, input.pending.data(), n);
+    input.pending.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
+// Builds the tree as libxml2 does, then hands each element directly under
+// the root to the check.
+void StartElementWatched(void* context, const xmlChar* localName, const xmlChar* prefix,
+                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                         int attributeCount, int defaultedCount, const xmlChar** attributes) {
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
+                          attributeCount, defaultedCount, attributes);
+    auto ctxt = static_cast<xmlParserCtxtPtr>(context);
+    ParseWatch* watch = currentParse;
+    // Entity text is parsed in a context of its own: only the file's
+    // elements count, and at depth one nameNr holds just the root.
+    if (!watch || !watch->check || ctxt != watch->ctxt || ctxt->nameNr != 1) return;
+    const long line = ctxt->input ? ctxt->input->line : 0;
+    if (!watch->check(reinterpret_cast<const char*>(localName), line)) {
+        watch->stoppedAt = std::max(line, 1L);
+        xmlStopParser(ctxt);
+    }
+}
+
+std::string WithFile(std::string_view name, const std::string& reason) {
+    return name.empty() ? reason : std::string(name) + ": " + reason;
+}
+
+// Parses the input into a document, or throws XmlError with the reason.
+xmlDocPtr ParseDocument(ParseInput& input, std::string_view name, const TopElementCheck& check) {
+    // Failures are reported through XmlError, not on the terminal.  The
+    // handlers are per thread in libxml2, so they are set here; the
+    // structured one also hears the encoding converter, which has no
+    // parser context.
+    xmlSetGenericErrorFunc(nullptr, IgnoreLibxmlMessage);
+    xmlSetStructuredErrorFunc(nullptr, RecordError);
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) throw XmlError("Out of memory", WithFile(name, "Out of memory"));
+    struct FreeOnExit {
+        xmlParserCtxtPtr ctxt;
+        ~FreeOnExit() { xmlFreeParserCtxt(ctxt); }
+    } freeOnExit{ctxt};
+    ctxt->sax->startElementNs = StartElementWatched;
+
+    ParseWatch watch(input, check, ctxt);
+    struct Watching {
+        ParseWatch* outer;
+        ~Watching() { currentParse = outer; }
+    } watching{currentParse};
+    currentParse = &watch;
+
+    // NOENT substitutes entities within libxml2's amplification limits;
+    // external ones go through DenyExternalLoads.  Never XML_PARSE_HUGE.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING |
+                        XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadForParser, nullptr, &watch, nullptr, nullptr, options);
+
+    // Ours first: what cut the input short explains the parser's errors.
+    std::string reason;
+    if (!input.guard.Refusal().empty())
+        reason = input.guard.Refusal();
+    else if (input.readErrno)
+        reason = SystemReason(input.readErrno);
+    else if (watch.stoppedAt)
+        reason = LinePrefix(watch.stoppedAt) + "The load was stopped";
+    else if (!watch.externalEntity.empty())
+        reason = watch.externalEntity;
+    else if (!doc)
+        reason = !watch.firstFatal.empty()   ? watch.firstFatal
+                 : !watch.firstError.empty() ? watch.firstError
+                                             : "The file is not a well-formed XML document";
+    if (reason.empty()) return doc;
+    if (doc) xmlFreeDoc(doc);
+    throw XmlError(Utf8ToCp1251(WithFile(name, reason)), WithFile(name, reason));
 }
 
 void InitLibxml() {
@@ -63,7 +240,9 @@ void DropWhitespaceText(xmlNodePtr top) {
     }
 }
 
-const xmlChar* Xml(const std::string& utf8) { return reinterpret_cast<const xmlChar*>(utf8.c_str()); }
+const xmlChar* Xml(const std::string& utf8) {
+    return reinterpret_cast<const xmlChar*>(utf8.c_str());
+}
 std::string FromXml(const xmlChar* text) {
     return text ? Utf8ToCp1251(reinterpret_cast<const char*>(text)) : std::string();
 }
@@ -82,8 +261,7 @@ xmlNodePtr SingleTextChild(xmlNodePtr element) {
         xmlAddChild(element, child);
         return child;
     }
-    if (child->next || !IsTextLike(child))
-        throw XmlError("The element holds more than one text node");
+    if (child->next || !IsTextLike(child)) throw XmlError("The element holds more than plain text");
     return child;
 }
 
@@ -98,42 +276,34 @@ void TXMLDocument::Reset() {
     doc_ = nullptr;
 }
 
-void TXMLDocument::Load(std::string_view path) {
+void TXMLDocument::Load(std::string_view path, const TopElementCheck& check) {
     Reset();
     // libxml2 reads the file as it parses: a 7 MB book is never held twice.
-    int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw XmlError("Can't open file '" + std::string(path) + "': " + std::strerror(errno));
+    const std::string file(path);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        throw XmlError("Can't open file '" + file + "': " + std::strerror(err),
+                       file + ": " + SystemReason(err));
+    }
     struct CloseOnExit {
         int fd;
         ~CloseOnExit() { ::close(fd); }
     } closer{fd};
-    Parse([fd](int options) { return xmlReadFd(fd, nullptr, nullptr, options); });
+    ParseInput input;
+    input.fd = fd;
+    Adopt(ParseDocument(input, path, check));
 }
 
-void TXMLDocument::LoadFromMemory(std::string_view bytes) {
+void TXMLDocument::LoadFromMemory(std::string_view bytes, std::string_view name,
+                                  const TopElementCheck& check) {
     Reset();
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw XmlError("The file is too large");
-    Parse([bytes](int options) {
-        return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
-    });
+    ParseInput input;
+    input.memory = bytes;
+    Adopt(ParseDocument(input, name, check));
 }
 
-template <typename ParseFn>
-void TXMLDocument::Parse(ParseFn parse) {
-    externalLoadAttempted = false;
-    // Failures are reported through XmlError, not on the terminal; the
-    // handler is per thread in libxml2, so it is set here.
-    xmlSetGenericErrorFunc(nullptr, IgnoreLibxmlMessage);
-    // NOENT substitutes entities within libxml2's amplification limits;
-    // external ones go through DenyExternalLoads.  Never XML_PARSE_HUGE.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
-    xmlDocPtr doc = parse(options);
-    if (!doc) throw XmlError("The file is not a well-formed XML document");
-    if (externalLoadAttempted) {
-        xmlFreeDoc(doc);
-        throw XmlError("The file refers to an external entity");
-    }
+void TXMLDocument::Adopt(xmlDocPtr doc) {
     DropWhitespaceText(reinterpret_cast<xmlNodePtr>(doc));
     doc_ = doc;
     encoding_ = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
@@ -151,6 +321,8 @@ XmlNode TXMLDocument::FirstChild(XmlNode node) { return node ? node->children : 
 XmlNode TXMLDocument::NextSibling(XmlNode node) { return node ? node->next : nullptr; }
 
 bool TXMLDocument::IsElement(XmlNode node) { return node && node->type == XML_ELEMENT_NODE; }
+
+long TXMLDocument::LineOf(XmlNode node) { return node ? xmlGetLineNo(node) : -1; }
 
 std::string TXMLDocument::LocalName(XmlNode node) {
     if (!node || !node->name) return std::string();
@@ -203,7 +375,7 @@ void TXMLDocument::Save(std::string_view path) const {
     try {
         WriteFileAtomic(path, bytes);
     } catch (const FileError& e) {
-        throw XmlError(e.what());
+        throw XmlError(e.what(), e.Details());
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct _xmlNode;
 struct _xmlDoc;
@@ -14,11 +16,23 @@ namespace xq {
 // the next load replaces the document.
 using XmlNode = _xmlNode*;
 
-// A failed document operation; the message is 8-bit Windows-1251.
+// A failed document operation.  what() is 8-bit Windows-1251; Details()
+// is the reason behind it as "<file>: <reason>" in UTF-8 (the file named
+// as the system does), empty when there is nothing to add.
 class XmlError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit XmlError(const std::string& message, std::string details = {})
+        : std::runtime_error(message), details_(std::move(details)) {}
+    const std::string& Details() const noexcept { return details_; }
+
+private:
+    std::string details_;
 };
+
+// Called for each element directly under the root as the parser meets it,
+// with its local name (UTF-8) and line; returning false stops the parse,
+// and the load then fails.
+using TopElementCheck = std::function<bool(std::string_view localName, long line)>;
 
 // The project's XML document: the few operations that loading, the chapter
 // editor and saving need.  Values cross this class as Windows-1251 text;
@@ -31,10 +45,16 @@ public:
     TXMLDocument& operator=(const TXMLDocument&) = delete;
 
     // Replaces the held document with the file's.  A missing, unreadable
-    // or malformed file throws, and then no document is held.  Text that
-    // is only white space is dropped; no external entity or DTD is read.
-    void Load(std::string_view path);
-    void LoadFromMemory(std::string_view bytes);
+    // or malformed file throws, and then no document is held; the error's
+    // details name the file, the line and column, and the parser's reason.
+    // Text that is only white space is dropped; no external entity or DTD
+    // is read, and a file the parser would spend unbounded time on is
+    // refused (see InputGuard).
+    void Load(std::string_view path, const TopElementCheck& check = {});
+    // The same on the bytes of a file; name stands for the file in the
+    // details.
+    void LoadFromMemory(std::string_view bytes, std::string_view name = {},
+                        const TopElementCheck& check = {});
 
     bool HasDocument() const { return doc_ != nullptr; }
 
@@ -60,6 +80,9 @@ public:
     // Sets the single text or CDATA child's text, keeping its kind.
     void SetText(XmlNode element, std::string_view value);
 
+    // The line the node starts on in the loaded file; -1 when unknown.
+    static long LineOf(XmlNode node);
+
     // The encoding name goes with the document to the next save: "UTF-8"
     // saves UTF-8, any other name UTF-16 little-endian with a byte-order mark.
     void SetEncoding(std::string_view name) { encoding_ = std::string(name); }
@@ -70,8 +93,8 @@ public:
 
 private:
     void Reset();
-    template <typename ParseFn>
-    void Parse(ParseFn parse);
+    // Takes a freshly parsed document as the held one.
+    void Adopt(_xmlDoc* doc);
 
     _xmlDoc* doc_ = nullptr;
     std::string encoding_;
