@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev fonts-dejavu-core fonts-liberation2
   openjdk-17-jdk-headless ecj
   zip unzip time python3
+  scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
