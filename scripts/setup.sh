@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-base-dev fonts-dejavu-core fonts-liberation2
   openjdk-17-jdk-headless ecj
   zip unzip time python3
+  scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 if [ "${XQ_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
