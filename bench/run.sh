@@ -49,7 +49,7 @@ peak_mb() {
 read -r ours lint < <(paired_medians "$BIN/xml2quillet-cli" check "$BOOK" -- xmllint --noout "$BOOK")
 echo "check:   median ${ours} ms, peak $(peak_mb "$BIN/xml2quillet-cli" check "$BOOK") MB"
 echo "xmllint: median ${lint} ms, peak $(peak_mb xmllint --noout "$BOOK") MB"
-awk -v a="$ours" -v b="$lint" 'BEGIN {printf "ratio check/xmllint: %.2f (goal <= 2)\n", a / (b > 0 ? b : 1)}'
+awk -v a="$ours" -v b="$lint" 'BEGIN {printf "ratio check/xmllint: %.2f (goal <= 1.5)\n", a / (b > 0 ? b : 1)}'
 
 if [ -x "$BIN/bench_open_window" ]; then
   # The whole program (Qt start-up included) and the Open command alone, as

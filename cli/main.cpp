@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -51,6 +52,15 @@ int UsageError(const std::string& why) {
 // File names are used byte for byte, as the system gives them.
 std::string SystemPath(const char* arg) { return arg; }
 
+// Ends the process with the book still loaded: handing a 10,000-chapter
+// document back to the allocator node by node would cost a tenth of the
+// load, for memory the system takes back at once anyway.
+[[noreturn]] void ExitWith(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+}
+
 int Check(const std::vector<std::string>& args) {
     bool list = false;
     std::string file;
@@ -70,8 +80,7 @@ int Check(const std::vector<std::string>& args) {
     xq::ConsoleView view(std::cout, std::cerr);
     xq::LoadProject(*book, view, SystemPath(file.c_str()));
     if (list) view.PrintList();
-    std::cout.flush();
-    return book->ErrorFlag ? 1 : 0;
+    ExitWith(book->ErrorFlag ? 1 : 0);
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -88,8 +97,7 @@ int Pack(const std::vector<std::string>& args) {
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     xq::LoadProject(*book, view, SystemPath(file.c_str()));
     bool completed = xq::RunPackaging(*book, view, xq::PackagingOptions{});
-    std::cout.flush();
-    return completed ? 0 : 1;
+    ExitWith(completed ? 0 : 1);
 }
 
 }  // namespace

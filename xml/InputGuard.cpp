@@ -142,7 +142,11 @@ void InputGuard::ScanBytes(std::string_view bytes) {
             // Most of a book is text: skip to the next markup at memchr speed.
             const void* lt = std::memchr(p + i, '<', n - i);
             const size_t end = lt ? static_cast<size_t>(static_cast<const char*>(lt) - p) : n;
-            line_ += std::count(p + i, p + end, '\n');
+            // Lines are long: finding each end with memchr beats looking
+            // at every byte.
+            for (const char* q = p + i; (q = static_cast<const char*>(std::memchr(q, '\n', end - (q - p))));
+                 ++q)
+                ++line_;
             i = end;
             if (!lt) break;
         }
