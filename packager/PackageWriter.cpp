@@ -85,10 +85,31 @@ std::vector<bool> EntriesToWrite(const std::string& packageFolder, const Package
     return toWrite;
 }
 
-void WritePackageFiles(const std::string& packageFolder, const PackagePlan& plan,
-                       const std::vector<bool>& toWrite) {
-    for (size_t i = 0; i < plan.Entries.size(); ++i)
-        if (toWrite[i]) WritePackageFile(packageFolder + "/" + plan.Entries[i].Name, plan.Entries[i].Bytes);
+void SharedWrites::Start(std::vector<bool> toWrite) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        toWrite_ = std::move(toWrite);
+        state_ = State::Started;
+    }
+    changed_.notify_all();
+}
+
+void SharedWrites::Cancel() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == State::Waiting) state_ = State::Cancelled;
+    }
+    changed_.notify_all();
+}
+
+void SharedWrites::Work() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return state_ != State::Waiting; });
+        if (state_ == State::Cancelled) return;
+    }
+    for (size_t i = next_++; i < plan_.Entries.size(); i = next_++)
+        if (toWrite_[i]) WritePackageFile(folder_ + "/" + plan_.Entries[i].Name, plan_.Entries[i].Bytes);
 }
 
 void RemoveLeftovers(const std::string& packageFolder, const std::string& archiveName) {

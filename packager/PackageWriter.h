@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,31 @@ std::vector<bool> EntriesToWrite(const std::string& packageFolder, const Package
                                  const TBook& book, const std::vector<std::string>& alsoWritten);
 
 // Writes the chosen entries into the package folder, each as a new file
-// (a link standing at its name is replaced, never followed).
-void WritePackageFiles(const std::string& packageFolder, const PackagePlan& plan,
-                       const std::vector<bool>& toWrite);
+// (a link standing at its name is replaced, never followed), shared by
+// whichever threads call Work: each takes the next file nobody has taken.
+// Work waits until Start says the folders are there; after Cancel it
+// writes nothing.
+class SharedWrites {
+public:
+    SharedWrites(const std::string& packageFolder, const PackagePlan& plan)
+        : folder_(packageFolder), plan_(plan) {}
+
+    void Start(std::vector<bool> toWrite);
+    void Cancel();
+    // Throws FileError for a file it could not write.
+    void Work();
+
+private:
+    enum class State { Waiting, Started, Cancelled };
+
+    const std::string folder_;
+    const PackagePlan& plan_;
+    std::vector<bool> toWrite_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    State state_ = State::Waiting;
+    std::atomic<size_t> next_{0};
+};
 
 // Removes what an interrupted run left: the temporary archive and the
 // archive writer's own temporary files beside it.

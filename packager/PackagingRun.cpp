@@ -100,19 +100,30 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     const std::string zip = name + ".zip", jar = name + ".jar", jad = name + ".jad";
     const std::vector<std::string> leftOut = ReadSources(plan);
 
-    // Deflating is the longest part: a second thread starts on it now and
-    // this one joins in once the disk has the files.
+    // Deflating and writing the files are the long parts: a second thread
+    // starts deflating now and writes files once the folders are there;
+    // this one prepares the folders, then writes and deflates beside it.
     SharedDeflation deflation = DeflationOf(plan);
+    SharedWrites writes(folder, plan);
     {
-        Background deflating([&deflation] { deflation.Work(); });
-        const std::vector<bool> toWrite = EntriesToWrite(folder, plan, book, {zip, jar, jad});
-        CreatePackageFolders(folder, plan, view);
-        RemoveLeftovers(folder, zip);
-        WritePackageFile(folder + "/" + zip, ReadWholeFile(*templatePath));
+        Background helper([&] {
+            deflation.Work();
+            writes.Work();
+        });
+        try {
+            std::vector<bool> toWrite = EntriesToWrite(folder, plan, book, {zip, jar, jad});
+            CreatePackageFolders(folder, plan, view);
+            RemoveLeftovers(folder, zip);
+            WritePackageFile(folder + "/" + zip, ReadWholeFile(*templatePath));
+            writes.Start(std::move(toWrite));
+        } catch (...) {
+            writes.Cancel();
+            throw;
+        }
         view.SetStatusText(kRunningPkzip);
-        WritePackageFiles(folder, plan, toWrite);
+        writes.Work();
         deflation.Work();
-        deflating.Join();
+        helper.Join();
     }
     BuildArchive(folder + "/" + zip, plan, deflation.Results(), book.TagCount, view);
     CheckArchive(folder + "/" + zip);

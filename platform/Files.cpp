@@ -88,12 +88,17 @@ bool HoldsBytes(int fd, uint64_t size, std::string_view bytes) {
     return held == bytes;
 }
 
-// A regular file with a single name that holds the bytes already.
-bool AlreadyHolds(const std::string& path, std::string_view bytes) {
+enum class Standing { Nothing, TheseBytes, Other };
+
+// What stands at the name: nothing, a regular file with a single name
+// that holds the bytes already, or anything else.
+Standing WhatStands(const std::string& path, std::string_view bytes) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) return errno == ENOENT ? Standing::Nothing : Standing::Other;
     struct stat st;
-    return fd.ok() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-           HoldsBytes(fd.get(), static_cast<uint64_t>(st.st_size), bytes);
+    const bool same = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                      HoldsBytes(fd.get(), static_cast<uint64_t>(st.st_size), bytes);
+    return same ? Standing::TheseBytes : Standing::Other;
 }
 
 mode_t DefaultFileMode() {
@@ -174,8 +179,9 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
 
 void WritePackageFile(std::string_view path, std::string_view bytes) {
     const std::string target(path);
-    if (AlreadyHolds(target, bytes)) return;
-    if (::unlink(target.c_str()) != 0 && errno != ENOENT)
+    const Standing standing = WhatStands(target, bytes);
+    if (standing == Standing::TheseBytes) return;
+    if (standing == Standing::Other && ::unlink(target.c_str()) != 0 && errno != ENOENT)
         ThrowFileError("Can't create file", path, errno);
     // O_EXCL with O_NOFOLLOW: should anything reappear at the name, the
     // open fails instead of following it.
