@@ -4,9 +4,12 @@ namespace xq {
 
 const char* MessageTitle(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Information: return "Information";
-        case MessageKind::Warning: return "Warning";
-        case MessageKind::Error: return "Error";
+        case MessageKind::Information:
+            return "Information";
+        case MessageKind::Warning:
+            return "Warning";
+        case MessageKind::Error:
+            return "Error";
     }
     return "";
 }

@@ -1,6 +1,5 @@
 #include "packager/BookFiles.h"
 
-
 namespace xq {
 
 std::string IndexFileBytes(const TBook& book) {

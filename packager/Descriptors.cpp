@@ -1,6 +1,5 @@
 #include "packager/Descriptors.h"
 
-
 namespace xq {
 namespace {
 

@@ -52,7 +52,8 @@ zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t length, zip_sou
             reading->position += n;
             return static_cast<zip_int64_t>(n);
         }
-        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_CLOSE:
+            return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
@@ -72,10 +73,11 @@ zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t length, zip_sou
             delete reading;
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                                  static_cast<zip_source_cmd_t>(-1));
-        default: return -1;
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, static_cast<zip_source_cmd_t>(-1));
+        default:
+            return -1;
     }
 }
 
@@ -111,7 +113,8 @@ void JarArchive::Add(const std::string& entryName, std::string_view bytes) {
     Put(entryName, source, IsCompressedPicture(entryName));
 }
 
-void JarArchive::Add(const std::string& entryName, std::string_view bytes, const Deflated& deflated) {
+void JarArchive::Add(const std::string& entryName, std::string_view bytes,
+                     const Deflated& deflated) {
     if (deflated.Data.size() >= bytes.size()) {
         zip_source_t* source = zip_source_buffer(zip_, bytes.data(), bytes.size(), 0);
         if (!source) throw FileError("Can't add file", entryName, zip_strerror(zip_));
@@ -157,6 +160,8 @@ std::vector<std::string> ArchiveEntryNames(const std::string& path) {
     return names;
 }
 
-void CheckArchive(const std::string& path) { zip_discard(OpenArchive(path, ZIP_RDONLY | ZIP_CHECKCONS)); }
+void CheckArchive(const std::string& path) {
+    zip_discard(OpenArchive(path, ZIP_RDONLY | ZIP_CHECKCONS));
+}
 
 }  // namespace xq

@@ -33,8 +33,9 @@ std::string BesideProjectFile(const TBook& book, const std::string& setting) {
     std::string native = NativeForm(setting);
     if (!native.empty() && native[0] == '/') return CollapseSeparators(native);
     size_t last = book.ProjectFilePath.find_last_of('/');
-    std::string folder =
-        last == std::string::npos ? AbsolutePath("") : AbsolutePath(book.ProjectFilePath.substr(0, last + 1));
+    std::string folder = last == std::string::npos
+                             ? AbsolutePath("")
+                             : AbsolutePath(book.ProjectFilePath.substr(0, last + 1));
     return CollapseSeparators(folder + "/" + native);
 }
 
@@ -64,7 +65,8 @@ std::string NativeForm(std::string_view bookPath) {
 }
 
 std::string PackageFolderPath(const TBook& book) {
-    std::string folder = BesideProjectFile(book, book.ProjectDir) + "/" + NativeForm(book.ProjectName);
+    std::string folder =
+        BesideProjectFile(book, book.ProjectDir) + "/" + NativeForm(book.ProjectName);
     return CollapseSeparators(std::move(folder));
 }
 

@@ -61,7 +61,8 @@ void CheckChapterPaths(const TBook& book, std::vector<Refusal>& out) {
             out.push_back({"Chapter path leads outside the project folder!(" + id + ")", ""});
         else if (HasLostCharacter(tag.Id) || HasControlCharacter(tag.Id))
             out.push_back({"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason});
-        else if (const std::string name = ArchiveEntryName(tag.Id); name.empty() || name.back() == '/')
+        else if (const std::string name = ArchiveEntryName(tag.Id);
+                 name.empty() || name.back() == '/')
             out.push_back({"Chapter id names no file!(" + id + ")", ""});
 
         if (LeadsOutside(tag.Splash))
@@ -102,7 +103,8 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
     std::unordered_map<std::string, const PlanEntry*> seen;
     seen.reserve(plan.Entries.size());
     for (const PlanEntry& entry : plan.Entries) {
-        const bool fromTheBook = entry.Kind == EntryKind::Chapter || entry.Kind == EntryKind::Picture;
+        const bool fromTheBook =
+            entry.Kind == EntryKind::Chapter || entry.Kind == EntryKind::Picture;
         if (fromTheBook) {
             if (auto found = reserved.find(entry.Name); found != reserved.end())
                 out.push_back({CollisionText(found->second, entry.Origin), ""});
@@ -132,19 +134,22 @@ PackagePlan BuildPackagePlan(const TBook& book) {
     PackagePlan plan;
     plan.Entries.reserve(static_cast<size_t>(book.TagCount) * 2 + 3);
     plan.Entries.push_back({EntryKind::Index, kIndexEntry, IndexFileBytes(book), "", kIndexOrigin});
-    plan.Entries.push_back({EntryKind::Manifest, kManifestEntry, ManifestText(book.ProjectName), "", kManifestOrigin});
+    plan.Entries.push_back(
+        {EntryKind::Manifest, kManifestEntry, ManifestText(book.ProjectName), "", kManifestOrigin});
     if (!book.BgMusic.empty())
-        plan.Entries.push_back({EntryKind::Music, MusicEntryName(book), "", MusicSource(book), kMusicOrigin});
+        plan.Entries.push_back(
+            {EntryKind::Music, MusicEntryName(book), "", MusicSource(book), kMusicOrigin});
 
     // Chapters often share a picture: it goes in once.
     std::unordered_set<std::string> pictures;
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
-        plan.Entries.push_back({EntryKind::Chapter, ArchiveEntryName(tag.Id), ChapterFileBytes(tag), "", Quoted("id", tag.Id)});
+        plan.Entries.push_back({EntryKind::Chapter, ArchiveEntryName(tag.Id), ChapterFileBytes(tag),
+                                "", Quoted("id", tag.Id)});
         std::string picture = ArchiveEntryName(tag.Splash);
         if (picture.empty() || !pictures.insert(picture).second) continue;  // none, or in already
-        plan.Entries.push_back({EntryKind::Picture, std::move(picture), "", PictureSource(book, tag.Splash),
-                                Quoted("splash", tag.Splash)});
+        plan.Entries.push_back({EntryKind::Picture, std::move(picture), "",
+                                PictureSource(book, tag.Splash), Quoted("splash", tag.Splash)});
     }
     return plan;
 }

@@ -37,8 +37,9 @@ const BookFile* Find(const BookFiles& files, const std::optional<FileIdentity>& 
 }
 
 [[noreturn]] void RefuseOverwrite(const std::string& target, const BookFile& file) {
-    throw FileError("Can't write file", target,
-                    "It is " + file.Path + ", a file of the book, which the package never replaces");
+    throw FileError(
+        "Can't write file", target,
+        "It is " + file.Path + ", a file of the book, which the package never replaces");
 }
 
 }  // namespace
@@ -80,7 +81,8 @@ std::vector<bool> EntriesToWrite(const std::string& packageFolder, const Package
     }
     for (const std::string& name : alsoWritten) {
         const std::string target = packageFolder + "/" + name;
-        if (const BookFile* file = Find(bookFiles, IdentityOfEntry(target))) RefuseOverwrite(target, *file);
+        if (const BookFile* file = Find(bookFiles, IdentityOfEntry(target)))
+            RefuseOverwrite(target, *file);
     }
     return toWrite;
 }
@@ -109,7 +111,8 @@ void SharedWrites::Work() {
         if (state_ == State::Cancelled) return;
     }
     for (size_t i = next_++; i < plan_.Entries.size(); i = next_++)
-        if (toWrite_[i]) WritePackageFile(folder_ + "/" + plan_.Entries[i].Name, plan_.Entries[i].Bytes);
+        if (toWrite_[i])
+            WritePackageFile(folder_ + "/" + plan_.Entries[i].Name, plan_.Entries[i].Bytes);
 }
 
 void RemoveLeftovers(const std::string& packageFolder, const std::string& archiveName) {

@@ -79,57 +79,73 @@ void BuildArchive(const std::string& path, const PackagePlan& plan,
     jar.Close();
 }
 
+// The package's own files beside the book's: the archive while it is
+// built, then the .jar it becomes, and the descriptor.
+struct OwnFiles {
+    std::string Archive, Jar, Jad;
+};
+
+// Deflating and writing the files are the long parts: a second thread
+// starts deflating at once and writes files once the folders are there;
+// this one prepares the folders and the archive, then writes and deflates
+// beside it.
+void WriteFilesAndDeflate(const TBook& book, const std::string& folder, const PackagePlan& plan,
+                          const std::string& templatePath, const OwnFiles& own,
+                          SharedDeflation& deflation, IMainView& view) {
+    SharedWrites writes(folder, plan);
+    Background helper([&] {
+        deflation.Work();
+        writes.Work();
+    });
+    try {
+        std::vector<bool> toWrite =
+            EntriesToWrite(folder, plan, book, {own.Archive, own.Jar, own.Jad});
+        CreatePackageFolders(folder, plan, view);
+        RemoveLeftovers(folder, own.Archive);
+        WritePackageFile(folder + "/" + own.Archive, ReadWholeFile(templatePath));
+        writes.Start(std::move(toWrite));
+    } catch (...) {
+        writes.Cancel();
+        throw;
+    }
+    view.SetStatusText(kRunningPkzip);
+    writes.Work();
+    deflation.Work();
+    helper.Join();
+}
+
 bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     std::string templateFolder;
     const std::optional<std::string> templatePath = FindTemplate(options, templateFolder);
     if (!templatePath) {
-        Fail(view, std::string("Can't find ") + kTemplateName + " in folder '" + Utf8ToCp1251(templateFolder) + "'!",
+        Fail(view,
+             std::string("Can't find ") + kTemplateName + " in folder '" +
+                 Utf8ToCp1251(templateFolder) + "'!",
              templateFolder + "/" + kTemplateName + ": " + SystemReason(ENOENT));
         return false;
     }
 
     // Everything is decided before the first file is written.
     PackagePlan plan = BuildPackagePlan(book);
-    const std::vector<Refusal> refusals = FindRefusals(book, plan, ArchiveEntryNames(*templatePath));
+    const std::vector<Refusal> refusals =
+        FindRefusals(book, plan, ArchiveEntryNames(*templatePath));
     if (!refusals.empty()) {
         Fail(view, refusals.front().Text, refusals.front().Details);
         return false;
     }
     const std::string folder = PackageFolderPath(book);
     const std::string name = Cp1251ToUtf8(book.ProjectName);
-    const std::string zip = name + ".zip", jar = name + ".jar", jad = name + ".jad";
+    const OwnFiles own{name + ".zip", name + ".jar", name + ".jad"};
     const std::vector<std::string> leftOut = ReadSources(plan);
 
-    // Deflating and writing the files are the long parts: a second thread
-    // starts deflating now and writes files once the folders are there;
-    // this one prepares the folders, then writes and deflates beside it.
     SharedDeflation deflation = DeflationOf(plan);
-    SharedWrites writes(folder, plan);
-    {
-        Background helper([&] {
-            deflation.Work();
-            writes.Work();
-        });
-        try {
-            std::vector<bool> toWrite = EntriesToWrite(folder, plan, book, {zip, jar, jad});
-            CreatePackageFolders(folder, plan, view);
-            RemoveLeftovers(folder, zip);
-            WritePackageFile(folder + "/" + zip, ReadWholeFile(*templatePath));
-            writes.Start(std::move(toWrite));
-        } catch (...) {
-            writes.Cancel();
-            throw;
-        }
-        view.SetStatusText(kRunningPkzip);
-        writes.Work();
-        deflation.Work();
-        helper.Join();
-    }
-    BuildArchive(folder + "/" + zip, plan, deflation.Results(), book.TagCount, view);
-    CheckArchive(folder + "/" + zip);
-    WritePackageFile(folder + "/" + jad, JadText(book.ProjectName, FileSize(folder + "/" + zip)));
+    WriteFilesAndDeflate(book, folder, plan, *templatePath, own, deflation, view);
+    const std::string archive = folder + "/" + own.Archive;
+    BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
+    CheckArchive(archive);
+    WritePackageFile(folder + "/" + own.Jad, JadText(book.ProjectName, FileSize(archive)));
     // The package is in place before the run says it is complete.
-    MoveFileReplacing(folder + "/" + zip, folder + "/" + jar);
+    MoveFileReplacing(archive, folder + "/" + own.Jar);
 
     view.ShowWarnings(leftOut);
     view.ShowMessage(MessageKind::Information, kProjectCompleted);

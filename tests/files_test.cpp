@@ -1,13 +1,14 @@
+#include "platform/Files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
 
 namespace xq {
 namespace {
@@ -72,7 +73,7 @@ TEST(Files, PackageFilesLeaveAnEqualFileAlone) {
     fs::last_write_time(target, old);
     WritePackageFile(target, "same");
     EXPECT_EQ(fs::last_write_time(target), old);  // not touched: a repeated run stays cheap
-    WritePackageFile(target, "some");  // same size, other bytes
+    WritePackageFile(target, "some");             // same size, other bytes
     EXPECT_EQ(test::ReadBytes(target), "some");
 }
 

@@ -44,20 +44,23 @@ TEST(CliPack, OutputAndExitCodes) {
     const std::string badLink =
         project("bad.xml", "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"нет\"/>");
     const std::string empty = project("empty.xml", "");
-    const std::string noPicture = project(
-        "nopicture.xml", "<chapter id=\"a\" type=\"Text\" splash=\"gone.png\" next=\"$$$END$$$\"/>");
+    const std::string noPicture =
+        project("nopicture.xml",
+                "<chapter id=\"a\" type=\"Text\" splash=\"gone.png\" next=\"$$$END$$$\"/>");
     const std::string package = dir.File("work/story/out/Book");
     // Its package folder would go below a picture file.
     const std::string blocked = "story/blocked.xml";
-    test::WriteBytes(dir.File("work/" + blocked),
-                     test::Cp1251Xml("<book><project name=\"Book\" dir=\"pics/a.png\"/><chapter id=\"a\" "
-                                     "type=\"Text\" splash=\"\" next=\"$$$END$$$\"/></book>"));
+    test::WriteBytes(
+        dir.File("work/" + blocked),
+        test::Cp1251Xml("<book><project name=\"Book\" dir=\"pics/a.png\"/><chapter id=\"a\" "
+                        "type=\"Text\" splash=\"\" next=\"$$$END$$$\"/></book>"));
     const std::string tool = dir.File("bin/xml2quillet-cli");
     const std::string bare = dir.File("bare/xml2quillet-cli");
 
-    const std::string completed = "Status: All directories created...\nStatus: Running pkzip...\n"
-                                  "Information: Project completed!\nStatus: All completed: " +
-                                  package + "\n";
+    const std::string completed =
+        "Status: All directories created...\nStatus: Running pkzip...\n"
+        "Information: Project completed!\nStatus: All completed: " +
+        package + "\n";
     const struct {
         const char* name;
         std::string command;
@@ -67,8 +70,11 @@ TEST(CliPack, OutputAndExitCodes) {
     } cases[] = {
         {"a picture left out", tool + " pack " + noPicture,
          "Information: All is ok!\nStatus: All directories created...\nStatus: Running pkzip...\n"
-         "Warning: " + dir.File("work/story/pics/gone.png") + ": No such file or directory\n"
-         "Information: Project completed!\nStatus: All completed: " + package + "\n",
+         "Warning: " +
+             dir.File("work/story/pics/gone.png") +
+             ": No such file or directory\n"
+             "Information: Project completed!\nStatus: All completed: " +
+             package + "\n",
          0},
         {"good book", tool + " pack " + good, "Information: All is ok!\n" + completed, 0},
         {"no template beside the tool", bare + " pack " + good,

@@ -65,14 +65,17 @@ TEST(Descriptors, ManifestLinesFoldAtSeventyTwoBytes) {
     for (size_t nameLength : {0u, 58u, 59u, 60u, 130u, 131u, 200u}) {
         const std::string name(nameLength, 'n');  // "MIDlet-Name: " is 13 bytes
         const std::string manifest = ManifestText(name);
-        for (size_t at = 0, end; (end = manifest.find("\r\n", at)) != std::string::npos; at = end + 2)
+        for (size_t at = 0, end; (end = manifest.find("\r\n", at)) != std::string::npos;
+             at = end + 2)
             EXPECT_LE(end - at, 72u) << nameLength;
         const std::string unfolded = Unfolded(manifest);
-        EXPECT_NE(unfolded.find("\r\nMIDlet-Name: " + name + "\r\n"), std::string::npos) << nameLength;
+        EXPECT_NE(unfolded.find("\r\nMIDlet-Name: " + name + "\r\n"), std::string::npos)
+            << nameLength;
         EXPECT_NE(unfolded.find("e-mail: books@xml2quillet.example.org\r\n"), std::string::npos);
     }
     // The descriptor is read line by line, unfolded.
-    EXPECT_NE(JadText("MyBook", 1).find("e-mail: books@xml2quillet.example.org\r\n"), std::string::npos);
+    EXPECT_NE(JadText("MyBook", 1).find("e-mail: books@xml2quillet.example.org\r\n"),
+              std::string::npos);
 }
 
 }  // namespace

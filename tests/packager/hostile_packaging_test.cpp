@@ -23,7 +23,8 @@ using Lines = std::vector<std::string>;
 // what it holds: the bytes of a file, the target of a link.
 std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& skip) {
     std::map<std::string, std::string> seen;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
         const std::string path = it->path().string();
         if (path == skip) {
             it.disable_recursion_pending();
@@ -86,16 +87,25 @@ const Lines kCompleted = {"Information: Project completed!"};
 // A link at the name of each kind of file the run writes: followed, it
 // would overwrite a file anywhere on the disk or create one there.
 TEST(HostilePackaging, LinksInThePackageAreReplacedNeverFollowed) {
-    const char* targets[] = {"start", "book.txt", "META-INF/manifest.mf", "a.png",
-                             "bg.mid", "Book.zip", "Book.jar", "Book.jad"};
+    const char* targets[] = {"start",    "book.txt", "META-INF/manifest.mf",
+                             "a.png",    "bg.mid",   "Book.zip",
+                             "Book.jar", "Book.jad"};
     const struct {
         const char* kind;
         std::function<void(Hostile&, const std::string&)> plant;
     } links[] = {
-        {"file link", [](Hostile& h, const std::string& at) { fs::create_symlink(h.dir.File("precious/file"), at); }},
+        {"file link",
+         [](Hostile& h, const std::string& at) {
+             fs::create_symlink(h.dir.File("precious/file"), at);
+         }},
         {"dangling link",
-         [](Hostile& h, const std::string& at) { fs::create_symlink(h.dir.File("precious/new"), at); }},
-        {"hard link", [](Hostile& h, const std::string& at) { fs::create_hard_link(h.dir.File("precious/file"), at); }},
+         [](Hostile& h, const std::string& at) {
+             fs::create_symlink(h.dir.File("precious/new"), at);
+         }},
+        {"hard link",
+         [](Hostile& h, const std::string& at) {
+             fs::create_hard_link(h.dir.File("precious/file"), at);
+         }},
     };
     for (const auto& link : links) {
         for (const char* target : targets) {
@@ -176,7 +186,8 @@ TEST(HostilePackaging, NamesTwoFilesWouldShare) {
         {"a class of the reader", Chapter("hello/MainMidlet.class"),
          "Two files of the package have the same name!(the reader's hello/MainMidlet.class, "
          "id='/hello/MainMidlet.class')"},
-        {"the music", Chapter("bg.wav"), "Two files of the package have the same name!(the music, id='/bg.wav')"},
+        {"the music", Chapter("bg.wav"),
+         "Two files of the package have the same name!(the music, id='/bg.wav')"},
         {"the package's own archive", Chapter("Book.jar"),
          "Two files of the package have the same name!(the package's Book.jar, id='/Book.jar')"},
         {"a chapter and a picture", Chapter("a.png") + Chapter("b", "a.png"),
@@ -192,7 +203,8 @@ TEST(HostilePackaging, NamesTwoFilesWouldShare) {
         h.Load(c.chapters);
         const bool completes = *c.message == '\0';
         EXPECT_EQ(h.Run(), completes);
-        EXPECT_EQ(h.view.messages, completes ? kCompleted : Lines{std::string("Error: ") + c.message});
+        EXPECT_EQ(h.view.messages,
+                  completes ? kCompleted : Lines{std::string("Error: ") + c.message});
         if (!completes) {
             EXPECT_TRUE(fs::is_empty(h.package));  // refused before anything was written
         } else {
@@ -210,7 +222,8 @@ TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
     ::mkfifo(h.dir.File("story/pics/fifo.png").c_str(), 0600);
     test::WriteBytes(h.dir.File("story/pics/huge.png"), "");
     fs::resize_file(h.dir.File("story/pics/huge.png"), (16u << 20) + 1);  // sparse
-    h.Load("<project name=\"Book\" dir=\"" + h.dir.File("out") + "\" splashdir=\"pics\" bgmusic=\"/dev/zero\"/>",
+    h.Load("<project name=\"Book\" dir=\"" + h.dir.File("out") +
+               "\" splashdir=\"pics\" bgmusic=\"/dev/zero\"/>",
            Chapter("a", "fifo.png") + Chapter("b", "huge.png") + Chapter("c", "a.png"));
     ASSERT_TRUE(h.Run());
     EXPECT_EQ(h.view.messages, kCompleted);
@@ -219,8 +232,8 @@ TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
                                       h.dir.File("story/pics/huge.png") +
                                           ": File too large (more than 16777216 bytes)"}));
     EXPECT_EQ(test::Names(test::ReadJar(h.package + "/Book.jar")),
-              (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "a", "b",
-                     "c", "a.png"}));
+              (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "a",
+                     "b", "c", "a.png"}));
 }
 
 // The package folder may be the picture folder or hold the project file:
@@ -233,7 +246,8 @@ TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
         ASSERT_TRUE(h.Run());
         EXPECT_EQ(h.view.messages, kCompleted);
         EXPECT_EQ(test::ReadBytes(h.dir.File("story/pics/a.png")), "picture");
-        EXPECT_EQ(test::ReadJar(h.dir.File("story/pics/pics.jar")).back(), (test::ZipEntry{"a.png", "picture"}));
+        EXPECT_EQ(test::ReadJar(h.dir.File("story/pics/pics.jar")).back(),
+                  (test::ZipEntry{"a.png", "picture"}));
     }
     {
         SCOPED_TRACE("a chapter where the project file is");
@@ -243,7 +257,8 @@ TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
         EXPECT_FALSE(h.Run());
         EXPECT_EQ(h.view.messages, Lines{"Error: Access error!"});
         ASSERT_EQ(h.view.details.size(), 1u);
-        EXPECT_EQ(h.view.details[0], h.dir.File("story/../story/book.xml") + ": It is " + h.projectFile +
+        EXPECT_EQ(h.view.details[0], h.dir.File("story/../story/book.xml") + ": It is " +
+                                         h.projectFile +
                                          ", a file of the book, which the package never replaces");
         EXPECT_EQ(Snapshot(h.dir.Path(), ""), before);
     }

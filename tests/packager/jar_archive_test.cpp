@@ -29,16 +29,17 @@ TEST(JarArchive, AddsUnderExactNamesAndReplacesOnlyTheManifest) {
     jar.Close();
 
     const auto kept = test::TemplateEntries();
-    EXPECT_EQ(test::ReadJar(jarPath), (std::vector<ZipEntry>{
-                                          {"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
-                                          kept[1],
-                                          kept[2],
-                                          {"глава/1", "text"},
-                                          {"ICON.PNG", "new icon"},
-                                          {"Глава/1", "capital"}}));
+    EXPECT_EQ(
+        test::ReadJar(jarPath),
+        (std::vector<ZipEntry>{{"META-INF/MANIFEST.MF", "ours"},  // stored name and place kept
+                               kept[1],
+                               kept[2],
+                               {"глава/1", "text"},
+                               {"ICON.PNG", "new icon"},
+                               {"Глава/1", "capital"}}));
     EXPECT_EQ(ArchiveEntryNames(jarPath),
-              (std::vector<std::string>{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png",
-                                        "глава/1", "ICON.PNG", "Глава/1"}));
+              (std::vector<std::string>{"META-INF/MANIFEST.MF", "hello/MainMidlet.class",
+                                        "icon.png", "глава/1", "ICON.PNG", "Глава/1"}));
 }
 
 TEST(JarArchive, LocalHeadersCarrySizesAndUtf8Names) {

@@ -32,8 +32,10 @@ TEST(PackageFolders, CreatesThePackageFolderAndTheFoldersOfItsFiles) {
     test::TempDir dir;
     test::RecordingView view;
     const std::string package = dir.File("books/new/Book");
-    const PackagePlan plan = PlanOf({"start", "part1/ch1", "forest/deep/a.png", "глава/1", "forest/b.png"});
-    EXPECT_EQ(FoldersOf(plan), (std::vector<std::string>{"part1", "forest", "forest/deep", "глава"}));
+    const PackagePlan plan =
+        PlanOf({"start", "part1/ch1", "forest/deep/a.png", "глава/1", "forest/b.png"});
+    EXPECT_EQ(FoldersOf(plan),
+              (std::vector<std::string>{"part1", "forest", "forest/deep", "глава"}));
     CreatePackageFolders(package, plan, view);
     EXPECT_EQ(FoldersBelow(dir.Path()),
               (std::vector<std::string>{"books", "books/new", "books/new/Book",
@@ -63,9 +65,11 @@ TEST(PackageFolders, LinksInsideThePackageAreRefused) {
         std::function<void(const std::string&)> plant;  // at package/road
         const char* reason;
     } cases[] = {
-        {"folder link", [&](const std::string& at) { fs::create_directory_symlink(dir.File("elsewhere"), at); },
+        {"folder link",
+         [&](const std::string& at) { fs::create_directory_symlink(dir.File("elsewhere"), at); },
          "The folder is a link; the package is never written through one"},
-        {"dangling link", [&](const std::string& at) { fs::create_symlink(dir.File("nowhere"), at); },
+        {"dangling link",
+         [&](const std::string& at) { fs::create_symlink(dir.File("nowhere"), at); },
          "The folder is a link; the package is never written through one"},
         {"a file where a folder goes", [&](const std::string& at) { test::WriteBytes(at, "x"); },
          "Not a directory"},

@@ -1,8 +1,6 @@
 // The package plan is a pure function of the book: these cases touch no
 // disk.
 
-#include "packager/PackagePlan.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 #include "PackagerTestSupport.h"
 #include "packager/BookFiles.h"
 #include "packager/Descriptors.h"
+#include "packager/PackagePlan.h"
 
 namespace xq {
 namespace {
@@ -33,8 +32,8 @@ TEST(PackagePlan, EveryFileOnceInArchiveOrder) {
     }
     EXPECT_EQ(names, (Lines{"book.txt", "META-INF/manifest.mf", "bg.wav", "start", "forest/a.png",
                             "глава", "road/end"}));
-    EXPECT_EQ(sources, (Lines{"", "", "/books/story/theme.MID", "", "/books/story/pics/forest/a.png",
-                              "", ""}));
+    EXPECT_EQ(sources, (Lines{"", "", "/books/story/theme.MID", "",
+                              "/books/story/pics/forest/a.png", "", ""}));
     EXPECT_EQ(plan.Entries[0].Bytes, IndexFileBytes(*book));
     EXPECT_EQ(plan.Entries[1].Bytes, ManifestText("Book"));
     EXPECT_EQ(plan.Entries[5].Bytes, ChapterFileBytes(book->Tags[2]));
@@ -56,14 +55,17 @@ TEST(PackagePlan, Refusals) {
              test::AddChapter(b, "/../x", "/", "$$$END$$$", "");
              test::AddChapter(b, "/icon.png", "/../../p.png", "$$$END$$$", "");
          },
-         {"Project name is not valid!(name='my book')", "Project setting can't be a file name!(splashdir='caf?')",
+         {"Project name is not valid!(name='my book')",
+          "Project setting can't be a file name!(splashdir='caf?')",
           "Chapter path leads outside the project folder!(id='/../x')",
           "Chapter picture leads outside the picture folder!(id='/icon.png',splash='/../../p.png')",
           "Two files of the package have the same name!(the reader's icon.png, id='/icon.png')"}},
-        {"an id naming no file", [](TBook& b) { test::AddChapter(b, "/", "/", "$$$END$$$", ""); },
+        {"an id naming no file",
+         [](TBook& b) { test::AddChapter(b, "/", "/", "$$$END$$$", ""); },
          {"Chapter id names no file!(id='/')"}},
         {"a picture named like a chapter of another case",
-         [](TBook& b) { test::AddChapter(b, "/Intro", "/intro", "$$$END$$$", ""); }, {}},
+         [](TBook& b) { test::AddChapter(b, "/Intro", "/intro", "$$$END$$$", ""); },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +73,8 @@ TEST(PackagePlan, Refusals) {
         test::AddChapter(*book, "/start", "/a.png", "$$$END$$$", "");
         c.arrange(*book);
         Lines texts;
-        for (const Refusal& r : FindRefusals(*book, BuildPackagePlan(*book), reader)) texts.push_back(r.Text);
+        for (const Refusal& r : FindRefusals(*book, BuildPackagePlan(*book), reader))
+            texts.push_back(r.Text);
         EXPECT_EQ(texts, c.texts);
     }
 }

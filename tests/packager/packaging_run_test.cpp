@@ -48,7 +48,8 @@ struct Package {
     std::string Out(const std::string& name) const { return dir.File("out/Book/" + name); }
     // The status texts of a completed run; the last names the package.
     Lines CompletedStatus() const {
-        return {"All directories created...", "Running pkzip...", "All completed: " + dir.File("out/Book")};
+        return {"All directories created...", "Running pkzip...",
+                "All completed: " + dir.File("out/Book")};
     }
     std::vector<ZipEntry> Jar() const { return test::ReadJar(Out("Book.jar")); }
 };
@@ -173,8 +174,8 @@ TEST(PackagingRun, FilesThatCannotBeReadAreLeftOutAndReported) {
     EXPECT_EQ(p.view.warnings, (Lines{p.dir.File("story/gone.mid") + noFile,
                                       p.dir.File("story/pics/nowhere.png") + noFile,
                                       p.dir.File("story/pics/earlier.png") + noFile}));
-    EXPECT_EQ(test::Names(p.Jar()), (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png",
-                                           "book.txt", "missing", "none", "earlier"}));
+    EXPECT_EQ(test::Names(p.Jar()), (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class",
+                                           "icon.png", "book.txt", "missing", "none", "earlier"}));
     EXPECT_FALSE(fs::exists(p.Out("nowhere.png")));
 }
 
