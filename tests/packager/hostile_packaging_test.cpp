@@ -125,6 +125,24 @@ TEST(HostilePackaging, LinksInThePackageAreReplacedNeverFollowed) {
     }
 }
 
+// A folder of the package that is a link would take the files written
+// into it anywhere on the disk: the run stops with the reason instead.
+TEST(HostilePackaging, AFolderLinkInThePackageStopsTheRun) {
+    Hostile h;
+    fs::create_directories(h.dir.File("story/pics/forest"));
+    test::WriteBytes(h.dir.File("story/pics/forest/a.png"), "picture");
+    h.Load(Chapter("road/start", "forest/a.png"));
+    fs::create_directory_symlink(h.dir.File("precious/folder"), h.package + "/forest");
+    const auto before = Snapshot(h.dir.Path(), h.package);
+    EXPECT_FALSE(h.Run());
+    EXPECT_EQ(h.view.messages, Lines{"Error: Access error!"});
+    EXPECT_EQ(h.view.details,
+              Lines{h.package +
+                    "/forest: The folder is a link; the package is never written through one"});
+    EXPECT_EQ(Snapshot(h.dir.Path(), h.package), before);
+    EXPECT_FALSE(fs::exists(h.package + "/road"));  // refused before any folder was made
+}
+
 // Refused before anything is written; the box names what is wrong.
 TEST(HostilePackaging, RefusedBooksWriteNothing) {
     const struct {
