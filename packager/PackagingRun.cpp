@@ -24,23 +24,6 @@ namespace {
 
 constexpr const char* kTemplateName = "quillet.jar";
 
-// The template reader: in the given folder, else beside the tool, else in
-// the shared data folder of an installed tool (found from the tool's own
-// folder first, so an installed tree can be moved).
-std::optional<std::string> FindTemplate(const PackagingOptions& options, std::string& looked) {
-    std::vector<std::string> folders;
-    if (options.TemplateFolder) {
-        folders = {*options.TemplateFolder};
-    } else {
-        const std::string exeDir = GetExeDir();
-        folders = {exeDir, exeDir + "/../share/xml2quillet", XQ_DATADIR};
-    }
-    looked = folders.front();
-    for (const std::string& folder : folders)
-        if (FileExists(folder + "/" + kTemplateName)) return folder + "/" + kTemplateName;
-    return std::nullopt;
-}
-
 // Ends a run that failed: the status bar no longer claims an earlier
 // success, and the box carries the reason.
 void Fail(IMainView& view, const std::string& text, const std::string& details) {
@@ -116,7 +99,7 @@ void WriteFilesAndDeflate(const TBook& book, const std::string& folder, const Pa
 
 bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     std::string templateFolder;
-    const std::optional<std::string> templatePath = FindTemplate(options, templateFolder);
+    const std::optional<std::string> templatePath = FindTemplate(options, &templateFolder);
     if (!templatePath) {
         Fail(view,
              std::string("Can't find ") + kTemplateName + " in folder '" +
@@ -154,6 +137,22 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
 }
 
 }  // namespace
+
+std::optional<std::string> FindTemplate(const PackagingOptions& options, std::string* looked) {
+    std::vector<std::string> folders;
+    if (options.TemplateFolder) {
+        folders = {*options.TemplateFolder};
+    } else {
+        // Beside the tool first, then relative to it, so that an installed
+        // tree can be moved.
+        const std::string exeDir = GetExeDir();
+        folders = {exeDir, exeDir + "/../share/xml2quillet", XQ_DATADIR};
+    }
+    if (looked) *looked = folders.front();
+    for (const std::string& folder : folders)
+        if (FileExists(folder + "/" + kTemplateName)) return folder + "/" + kTemplateName;
+    return std::nullopt;
+}
 
 void RunPackaging(const TBook& book, IMainView& view) {
     RunPackaging(book, view, PackagingOptions{});

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xq {
+
+// A choice of a question chapter as the author writes it into the text:
+// [[caption->target]] (the rightmost "->" splits) or [[target]].  Links
+// never span lines; caption and target are trimmed, and an empty caption
+// shows the target.  The target stays as written in the project file
+// ("road\fork").  Windows-1251 text, like the chapter table.
+struct ChoiceLink {
+    std::string Caption;
+    std::string Target;
+};
+
+// What a text holds: its links, and markup the phone would show as plain
+// text although the author likely meant a link ("[[" without "]]" on its
+// line, "[[caption->]]").
+struct LinkScan {
+    std::vector<ChoiceLink> Links;
+    std::vector<std::string> Suspicious;  // the markup as written
+};
+
+LinkScan ScanChoiceLinks(std::string_view text);
+
+// The id a target names, in the chapter table's form ("/road/fork").
+std::string TargetId(std::string_view target);
+
+}  // namespace xq
