@@ -1,9 +1,64 @@
 #include "check/ChoiceLinks.h"
 
 namespace xq {
+namespace {
 
-LinkScan ScanChoiceLinks(std::string_view) { return {}; }
+constexpr std::string_view kOpen = "[[";
+constexpr std::string_view kClose = "]]";
+constexpr std::string_view kArrow = "->";
 
-std::string TargetId(std::string_view target) { return std::string(target); }
+// As the reader trims: every byte up to the space counts as white space.
+std::string_view Trimmed(std::string_view s) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+void ScanLine(std::string_view line, LinkScan& scan) {
+    for (size_t from = 0;;) {
+        const size_t open = line.find(kOpen, from);
+        if (open == std::string_view::npos) return;
+        const size_t close = line.find(kClose, open + kOpen.size());
+        if (close == std::string_view::npos) {
+            scan.Suspicious.emplace_back(line.substr(open));
+            return;
+        }
+        const std::string_view inner = line.substr(open + kOpen.size(), close - open - kOpen.size());
+        const size_t arrow = inner.rfind(kArrow);
+        const std::string_view target =
+            Trimmed(arrow == std::string_view::npos ? inner : inner.substr(arrow + kArrow.size()));
+        const std::string_view caption =
+            arrow == std::string_view::npos ? target : Trimmed(inner.substr(0, arrow));
+        if (target.empty())
+            scan.Suspicious.emplace_back(line.substr(open, close + kClose.size() - open));
+        else
+            scan.Links.push_back({std::string(caption.empty() ? target : caption), std::string(target)});
+        from = close + kClose.size();
+    }
+}
+
+}  // namespace
+
+LinkScan ScanChoiceLinks(std::string_view text) {
+    LinkScan scan;
+    // Most texts hold no link at all: one search settles them.
+    if (text.find(kOpen) == std::string_view::npos) return scan;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ScanLine(text.substr(start, end - start), scan);
+        start = end + 1;
+    }
+    return scan;
+}
+
+std::string TargetId(std::string_view target) {
+    std::string id = "/";
+    id += target;
+    for (char& c : id)
+        if (c == '\\') c = '/';
+    return id;
+}
 
 }  // namespace xq

@@ -16,6 +16,9 @@ struct TMyTag {
     std::string Next;
     std::string Text;
     XmlNode Node = nullptr;  // the chapter's element in XMLDocument1
+    // Characters of its id, fields or text that had no Windows-1251 form
+    // when the book was loaded (each became "?").
+    int LostCharacters = 0;
 };
 
 constexpr int MaxTags = 10000;
@@ -34,6 +37,9 @@ struct TBook {
     std::string ProjectName;
     std::string ProjectDir;
     std::string BgMusic;
+
+    // The same for the four settings.
+    int SettingsLostCharacters = 0;
 
     // 1 when the last load failed and the table must not be used.
     bool ErrorFlag = false;

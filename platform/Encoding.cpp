@@ -95,6 +95,11 @@ std::string Cp1251ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToCp1251(std::string_view text) {
+    std::size_t ignored = 0;
+    return Utf8ToCp1251(text, ignored);
+}
+
+std::string Utf8ToCp1251(std::string_view text, std::size_t& lost) {
     const char* reverse = Table().reverse.data();
     // Every UTF-8 sequence gives one byte, so the result is never longer.
     std::string out(text.size(), '\0');
@@ -116,6 +121,7 @@ std::string Utf8ToCp1251(std::string_view text) {
             cp = NextCodePoint(text, i);
         }
         char byte = cp != 0 && cp < 0x10000 ? reverse[cp] : 0;
+        if (!byte) ++lost;
         *o++ = byte ? byte : '?';
     }
     out.resize(static_cast<size_t>(o - out.data()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace xq {
 // A character that has no form on the other side becomes '?'.
 std::string Cp1251ToUtf8(std::string_view text);
 std::string Utf8ToCp1251(std::string_view text);
+// The same, adding to `lost` the characters that had no form.
+std::string Utf8ToCp1251(std::string_view text, std::size_t& lost);
 
 // Upper-cases the ASCII letters a-z only; every other byte (Cyrillic
 // letters included) stays as it is.

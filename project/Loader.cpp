@@ -101,6 +101,7 @@ void ProjectLoader::Begin() {
     EmptyTable(book_, view_);
     ids_.clear();
     book_.ErrorFlag = false;
+    book_.SettingsLostCharacters = 0;
 }
 
 void ProjectLoader::LoadProjectFromBytes(std::string_view bytes, const std::string& name) {
@@ -170,6 +171,7 @@ void ProjectLoader::Walk() {
 }
 
 void ProjectLoader::ReadSettings(XmlNode project) {
+    const std::size_t lostBefore = TXMLDocument::LostCharacters();
     auto apply = [project](const char* attribute, std::string& setting) {
         if (std::optional<std::string> value = TXMLDocument::GetAttribute(project, attribute))
             setting = *value;
@@ -178,9 +180,12 @@ void ProjectLoader::ReadSettings(XmlNode project) {
     apply("dir", book_.ProjectDir);
     apply("splashdir", book_.SplashDir);
     apply("bgmusic", book_.BgMusic);
+    book_.SettingsLostCharacters += static_cast<int>(TXMLDocument::LostCharacters() - lostBefore);
 }
 
 void ProjectLoader::ReadChapter(XmlNode chapter) {
+    const std::size_t lostBefore = TXMLDocument::LostCharacters();
+    const int countBefore = book_.TagCount;
     try {
         std::string text = book_.XMLDocument1.GetText(chapter);
         std::string next = LoadedForm(RequiredAttribute(chapter, "next"));
@@ -188,6 +193,9 @@ void ProjectLoader::ReadChapter(XmlNode chapter) {
         std::string typeText = RequiredAttribute(chapter, "type");
         std::string id = LoadedForm(RequiredAttribute(chapter, "id"));
         AddTag(id, typeText, splash, text, next, chapter);
+        if (book_.TagCount > countBefore)
+            book_.Tags[book_.TagCount].LostCharacters =
+                static_cast<int>(TXMLDocument::LostCharacters() - lostBefore);
     } catch (const XmlError& e) {
         throw LoadFailure{kWrongTags,
                           Reason(AtLine(TXMLDocument::LineOf(chapter)) + Cp1251ToUtf8(e.what()))};
@@ -214,6 +222,7 @@ void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
     tag.Text = StripLeadingNewline(text);
     tag.Next = next;
     tag.Node = node;
+    tag.LostCharacters = 0;
     ids_.insert(id);
 
     view_.AppendListLine(id + " # " + AsciiUpper(typeText.substr(0, 1)) + " # " + splash);

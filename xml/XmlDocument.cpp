@@ -243,8 +243,11 @@ void DropWhitespaceText(xmlNodePtr top) {
 const xmlChar* Xml(const std::string& utf8) {
     return reinterpret_cast<const xmlChar*>(utf8.c_str());
 }
+// Characters without a Windows-1251 form met by FromXml on this thread.
+thread_local std::size_t lostCharacters = 0;
+
 std::string FromXml(const xmlChar* text) {
-    return text ? Utf8ToCp1251(reinterpret_cast<const char*>(text)) : std::string();
+    return text ? Utf8ToCp1251(reinterpret_cast<const char*>(text), lostCharacters) : std::string();
 }
 
 bool IsTextLike(xmlNodePtr node) {
@@ -323,6 +326,8 @@ XmlNode TXMLDocument::NextSibling(XmlNode node) { return node ? node->next : nul
 bool TXMLDocument::IsElement(XmlNode node) { return node && node->type == XML_ELEMENT_NODE; }
 
 long TXMLDocument::LineOf(XmlNode node) { return node ? xmlGetLineNo(node) : -1; }
+
+std::size_t TXMLDocument::LostCharacters() { return lostCharacters; }
 
 std::string TXMLDocument::LocalName(XmlNode node) {
     if (!node || !node->name) return std::string();

@@ -83,6 +83,11 @@ public:
     // The line the node starts on in the loaded file; -1 when unknown.
     static long LineOf(XmlNode node);
 
+    // How many characters without a Windows-1251 form the values read on
+    // this thread have held (each became "?"): a running count, so a
+    // reader compares it before and after.
+    static std::size_t LostCharacters();
+
     // The encoding name goes with the document to the next save: "UTF-8"
     // saves UTF-8, any other name UTF-16 little-endian with a byte-order mark.
     void SetEncoding(std::string_view name) { encoding_ = std::string(name); }
