@@ -55,7 +55,12 @@ final class Choices {
 
     /** The chapter id the i-th choice leads to, in the index's form. */
     String target(int i) {
-        return Text.toChapterId((String) targets.elementAt(i));
+        return Text.toChapterId(rawTarget(i));
+    }
+
+    /** The i-th target as the author wrote it, trimmed. */
+    String rawTarget(int i) {
+        return (String) targets.elementAt(i);
     }
 
     /**
