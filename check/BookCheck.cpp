@@ -1,10 +1,202 @@
 #include "check/BookCheck.h"
 
+#include <unordered_map>
+
+#include "check/Statistics.h"
+#include "check/StoryGraph.h"
+#include "packager/JarArchive.h"
+#include "packager/PackagePaths.h"
+#include "packager/PackagePlan.h"
+#include "packager/PackagingRun.h"
+#include "platform/Files.h"
+
 namespace xq {
+namespace {
 
-std::vector<Problem> CheckBook(const TBook&, const CheckOptions&) { return {}; }
+// What the check learns of a picture or the music.
+struct SourceFacts {
+    bool Readable = false;
+    std::string Reason;  // why not, UTF-8
+    std::string Head;    // the first bytes
+    std::uint64_t Size = 0;
+    bool Outside = false;  // outside the book's folder, by path or link
+};
 
-CheckOptions DefaultCheckOptions() { return {}; }
+constexpr size_t kPngHeadBytes = 24;  // signature and the IHDR chunk's size fields
+
+class SourceInspector {
+public:
+    explicit SourceInspector(const TBook& book) {
+        const size_t slash = book.ProjectFilePath.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : book.ProjectFilePath.substr(0, slash + 1);
+        bookFolder_ = RealPath(AbsolutePath(folder));
+    }
+
+    const SourceFacts& Inspect(const std::string& path) {
+        auto [at, added] = seen_.try_emplace(path);
+        if (!added) return at->second;
+        SourceFacts& facts = at->second;
+        facts.Readable = TryReadRegularFileStart(path, kPngHeadBytes, facts.Head, facts.Size, facts.Reason);
+        if (!facts.Readable) return facts;
+        const std::string real = RealPath(path);
+        facts.Outside = !bookFolder_.empty() && real.compare(0, bookFolder_.size() + 1, bookFolder_ + "/") != 0;
+        return facts;
+    }
+
+private:
+    std::string bookFolder_;
+    std::unordered_map<std::string, SourceFacts> seen_;
+};
+
+struct PngSize {
+    bool IsPng = false;
+    std::uint32_t Width = 0, Height = 0;
+};
+
+std::uint32_t BigEndian32(const std::string& s, size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3]));
+}
+
+PngSize ReadPngSize(const std::string& head) {
+    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+    PngSize png;
+    png.IsPng = head.size() >= kPngHeadBytes && head.compare(0, 8, kSignature) == 0 &&
+                head.compare(12, 4, "IHDR") == 0;
+    if (png.IsPng) {
+        png.Width = BigEndian32(head, 16);
+        png.Height = BigEndian32(head, 20);
+    }
+    return png;
+}
+
+Problem Error(std::string id, std::string message, std::string target = {}, bool file = false) {
+    return {Severity::Error, std::move(id), std::move(message), std::move(target), file};
+}
+Problem Warning(std::string id, std::string message, std::string target = {}, bool file = false) {
+    return {Severity::Warning, std::move(id), std::move(message), std::move(target), file};
+}
+
+std::string LostText(int count) {
+    return std::to_string(count) + (count == 1 ? " character" : " characters") +
+           " had no Windows-1251 form and became \"?\" when the book was loaded";
+}
+
+// The problems of one chapter's links and its place in the story.
+void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Problem>& out) {
+    const TMyTag& tag = book.Tags[i];
+    const LinkScan& scan = graph.Links[i];
+    if (tag.IsQuestion) {
+        for (const ChoiceLink& link : scan.Links)
+            if (!graph.Find(TargetId(link.Target)))
+                out.push_back(Error(tag.Id, "Choice link to a chapter that does not exist", link.Target));
+        if (scan.Links.empty() && !IsEndMarker(tag.Next) && !graph.Find(tag.Next))
+            out.push_back(Error(tag.Id,
+                                "Question without choices leads to a chapter that does not exist "
+                                "(the phone plays it as a text chapter)",
+                                tag.Next));
+    } else if (!scan.Links.empty()) {
+        out.push_back(Warning(tag.Id, "Choice links in a text chapter: the phone ignores them"));
+    }
+    for (const std::string& markup : scan.Suspicious)
+        out.push_back(Warning(tag.Id, "Link markup the phone shows as plain text", markup));
+}
+
+void CheckPicture(const TBook& book, const TMyTag& tag, const CheckOptions& options,
+                  SourceInspector& sources, std::vector<Problem>& out) {
+    if (ArchiveEntryName(tag.Splash).empty()) return;  // no picture
+    const std::string path = PictureSource(book, tag.Splash);
+    const SourceFacts& facts = sources.Inspect(path);
+    if (!facts.Readable) {
+        out.push_back(Error(tag.Id, "Picture can't be read (" + facts.Reason + "): the package leaves it out",
+                            path, true));
+        return;
+    }
+    const PngSize png = ReadPngSize(facts.Head);
+    if (!png.IsPng)
+        out.push_back(Warning(tag.Id, "Picture is not a PNG file: phones need read PNG only", path, true));
+    else if (png.Width > static_cast<std::uint32_t>(options.ScreenWidth) ||
+             png.Height > static_cast<std::uint32_t>(options.ScreenHeight))
+        out.push_back(Warning(tag.Id,
+                              "Picture of " + std::to_string(png.Width) + "x" + std::to_string(png.Height) +
+                                  " is larger than the screen (" + std::to_string(options.ScreenWidth) + "x" +
+                                  std::to_string(options.ScreenHeight) + ")",
+                              path, true));
+    if (facts.Outside)
+        out.push_back(Warning(tag.Id, "Picture is taken from outside the book's folder", path, true));
+}
+
+void CheckMusic(const TBook& book, SourceInspector& sources, std::vector<Problem>& out) {
+    const std::string path = MusicSource(book);
+    if (path.empty()) return;
+    const SourceFacts& facts = sources.Inspect(path);
+    if (!facts.Readable)
+        out.push_back(Error("", "Music can't be read (" + facts.Reason + "): the package leaves it out", path, true));
+    else if (facts.Outside)
+        out.push_back(Warning("", "Music is taken from outside the book's folder", path, true));
+}
+
+}  // namespace
+
+std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
+    const int n = book.TagCount;
+    std::vector<Problem> bookWide;
+    std::vector<std::vector<Problem>> byChapter(static_cast<size_t>(n) + 1);
+    const StoryGraph graph = BuildStoryGraph(book);
+    // What the packaging run would refuse, from its own rules.
+    for (const Refusal& refusal :
+         FindRefusals(book, BuildPackagePlan(book, PlanContents::NamesOnly), options.TemplateEntries)) {
+        Problem problem = Error(refusal.ChapterId, refusal.Text);
+        if (int i = graph.Find(refusal.ChapterId))
+            byChapter[i].push_back(std::move(problem));
+        else
+            bookWide.push_back(std::move(problem));
+    }
+    SourceInspector sources(book);
+    CheckMusic(book, sources, bookWide);
+    if (book.SettingsLostCharacters > 0) bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
+    const BookStatistics stats = ComputeStatistics(book, graph, options.TemplateBytes, [&sources](const std::string& path) {
+        const SourceFacts& facts = sources.Inspect(path);
+        return facts.Readable ? facts.Size : 0;
+    });
+    if (stats.EstimatedJarBytes > kLargestSafeJar)
+        bookWide.push_back(Warning("", "The package is estimated at " + std::to_string(stats.EstimatedJarBytes / 1024) +
+                                           " KB: many phones refuse a .jar over 1 MB"));
+
+    const std::vector<int> steps = StepsFrom(graph, n > 0 ? 1 : 0);
+    const std::vector<bool> endsSomewhere = CanReachEnding(graph);
+    for (int i = 1; i <= n; ++i) {
+        const TMyTag& tag = book.Tags[i];
+        std::vector<Problem>& out = byChapter[i];
+        CheckPlay(book, graph, i, out);
+        CheckPicture(book, tag, options, sources, out);
+        if (tag.LostCharacters > 0) out.push_back(Warning(tag.Id, LostText(tag.LostCharacters)));
+        if (steps[i] < 0)
+            out.push_back(Warning(tag.Id, "No reader can reach this chapter from the first one"));
+        else if (!endsSomewhere[i])
+            out.push_back(Warning(tag.Id, "No ending can be reached from this chapter (a loop with no way out)"));
+    }
+
+    std::vector<Problem> problems = std::move(bookWide);
+    for (std::vector<Problem>& chapter : byChapter)
+        for (Problem& problem : chapter) problems.push_back(std::move(problem));
+    return problems;
+}
+
+CheckOptions DefaultCheckOptions() {
+    CheckOptions options;
+    if (std::optional<std::string> path = FindTemplate(PackagingOptions{})) {
+        try {
+            options.TemplateEntries = ArchiveEntryNames(*path);
+            options.TemplateBytes = FileSize(*path);
+        } catch (const FileError&) {
+            // A broken template shows when packing; the book is checked anyway.
+        }
+    }
+    return options;
+}
 
 int CountOf(const std::vector<Problem>& problems, Severity level) {
     int n = 0;

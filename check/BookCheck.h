@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,18 @@ struct Problem {
     // A short message (Windows-1251).
     std::string Message;
     // What the problem is about where there is such a thing: a link's
-    // target as written, or a file (UTF-8 then, as the system names it).
+    // target or markup as written (Windows-1251), or a file (UTF-8, as
+    // the system names it; then TargetIsFile).
     std::string Target;
+    bool TargetIsFile = false;
 };
 
 struct CheckOptions {
     // The names inside the template reader, so that names the packaging
     // run would refuse are found; empty when the template is not known.
     std::vector<std::string> TemplateEntries;
+    // The template's size, for the estimate of the package's size.
+    std::uint64_t TemplateBytes = 0;
     // The screen pictures must fit.
     int ScreenWidth = 240;
     int ScreenHeight = 320;

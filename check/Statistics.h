@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "check/StoryGraph.h"
 #include "model/Book.h"
 
 namespace xq {
@@ -31,6 +33,13 @@ struct BookStatistics {
 };
 
 BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes = 0);
+// fileSize: the size of a picture or music file, 0 when it cannot be read
+// (a caller that has looked at the files already answers from what it saw).
+BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph, std::uint64_t templateBytes,
+                                 const std::function<std::uint64_t(const std::string&)>& fileSize);
+
+// Packages over this size are refused by many phones.
+inline constexpr std::uint64_t kLargestSafeJar = 1u << 20;
 
 // The figures as (name, value) pairs in a fixed order, for the command
 // line ("Name: value") and the Statistics window.

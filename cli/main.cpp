@@ -2,13 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "check/BookCheck.h"
+#include "check/Statistics.h"
+#include "cli/CheckOutput.h"
 #include "cli/ConsoleView.h"
 #include "model/Book.h"
 #include "packager/PackagingRun.h"
@@ -23,16 +29,25 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: xml2quillet-cli check [--list] FILE\n"
+    "Usage: xml2quillet-cli check [--list] [--all] [--json] FILE\n"
+    "       xml2quillet-cli stats [--json] FILE\n"
     "       xml2quillet-cli pack FILE\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
     "                 message as 'Title: text'; exit 0 when it loaded cleanly\n"
     "  --list         then print the chapter list, one line per chapter\n"
-    "  pack FILE      load FILE as check does, then build the phone package as\n"
-    "                 the convert button does, printing each status text as\n"
-    "                 'Status: text'; exit 0 when the project was completed.\n"
+    "  --all          then check the whole book and print one line per\n"
+    "                 problem, 'Error: chapter: message' or 'Warning: ...';\n"
+    "                 exit 1 when the load failed or an error was found\n"
+    "  --json         print the same as one JSON document instead\n"
+    "  stats FILE     load FILE as check does, then print the book's figures\n"
+    "                 as 'Name: value' lines\n"
+    "  pack FILE      load FILE as check does, check the whole book and print\n"
+    "                 its problems as 'Warning: chapter: message' lines, then\n"
+    "                 build the phone package as the convert button does,\n"
+    "                 printing each status text as 'Status: text'; exit 0\n"
+    "                 when the project was completed.\n"
     "                 Files left out of the package are listed as\n"
     "                 'Warning: file: reason'; the last status names the\n"
     "                 package folder. A relative package folder, picture\n"
@@ -61,41 +76,116 @@ std::string SystemPath(const char* arg) { return arg; }
     std::_Exit(status);
 }
 
-int Check(const std::vector<std::string>& args) {
-    bool list = false;
-    std::string file;
-    for (const std::string& arg : args) {
-        if (arg == "--list")
-            list = true;
-        else if (!arg.empty() && arg[0] == '-' && arg != "-")
-            return UsageError("unknown option '" + arg + "'");
-        else if (!file.empty())
-            return UsageError("check takes one FILE");
-        else
-            file = arg;
+// Options and the one file of a command; false after a usage error.
+struct CommandLine {
+    std::vector<std::string> Options;
+    std::string File;
+    bool Has(const char* option) const {
+        for (const std::string& o : Options)
+            if (o == option) return true;
+        return false;
     }
-    if (file.empty()) return UsageError("check needs a FILE");
+};
 
+std::optional<CommandLine> ParseArguments(const std::string& command, const std::vector<std::string>& args,
+                                          const std::vector<std::string>& known, int& status) {
+    CommandLine line;
+    for (const std::string& arg : args) {
+        if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            if (std::find(known.begin(), known.end(), arg) == known.end()) {
+                status = UsageError("unknown option '" + arg + "'");
+                return std::nullopt;
+            }
+            line.Options.push_back(arg);
+        } else if (!line.File.empty()) {
+            status = UsageError(command + " takes one FILE");
+            return std::nullopt;
+        } else {
+            line.File = arg;
+        }
+    }
+    if (line.File.empty()) {
+        status = UsageError(command + " needs a FILE");
+        return std::nullopt;
+    }
+    return line;
+}
+
+// The load's message boxes kept for a JSON document instead of printed;
+// their reasons still go to standard error.
+class CollectingView : public xq::IMainView {
+public:
+    void ShowMessage(xq::MessageKind kind, const std::string& text, const std::string& details = {}) override {
+        messages.push_back({xq::MessageTitle(kind), xq::Cp1251ToUtf8(text)});
+        if (!details.empty()) std::cerr << "xml2quillet-cli: " << details << std::endl;
+    }
+    void ClearList() override {}
+    void AppendListLine(const std::string&) override {}
+
+    std::vector<xq::ShownMessage> messages;
+};
+
+bool Loaded(const xq::TBook& book) { return !book.ErrorFlag; }
+
+int Check(const std::vector<std::string>& args) {
+    int status = 0;
+    const auto line = ParseArguments("check", args, {"--list", "--all", "--json"}, status);
+    if (!line) return status;
     auto book = std::make_unique<xq::TBook>();
+    if (line->Has("--json")) {
+        CollectingView view;
+        xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+        std::vector<xq::Problem> problems;
+        if (Loaded(*book) && line->Has("--all")) problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
+        std::cout << xq::CheckJson(line->File, Loaded(*book), view.messages, problems);
+        ExitWith(!Loaded(*book) || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1 : 0);
+    }
     xq::ConsoleView view(std::cout, std::cerr);
-    xq::LoadProject(*book, view, SystemPath(file.c_str()));
-    if (list) view.PrintList();
-    ExitWith(book->ErrorFlag ? 1 : 0);
+    xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    if (line->Has("--list")) view.PrintList();
+    int errors = 0;
+    if (Loaded(*book) && line->Has("--all")) {
+        const std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
+        for (const xq::Problem& problem : problems) std::cout << xq::ProblemLine(problem) << '\n';
+        errors = xq::CountOf(problems, xq::Severity::Error);
+    }
+    ExitWith(!Loaded(*book) || errors > 0 ? 1 : 0);
+}
+
+int Stats(const std::vector<std::string>& args) {
+    int status = 0;
+    const auto line = ParseArguments("stats", args, {"--json"}, status);
+    if (!line) return status;
+    auto book = std::make_unique<xq::TBook>();
+    const std::uint64_t templateBytes = xq::DefaultCheckOptions().TemplateBytes;
+    if (line->Has("--json")) {
+        CollectingView view;
+        xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+        std::cout << xq::StatisticsJson(line->File, Loaded(*book), view.messages,
+                                        Loaded(*book) ? xq::ComputeStatistics(*book, templateBytes)
+                                                      : xq::BookStatistics{});
+        ExitWith(Loaded(*book) ? 0 : 1);
+    }
+    xq::ConsoleView view(std::cout, std::cerr);
+    xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    if (Loaded(*book))
+        for (const auto& [name, value] : xq::StatisticsLines(xq::ComputeStatistics(*book, templateBytes)))
+            std::cout << name << ": " << xq::Cp1251ToUtf8(value) << '\n';
+    ExitWith(Loaded(*book) ? 0 : 1);
 }
 
 int Pack(const std::vector<std::string>& args) {
-    std::string file;
-    for (const std::string& arg : args) {
-        if (!arg.empty() && arg[0] == '-' && arg != "-")
-            return UsageError("unknown option '" + arg + "'");
-        if (!file.empty()) return UsageError("pack takes one FILE");
-        file = arg;
-    }
-    if (file.empty()) return UsageError("pack needs a FILE");
-
+    int status = 0;
+    const auto line = ParseArguments("pack", args, {}, status);
+    if (!line) return status;
     auto book = std::make_unique<xq::TBook>();
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
-    xq::LoadProject(*book, view, SystemPath(file.c_str()));
+    xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    // What the check finds is told, not enforced: the run decides as the
+    // convert button does.
+    if (Loaded(*book) && book->TagCount > 0)
+        for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
+            std::cout << xq::ProblemLine(problem, "Warning") << '\n';
     bool completed = xq::RunPackaging(*book, view, xq::PackagingOptions{});
     ExitWith(completed ? 0 : 1);
 }
@@ -119,6 +209,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "check") return Check(args);
+    if (command == "stats") return Stats(args);
     if (command == "pack") return Pack(args);
     return UsageError("unknown command '" + command + "'");
 }

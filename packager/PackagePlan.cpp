@@ -58,21 +58,21 @@ void CheckChapterPaths(const TBook& book, std::vector<Refusal>& out) {
         const TMyTag& tag = book.Tags[i];
         const std::string id = Quoted("id", tag.Id);
         if (LeadsOutside(tag.Id))
-            out.push_back({"Chapter path leads outside the project folder!(" + id + ")", ""});
+            out.push_back({"Chapter path leads outside the project folder!(" + id + ")", "", tag.Id});
         else if (HasLostCharacter(tag.Id) || HasControlCharacter(tag.Id))
-            out.push_back({"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason});
+            out.push_back({"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason, tag.Id});
         else if (const std::string name = ArchiveEntryName(tag.Id);
                  name.empty() || name.back() == '/')
-            out.push_back({"Chapter id names no file!(" + id + ")", ""});
+            out.push_back({"Chapter id names no file!(" + id + ")", "", tag.Id});
 
         if (LeadsOutside(tag.Splash))
             out.push_back({"Chapter picture leads outside the picture folder!(" + id + "," +
                                Quoted("splash", tag.Splash) + ")",
-                           ""});
+                           "", tag.Id});
         else if (HasLostCharacter(tag.Splash) || HasControlCharacter(tag.Splash))
             out.push_back({"Chapter picture can't be a file name!(" + id + "," +
                                Quoted("splash", tag.Splash) + ")",
-                           kLostCharacterReason});
+                           kLostCharacterReason, tag.Id});
     }
 }
 
@@ -107,13 +107,14 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
             entry.Kind == EntryKind::Chapter || entry.Kind == EntryKind::Picture;
         if (fromTheBook) {
             if (auto found = reserved.find(entry.Name); found != reserved.end())
-                out.push_back({CollisionText(found->second, entry.Origin), ""});
+                out.push_back({CollisionText(found->second, entry.Origin), "", entry.ChapterId});
             else if (entry.Name.rfind(kManifestFolder, 0) == 0)
                 out.push_back({CollisionText(kManifestOrigin, entry.Origin),
-                               "Files under META-INF/ belong to the archive itself"});
+                               "Files under META-INF/ belong to the archive itself", entry.ChapterId});
         }
         auto [at, added] = seen.emplace(entry.Name, &entry);
-        if (!added) out.push_back({CollisionText(at->second->Origin, entry.Origin), ""});
+        if (!added)
+            out.push_back({CollisionText(at->second->Origin, entry.Origin), "", entry.ChapterId});
     }
     // A name that is a file and also a folder of another file.
     for (const PlanEntry& entry : plan.Entries) {
@@ -123,17 +124,18 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
             if (file != seen.end())
                 out.push_back({"A file of the package would also be a folder!(" +
                                    file->second->Origin + ", " + entry.Origin + ")",
-                               ""});
+                               "", entry.ChapterId});
         }
     }
 }
 
 }  // namespace
 
-PackagePlan BuildPackagePlan(const TBook& book) {
+PackagePlan BuildPackagePlan(const TBook& book, PlanContents contents) {
+    const bool whole = contents == PlanContents::Whole;
     PackagePlan plan;
     plan.Entries.reserve(static_cast<size_t>(book.TagCount) * 2 + 3);
-    plan.Entries.push_back({EntryKind::Index, kIndexEntry, IndexFileBytes(book), "", kIndexOrigin});
+    plan.Entries.push_back({EntryKind::Index, kIndexEntry, whole ? IndexFileBytes(book) : "", "", kIndexOrigin});
     plan.Entries.push_back(
         {EntryKind::Manifest, kManifestEntry, ManifestText(book.ProjectName), "", kManifestOrigin});
     if (!book.BgMusic.empty())
@@ -144,12 +146,12 @@ PackagePlan BuildPackagePlan(const TBook& book) {
     std::unordered_set<std::string> pictures;
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
-        plan.Entries.push_back({EntryKind::Chapter, ArchiveEntryName(tag.Id), ChapterFileBytes(tag),
-                                "", Quoted("id", tag.Id)});
+        plan.Entries.push_back({EntryKind::Chapter, ArchiveEntryName(tag.Id), whole ? ChapterFileBytes(tag) : "",
+                                "", Quoted("id", tag.Id), tag.Id});
         std::string picture = ArchiveEntryName(tag.Splash);
         if (picture.empty() || !pictures.insert(picture).second) continue;  // none, or in already
         plan.Entries.push_back({EntryKind::Picture, std::move(picture), "",
-                                PictureSource(book, tag.Splash), Quoted("splash", tag.Splash)});
+                                PictureSource(book, tag.Splash), Quoted("splash", tag.Splash), tag.Id});
     }
     return plan;
 }

@@ -22,6 +22,9 @@ struct PlanEntry {
     // What put the entry there, for messages (Windows-1251): "id='/start'",
     // "splash='/a.png'", "the chapter index", ...
     std::string Origin;
+    // The chapter whose file or picture it is (the first one naming the
+    // picture); empty for the package's own files.
+    std::string ChapterId = {};
 
     bool IsCopy() const { return !SourceFile.empty(); }
 };
@@ -37,13 +40,17 @@ struct PackagePlan {
 inline constexpr const char* kIndexEntry = "book.txt";
 inline constexpr const char* kManifestEntry = "META-INF/manifest.mf";
 
-PackagePlan BuildPackagePlan(const TBook& book);
+// NamesOnly leaves the built bytes out, for callers that look at names.
+enum class PlanContents { Whole, NamesOnly };
+PackagePlan BuildPackagePlan(const TBook& book, PlanContents contents = PlanContents::Whole);
 
 // A reason the run refuses a book before it writes anything: the box text
 // (Windows-1251) and what lies behind it (UTF-8; may be empty).
 struct Refusal {
     std::string Text;
     std::string Details;
+    // The chapter it is about; empty for the book.
+    std::string ChapterId = {};
 };
 
 // Every refusal, in the order the run meets them: the project name, the

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
@@ -136,9 +138,9 @@ std::string ReadWholeFile(std::string_view path) {
     return ReadAll(fd.get(), path);
 }
 
-std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes) {
-    // Non-blocking, so that opening a FIFO returns at once; it is refused
-    // below before any read.
+// Opens a regular file for reading and takes its size.  Non-blocking, so
+// that opening a FIFO returns at once; it is refused before any read.
+Fd OpenRegularFile(std::string_view path, uint64_t& size) {
     Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.ok()) ThrowFileError("Can't open file", path, errno);
     struct stat st;
@@ -146,13 +148,62 @@ std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes) {
     if (S_ISDIR(st.st_mode)) ThrowFileError("Can't open file", path, EISDIR);
     if (!S_ISREG(st.st_mode))
         throw FileError("Can't open file", std::string(path), "Not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > maxBytes)
-        throw FileError("Can't open file", std::string(path),
-                        "File too large (more than " + std::to_string(maxBytes) + " bytes)");
     // Back to blocking reads: a regular file never blocks, and some file
     // systems refuse O_NONBLOCK reads.
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return ReadAll(fd.get(), path, static_cast<uint64_t>(st.st_size));
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes) {
+    uint64_t size = 0;
+    Fd fd = OpenRegularFile(path, size);
+    if (size > maxBytes)
+        throw FileError("Can't open file", std::string(path),
+                        "File too large (more than " + std::to_string(maxBytes) + " bytes)");
+    return ReadAll(fd.get(), path, size);
+}
+
+bool TryReadRegularFileStart(std::string_view path, std::size_t count, std::string& head,
+                             std::uint64_t& size, std::string& reason) {
+    // Missing files are the common failure here: told by stat, not by an
+    // exception each.
+    struct stat st;
+    if (::stat(std::string(path).c_str(), &st) != 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    try {
+        Fd fd = OpenRegularFile(path, size);
+        head.assign(count, '\0');
+        size_t got = 0;
+        while (got < count) {
+            ssize_t n = ::read(fd.get(), head.data() + got, count - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ThrowFileError("Can't read file", path, errno);
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        head.resize(got);
+        return true;
+    } catch (const FileError& e) {
+        reason = e.Reason();
+        return false;
+    }
+}
+
+std::optional<std::uint64_t> RegularFileSize(std::string_view path) {
+    struct stat st;
+    if (::stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string RealPath(std::string_view path) {
+    char* resolved = ::realpath(std::string(path).c_str(), nullptr);
+    if (!resolved) return "";
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {

@@ -54,6 +54,20 @@ std::string ReadWholeFile(std::string_view path);
 // before a byte is read: a FIFO would block and a device never end.
 std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes);
 
+// The first bytes of a regular file (at most `count`; fewer when it is
+// shorter) and its whole size; refuses anything else as ReadRegularFile
+// does.  Without throwing: false with the system's reason instead, for
+// callers that look at thousands of files that may be missing.
+bool TryReadRegularFileStart(std::string_view path, std::size_t count, std::string& head,
+                             std::uint64_t& size, std::string& reason);
+
+// The size of a regular file (links followed); nullopt for anything else.
+std::optional<std::uint64_t> RegularFileSize(std::string_view path);
+
+// The path with every link, "." and ".." resolved; empty when it does not
+// exist.
+std::string RealPath(std::string_view path);
+
 // Writes the bytes to a new file beside the target, flushes it and renames
 // it into place, so a failure never leaves the old file damaged; the
 // rights of the replaced file are kept.  For the files an author keeps.

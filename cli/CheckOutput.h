@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check/BookCheck.h"
+#include "check/Statistics.h"
+
+namespace xq {
+
+// A message box the load showed: its title and text (UTF-8).
+struct ShownMessage {
+    std::string Title;
+    std::string Text;
+};
+
+// "Error: /start: message: target", the chapter left out for the book;
+// UTF-8.  `title` overrides the severity's word ("Warning" for pack).
+std::string ProblemLine(const Problem& problem, const char* title = nullptr);
+
+// One JSON document: the file, whether it loaded, the load's messages,
+// the problems and their counts.
+std::string CheckJson(const std::string& file, bool loaded, const std::vector<ShownMessage>& messages,
+                      const std::vector<Problem>& problems);
+
+// The statistics as one JSON document, keyed by the names of their lines.
+std::string StatisticsJson(const std::string& file, bool loaded, const std::vector<ShownMessage>& messages,
+                           const BookStatistics& stats);
+
+}  // namespace xq
