@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Loading benchmark: xml2quillet-cli check on a 10000-chapter book against
-# xmllint --noout on the same file, in the same run.  Prints medians, the
-# ratio and peak memory.  Usage: bench/run.sh [RUNS]
+# xmllint --noout on the same file, in the same run, then check --all
+# against check.  Prints medians, the ratios and peak memory.  Usage: bench/run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-9}
@@ -50,6 +50,12 @@ read -r ours lint < <(paired_medians "$BIN/xml2quillet-cli" check "$BOOK" -- xml
 echo "check:   median ${ours} ms, peak $(peak_mb "$BIN/xml2quillet-cli" check "$BOOK") MB"
 echo "xmllint: median ${lint} ms, peak $(peak_mb xmllint --noout "$BOOK") MB"
 awk -v a="$ours" -v b="$lint" 'BEGIN {printf "ratio check/xmllint: %.2f (goal <= 1.5)\n", a / (b > 0 ? b : 1)}'
+
+# The whole-book check on top of loading: its problems, the story graph,
+# the pictures' headers and the packaging run's own refusals.
+read -r all plain < <(paired_medians "$BIN/xml2quillet-cli" check --all "$BOOK" -- "$BIN/xml2quillet-cli" check "$BOOK")
+echo "check --all: median ${all} ms (check ${plain} ms in the same turns), $("$BIN/xml2quillet-cli" check --all "$BOOK" | grep -c '^\(Error\|Warning\): ') problems"
+awk -v a="$all" -v b="$plain" 'BEGIN {printf "ratio check --all/check: %.2f (goal <= 1.3)\n", a / (b > 0 ? b : 1)}'
 
 if [ -x "$BIN/bench_open_window" ]; then
   # The whole program (Qt start-up included) and the Open command alone, as

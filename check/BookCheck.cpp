@@ -4,6 +4,7 @@
 
 #include "check/Statistics.h"
 #include "check/StoryGraph.h"
+#include "packager/Background.h"
 #include "packager/JarArchive.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagePlan.h"
@@ -28,7 +29,8 @@ class SourceInspector {
 public:
     explicit SourceInspector(const TBook& book) {
         const size_t slash = book.ProjectFilePath.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : book.ProjectFilePath.substr(0, slash + 1);
+        const std::string folder =
+            slash == std::string::npos ? "." : book.ProjectFilePath.substr(0, slash + 1);
         bookFolder_ = RealPath(AbsolutePath(folder));
     }
 
@@ -36,10 +38,12 @@ public:
         auto [at, added] = seen_.try_emplace(path);
         if (!added) return at->second;
         SourceFacts& facts = at->second;
-        facts.Readable = TryReadRegularFileStart(path, kPngHeadBytes, facts.Head, facts.Size, facts.Reason);
+        facts.Readable =
+            TryReadRegularFileStart(path, kPngHeadBytes, facts.Head, facts.Size, facts.Reason);
         if (!facts.Readable) return facts;
         const std::string real = RealPath(path);
-        facts.Outside = !bookFolder_.empty() && real.compare(0, bookFolder_.size() + 1, bookFolder_ + "/") != 0;
+        facts.Outside =
+            !bookFolder_.empty() && real.compare(0, bookFolder_.size() + 1, bookFolder_ + "/") != 0;
         return facts;
     }
 
@@ -91,7 +95,8 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
     if (tag.IsQuestion) {
         for (const ChoiceLink& link : scan.Links)
             if (!graph.Find(TargetId(link.Target)))
-                out.push_back(Error(tag.Id, "Choice link to a chapter that does not exist", link.Target));
+                out.push_back(
+                    Error(tag.Id, "Choice link to a chapter that does not exist", link.Target));
         if (scan.Links.empty() && !IsEndMarker(tag.Next) && !graph.Find(tag.Next))
             out.push_back(Error(tag.Id,
                                 "Question without choices leads to a chapter that does not exist "
@@ -104,28 +109,32 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
         out.push_back(Warning(tag.Id, "Link markup the phone shows as plain text", markup));
 }
 
-void CheckPicture(const TBook& book, const TMyTag& tag, const CheckOptions& options,
+void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const CheckOptions& options,
                   SourceInspector& sources, std::vector<Problem>& out) {
     if (ArchiveEntryName(tag.Splash).empty()) return;  // no picture
-    const std::string path = PictureSource(book, tag.Splash);
+    const std::string path = PictureSource(pictureFolder, tag.Splash);
     const SourceFacts& facts = sources.Inspect(path);
     if (!facts.Readable) {
-        out.push_back(Error(tag.Id, "Picture can't be read (" + facts.Reason + "): the package leaves it out",
-                            path, true));
+        out.push_back(
+            Error(tag.Id, "Picture can't be read (" + facts.Reason + "): the package leaves it out",
+                  path, true));
         return;
     }
     const PngSize png = ReadPngSize(facts.Head);
     if (!png.IsPng)
-        out.push_back(Warning(tag.Id, "Picture is not a PNG file: phones need read PNG only", path, true));
+        out.push_back(
+            Warning(tag.Id, "Picture is not a PNG file: phones need read PNG only", path, true));
     else if (png.Width > static_cast<std::uint32_t>(options.ScreenWidth) ||
              png.Height > static_cast<std::uint32_t>(options.ScreenHeight))
         out.push_back(Warning(tag.Id,
-                              "Picture of " + std::to_string(png.Width) + "x" + std::to_string(png.Height) +
-                                  " is larger than the screen (" + std::to_string(options.ScreenWidth) + "x" +
+                              "Picture of " + std::to_string(png.Width) + "x" +
+                                  std::to_string(png.Height) + " is larger than the screen (" +
+                                  std::to_string(options.ScreenWidth) + "x" +
                                   std::to_string(options.ScreenHeight) + ")",
                               path, true));
     if (facts.Outside)
-        out.push_back(Warning(tag.Id, "Picture is taken from outside the book's folder", path, true));
+        out.push_back(
+            Warning(tag.Id, "Picture is taken from outside the book's folder", path, true));
 }
 
 void CheckMusic(const TBook& book, SourceInspector& sources, std::vector<Problem>& out) {
@@ -133,7 +142,9 @@ void CheckMusic(const TBook& book, SourceInspector& sources, std::vector<Problem
     if (path.empty()) return;
     const SourceFacts& facts = sources.Inspect(path);
     if (!facts.Readable)
-        out.push_back(Error("", "Music can't be read (" + facts.Reason + "): the package leaves it out", path, true));
+        out.push_back(Error("",
+                            "Music can't be read (" + facts.Reason + "): the package leaves it out",
+                            path, true));
     else if (facts.Outside)
         out.push_back(Warning("", "Music is taken from outside the book's folder", path, true));
 }
@@ -144,44 +155,61 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
     const int n = book.TagCount;
     std::vector<Problem> bookWide;
     std::vector<std::vector<Problem>> byChapter(static_cast<size_t>(n) + 1);
+    // What the packaging run would refuse, from its own rules, found on a
+    // second thread while this one follows the story.
+    std::vector<Refusal> refusals;
+    Background refusing([&] {
+        refusals = FindRefusals(book, BuildPackagePlan(book, PlanContents::NamesOnly),
+                                options.TemplateEntries);
+    });
     const StoryGraph graph = BuildStoryGraph(book);
-    // What the packaging run would refuse, from its own rules.
-    for (const Refusal& refusal :
-         FindRefusals(book, BuildPackagePlan(book, PlanContents::NamesOnly), options.TemplateEntries)) {
-        Problem problem = Error(refusal.ChapterId, refusal.Text);
-        if (int i = graph.Find(refusal.ChapterId))
-            byChapter[i].push_back(std::move(problem));
-        else
-            bookWide.push_back(std::move(problem));
-    }
     SourceInspector sources(book);
     CheckMusic(book, sources, bookWide);
-    if (book.SettingsLostCharacters > 0) bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
-    const BookStatistics stats = ComputeStatistics(book, graph, options.TemplateBytes, [&sources](const std::string& path) {
-        const SourceFacts& facts = sources.Inspect(path);
-        return facts.Readable ? facts.Size : 0;
-    });
+    if (book.SettingsLostCharacters > 0)
+        bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
+    const BookStatistics stats =
+        ComputeStatistics(book, graph, options.TemplateBytes, [&sources](const std::string& path) {
+            const SourceFacts& facts = sources.Inspect(path);
+            return facts.Readable ? facts.Size : 0;
+        });
     if (stats.EstimatedJarBytes > kLargestSafeJar)
-        bookWide.push_back(Warning("", "The package is estimated at " + std::to_string(stats.EstimatedJarBytes / 1024) +
+        bookWide.push_back(Warning("", "The package is estimated at " +
+                                           std::to_string(stats.EstimatedJarBytes / 1024) +
                                            " KB: many phones refuse a .jar over 1 MB"));
 
+    const std::string pictureFolder = PictureFolderPath(book);
     const std::vector<int> steps = StepsFrom(graph, n > 0 ? 1 : 0);
     const std::vector<bool> endsSomewhere = CanReachEnding(graph);
     for (int i = 1; i <= n; ++i) {
         const TMyTag& tag = book.Tags[i];
         std::vector<Problem>& out = byChapter[i];
         CheckPlay(book, graph, i, out);
-        CheckPicture(book, tag, options, sources, out);
+        CheckPicture(pictureFolder, tag, options, sources, out);
         if (tag.LostCharacters > 0) out.push_back(Warning(tag.Id, LostText(tag.LostCharacters)));
         if (steps[i] < 0)
             out.push_back(Warning(tag.Id, "No reader can reach this chapter from the first one"));
         else if (!endsSomewhere[i])
-            out.push_back(Warning(tag.Id, "No ending can be reached from this chapter (a loop with no way out)"));
+            out.push_back(Warning(
+                tag.Id, "No ending can be reached from this chapter (a loop with no way out)"));
     }
 
-    std::vector<Problem> problems = std::move(bookWide);
-    for (std::vector<Problem>& chapter : byChapter)
-        for (Problem& problem : chapter) problems.push_back(std::move(problem));
+    // Refusals come first, each where it belongs.
+    refusing.Join();
+    std::vector<std::vector<Problem>> refused(byChapter.size());
+    for (const Refusal& refusal : refusals)
+        refused[static_cast<size_t>(graph.Find(refusal.ChapterId))].push_back(
+            Error(refusal.ChapterId, refusal.Text));
+
+    std::vector<Problem> problems;
+    auto append = [&problems](std::vector<Problem>& from) {
+        for (Problem& problem : from) problems.push_back(std::move(problem));
+    };
+    append(refused[0]);
+    append(bookWide);
+    for (size_t i = 1; i < byChapter.size(); ++i) {
+        append(refused[i]);
+        append(byChapter[i]);
+    }
     return problems;
 }
 

@@ -24,7 +24,8 @@ void ScanLine(std::string_view line, LinkScan& scan) {
             scan.Suspicious.emplace_back(line.substr(open));
             return;
         }
-        const std::string_view inner = line.substr(open + kOpen.size(), close - open - kOpen.size());
+        const std::string_view inner =
+            line.substr(open + kOpen.size(), close - open - kOpen.size());
         const size_t arrow = inner.rfind(kArrow);
         const std::string_view target =
             Trimmed(arrow == std::string_view::npos ? inner : inner.substr(arrow + kArrow.size()));
@@ -33,7 +34,8 @@ void ScanLine(std::string_view line, LinkScan& scan) {
         if (target.empty())
             scan.Suspicious.emplace_back(line.substr(open, close + kClose.size() - open));
         else
-            scan.Links.push_back({std::string(caption.empty() ? target : caption), std::string(target)});
+            scan.Links.push_back(
+                {std::string(caption.empty() ? target : caption), std::string(target)});
         from = close + kClose.size();
     }
 }

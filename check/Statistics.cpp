@@ -43,12 +43,14 @@ BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes)
     return ComputeStatistics(book, BuildStoryGraph(book), templateBytes, SizeIfReadable);
 }
 
-BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph, std::uint64_t templateBytes,
+BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph,
+                                 std::uint64_t templateBytes,
                                  const std::function<std::uint64_t(const std::string&)>& fileSize) {
     BookStatistics stats;
     stats.Chapters = book.TagCount;
     double chapterBytes = 0;
     std::unordered_set<std::string> pictures;
+    const std::string pictureFolder = PictureFolderPath(book);
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
         if (tag.IsQuestion) {
@@ -66,16 +68,18 @@ BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph, std
             stats.LongestChapter = tag.Id;
             stats.LongestChapterCharacters = tag.Text.size();
         }
-        chapterBytes += static_cast<double>(tag.Next.size() + tag.Splash.size() + tag.Text.size() + 3) *
-                            kTextDeflateRatio +
-                        static_cast<double>(kEntryOverhead + 2 * tag.Id.size());
+        chapterBytes +=
+            static_cast<double>(tag.Next.size() + tag.Splash.size() + tag.Text.size() + 3) *
+                kTextDeflateRatio +
+            static_cast<double>(kEntryOverhead + 2 * tag.Id.size());
 
         const std::string picture = ArchiveEntryName(tag.Splash);
         if (picture.empty() || !pictures.insert(picture).second) continue;
         ++stats.Pictures;
-        stats.PictureBytes += fileSize(PictureSource(book, tag.Splash));
+        stats.PictureBytes += fileSize(PictureSource(pictureFolder, tag.Splash));
     }
-    if (stats.Questions > 0) stats.AverageChoices = static_cast<double>(stats.Choices) / stats.Questions;
+    if (stats.Questions > 0)
+        stats.AverageChoices = static_cast<double>(stats.Choices) / stats.Questions;
 
     const std::vector<int> steps = StepsFrom(graph, book.TagCount > 0 ? 1 : 0);
     for (int i = 1; i <= book.TagCount; ++i)
@@ -107,7 +111,8 @@ std::vector<std::pair<std::string, std::string>> StatisticsLines(const BookStati
         {"Characters", count(stats.Characters)},
         {"Longest chapter", stats.LongestChapter.empty()
                                 ? "none"
-                                : stats.LongestChapter + " (" + count(stats.LongestChapterCharacters) + " characters)"},
+                                : stats.LongestChapter + " (" +
+                                      count(stats.LongestChapterCharacters) + " characters)"},
         {"Shortest way to an ending",
          stats.ShortestPathToEnding < 0 ? "none" : count(stats.ShortestPathToEnding) + " steps"},
         {"Pictures", count(stats.Pictures)},

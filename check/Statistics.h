@@ -16,17 +16,17 @@ struct BookStatistics {
     int Chapters = 0;
     int Questions = 0;
     int TextChapters = 0;
-    int Endings = 0;           // chapters after which the book ends
-    int Choices = 0;           // choice links in question chapters
+    int Endings = 0;            // chapters after which the book ends
+    int Choices = 0;            // choice links in question chapters
     double AverageChoices = 0;  // per question chapter
     int MostChoices = 0;
     std::uint64_t Words = 0;
     std::uint64_t Characters = 0;
     std::string LongestChapter;  // its id ("/road/fork"); empty without chapters
     std::uint64_t LongestChapterCharacters = 0;
-    int ShortestPathToEnding = -1;  // steps from the first chapter; -1: none
-    int Pictures = 0;               // distinct pictures named
-    std::uint64_t PictureBytes = 0; // of those that can be read
+    int ShortestPathToEnding = -1;   // steps from the first chapter; -1: none
+    int Pictures = 0;                // distinct pictures named
+    std::uint64_t PictureBytes = 0;  // of those that can be read
     bool HasMusic = false;
     std::uint64_t MusicBytes = 0;
     std::uint64_t EstimatedJarBytes = 0;
@@ -35,7 +35,8 @@ struct BookStatistics {
 BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes = 0);
 // fileSize: the size of a picture or music file, 0 when it cannot be read
 // (a caller that has looked at the files already answers from what it saw).
-BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph, std::uint64_t templateBytes,
+BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph,
+                                 std::uint64_t templateBytes,
                                  const std::function<std::uint64_t(const std::string&)>& fileSize);
 
 // Packages over this size are refused by many phones.

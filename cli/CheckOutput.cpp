@@ -11,11 +11,21 @@ std::string Quoted(const std::string& utf8) {
     std::string out = "\"";
     for (char c : utf8) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escaped[8];
@@ -56,13 +66,15 @@ std::string Key(const std::string& name) {
             upper = false;
         }
     }
-    if (!key.empty() && key[0] >= 'A' && key[0] <= 'Z') key[0] = static_cast<char>(key[0] - 'A' + 'a');
+    if (!key.empty() && key[0] >= 'A' && key[0] <= 'Z')
+        key[0] = static_cast<char>(key[0] - 'A' + 'a');
     return key;
 }
 
 // Figures as numbers, anything else as a string.
 std::string Value(const std::string& text) {
-    const bool number = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+    const bool number = !text.empty() &&
+                        text.find_first_not_of("0123456789.") == std::string::npos &&
                         text.front() != '.' && text.back() != '.';
     return number ? text : Quoted(text);
 }
@@ -78,27 +90,30 @@ std::string ProblemLine(const Problem& problem, const char* title) {
     return line;
 }
 
-std::string CheckJson(const std::string& file, bool loaded, const std::vector<ShownMessage>& messages,
+std::string CheckJson(const std::string& file, bool loaded,
+                      const std::vector<ShownMessage>& messages,
                       const std::vector<Problem>& problems) {
     std::string json = Head(file, loaded, messages) + ",\"problems\":[";
     for (size_t i = 0; i < problems.size(); ++i) {
         const Problem& p = problems[i];
-        json += std::string(i ? "," : "") + "{\"severity\":" +
-                (p.Level == Severity::Error ? "\"error\"" : "\"warning\"") +
-                ",\"chapter\":" + Quoted(Cp1251ToUtf8(p.ChapterId)) + ",\"message\":" +
-                Quoted(Cp1251ToUtf8(p.Message)) + ",\"target\":" + Quoted(TargetText(p)) + "}";
+        json += std::string(i ? "," : "") +
+                "{\"severity\":" + (p.Level == Severity::Error ? "\"error\"" : "\"warning\"") +
+                ",\"chapter\":" + Quoted(Cp1251ToUtf8(p.ChapterId)) +
+                ",\"message\":" + Quoted(Cp1251ToUtf8(p.Message)) +
+                ",\"target\":" + Quoted(TargetText(p)) + "}";
     }
     json += "],\"errors\":" + std::to_string(CountOf(problems, Severity::Error)) +
             ",\"warnings\":" + std::to_string(CountOf(problems, Severity::Warning)) + "}\n";
     return json;
 }
 
-std::string StatisticsJson(const std::string& file, bool loaded, const std::vector<ShownMessage>& messages,
-                           const BookStatistics& stats) {
+std::string StatisticsJson(const std::string& file, bool loaded,
+                           const std::vector<ShownMessage>& messages, const BookStatistics& stats) {
     std::string json = Head(file, loaded, messages) + ",\"statistics\":{";
     const auto lines = StatisticsLines(stats);
     for (size_t i = 0; i < lines.size(); ++i)
-        json += std::string(i ? "," : "") + Quoted(Key(lines[i].first)) + ":" + Value(Cp1251ToUtf8(lines[i].second));
+        json += std::string(i ? "," : "") + Quoted(Key(lines[i].first)) + ":" +
+                Value(Cp1251ToUtf8(lines[i].second));
     return json + "}}\n";
 }
 

@@ -20,11 +20,12 @@ std::string ProblemLine(const Problem& problem, const char* title = nullptr);
 
 // One JSON document: the file, whether it loaded, the load's messages,
 // the problems and their counts.
-std::string CheckJson(const std::string& file, bool loaded, const std::vector<ShownMessage>& messages,
+std::string CheckJson(const std::string& file, bool loaded,
+                      const std::vector<ShownMessage>& messages,
                       const std::vector<Problem>& problems);
 
 // The statistics as one JSON document, keyed by the names of their lines.
-std::string StatisticsJson(const std::string& file, bool loaded, const std::vector<ShownMessage>& messages,
-                           const BookStatistics& stats);
+std::string StatisticsJson(const std::string& file, bool loaded,
+                           const std::vector<ShownMessage>& messages, const BookStatistics& stats);
 
 }  // namespace xq

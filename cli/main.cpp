@@ -87,7 +87,8 @@ struct CommandLine {
     }
 };
 
-std::optional<CommandLine> ParseArguments(const std::string& command, const std::vector<std::string>& args,
+std::optional<CommandLine> ParseArguments(const std::string& command,
+                                          const std::vector<std::string>& args,
                                           const std::vector<std::string>& known, int& status) {
     CommandLine line;
     for (const std::string& arg : args) {
@@ -115,7 +116,8 @@ std::optional<CommandLine> ParseArguments(const std::string& command, const std:
 // their reasons still go to standard error.
 class CollectingView : public xq::IMainView {
 public:
-    void ShowMessage(xq::MessageKind kind, const std::string& text, const std::string& details = {}) override {
+    void ShowMessage(xq::MessageKind kind, const std::string& text,
+                     const std::string& details = {}) override {
         messages.push_back({xq::MessageTitle(kind), xq::Cp1251ToUtf8(text)});
         if (!details.empty()) std::cerr << "xml2quillet-cli: " << details << std::endl;
     }
@@ -136,7 +138,8 @@ int Check(const std::vector<std::string>& args) {
         CollectingView view;
         xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
         std::vector<xq::Problem> problems;
-        if (Loaded(*book) && line->Has("--all")) problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
+        if (Loaded(*book) && line->Has("--all"))
+            problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
         std::cout << xq::CheckJson(line->File, Loaded(*book), view.messages, problems);
         ExitWith(!Loaded(*book) || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1 : 0);
     }
@@ -161,15 +164,16 @@ int Stats(const std::vector<std::string>& args) {
     if (line->Has("--json")) {
         CollectingView view;
         xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
-        std::cout << xq::StatisticsJson(line->File, Loaded(*book), view.messages,
-                                        Loaded(*book) ? xq::ComputeStatistics(*book, templateBytes)
-                                                      : xq::BookStatistics{});
+        std::cout << xq::StatisticsJson(
+            line->File, Loaded(*book), view.messages,
+            Loaded(*book) ? xq::ComputeStatistics(*book, templateBytes) : xq::BookStatistics{});
         ExitWith(Loaded(*book) ? 0 : 1);
     }
     xq::ConsoleView view(std::cout, std::cerr);
     xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
     if (Loaded(*book))
-        for (const auto& [name, value] : xq::StatisticsLines(xq::ComputeStatistics(*book, templateBytes)))
+        for (const auto& [name, value] :
+             xq::StatisticsLines(xq::ComputeStatistics(*book, templateBytes)))
             std::cout << name << ": " << xq::Cp1251ToUtf8(value) << '\n';
     ExitWith(Loaded(*book) ? 0 : 1);
 }

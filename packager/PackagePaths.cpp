@@ -74,8 +74,14 @@ std::string PackagePath(const TBook& book, std::string_view inner) {
     return PackageFolderPath(book) + "/" + ArchiveEntryName(inner);
 }
 
+std::string PictureFolderPath(const TBook& book) { return BesideProjectFile(book, book.SplashDir); }
+
+std::string PictureSource(const std::string& pictureFolder, std::string_view splash) {
+    return pictureFolder + "/" + ArchiveEntryName(splash);
+}
+
 std::string PictureSource(const TBook& book, std::string_view splash) {
-    return BesideProjectFile(book, book.SplashDir) + "/" + ArchiveEntryName(splash);
+    return PictureSource(PictureFolderPath(book), splash);
 }
 
 std::string MusicSource(const TBook& book) {

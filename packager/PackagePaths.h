@@ -35,6 +35,10 @@ std::string PackagePath(const TBook& book, std::string_view inner);
 
 // Where a chapter's picture is read: SplashDir + "/" + splash.
 std::string PictureSource(const TBook& book, std::string_view splash);
+// The same within the picture folder found once, for callers that go
+// through every chapter.
+std::string PictureFolderPath(const TBook& book);
+std::string PictureSource(const std::string& pictureFolder, std::string_view splash);
 
 // The music file named by BgMusic; empty when there is none.
 std::string MusicSource(const TBook& book);

@@ -58,9 +58,11 @@ void CheckChapterPaths(const TBook& book, std::vector<Refusal>& out) {
         const TMyTag& tag = book.Tags[i];
         const std::string id = Quoted("id", tag.Id);
         if (LeadsOutside(tag.Id))
-            out.push_back({"Chapter path leads outside the project folder!(" + id + ")", "", tag.Id});
+            out.push_back(
+                {"Chapter path leads outside the project folder!(" + id + ")", "", tag.Id});
         else if (HasLostCharacter(tag.Id) || HasControlCharacter(tag.Id))
-            out.push_back({"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason, tag.Id});
+            out.push_back(
+                {"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason, tag.Id});
         else if (const std::string name = ArchiveEntryName(tag.Id);
                  name.empty() || name.back() == '/')
             out.push_back({"Chapter id names no file!(" + id + ")", "", tag.Id});
@@ -110,7 +112,8 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
                 out.push_back({CollisionText(found->second, entry.Origin), "", entry.ChapterId});
             else if (entry.Name.rfind(kManifestFolder, 0) == 0)
                 out.push_back({CollisionText(kManifestOrigin, entry.Origin),
-                               "Files under META-INF/ belong to the archive itself", entry.ChapterId});
+                               "Files under META-INF/ belong to the archive itself",
+                               entry.ChapterId});
         }
         auto [at, added] = seen.emplace(entry.Name, &entry);
         if (!added)
@@ -135,23 +138,27 @@ PackagePlan BuildPackagePlan(const TBook& book, PlanContents contents) {
     const bool whole = contents == PlanContents::Whole;
     PackagePlan plan;
     plan.Entries.reserve(static_cast<size_t>(book.TagCount) * 2 + 3);
-    plan.Entries.push_back({EntryKind::Index, kIndexEntry, whole ? IndexFileBytes(book) : "", "", kIndexOrigin});
+    plan.Entries.push_back(
+        {EntryKind::Index, kIndexEntry, whole ? IndexFileBytes(book) : "", "", kIndexOrigin});
     plan.Entries.push_back(
         {EntryKind::Manifest, kManifestEntry, ManifestText(book.ProjectName), "", kManifestOrigin});
     if (!book.BgMusic.empty())
         plan.Entries.push_back(
             {EntryKind::Music, MusicEntryName(book), "", MusicSource(book), kMusicOrigin});
 
+    const std::string pictureFolder = PictureFolderPath(book);
     // Chapters often share a picture: it goes in once.
     std::unordered_set<std::string> pictures;
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
-        plan.Entries.push_back({EntryKind::Chapter, ArchiveEntryName(tag.Id), whole ? ChapterFileBytes(tag) : "",
-                                "", Quoted("id", tag.Id), tag.Id});
+        plan.Entries.push_back({EntryKind::Chapter, ArchiveEntryName(tag.Id),
+                                whole ? ChapterFileBytes(tag) : "", "", Quoted("id", tag.Id),
+                                tag.Id});
         std::string picture = ArchiveEntryName(tag.Splash);
         if (picture.empty() || !pictures.insert(picture).second) continue;  // none, or in already
         plan.Entries.push_back({EntryKind::Picture, std::move(picture), "",
-                                PictureSource(book, tag.Splash), Quoted("splash", tag.Splash), tag.Id});
+                                PictureSource(pictureFolder, tag.Splash),
+                                Quoted("splash", tag.Splash), tag.Id});
     }
     return plan;
 }

@@ -23,7 +23,8 @@ struct PackagingOptions {
 // Where the run takes the template reader from: the given folder, else
 // beside the tool, else the installed data folder.  nullopt when it is in
 // none of them; `looked` then names the first folder.
-std::optional<std::string> FindTemplate(const PackagingOptions& options, std::string* looked = nullptr);
+std::optional<std::string> FindTemplate(const PackagingOptions& options,
+                                        std::string* looked = nullptr);
 
 // The same run; true when it ended with "Project completed!".
 bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& options);

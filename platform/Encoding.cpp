@@ -29,7 +29,8 @@ struct Cp1251Table {
             char* dst = reinterpret_cast<char*>(out);
             size_t dstLeft = sizeof out;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && dstLeft == 0) {
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) &&
+                dstLeft == 0) {
                 upper[i] = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
                 if (upper[i] < reverse.size()) reverse[upper[i]] = in;
             }
@@ -44,7 +45,8 @@ const Cp1251Table& Table() {
 }
 
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -74,7 +76,8 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
         ++i;
     if (length == 0 || i - start + 1 != length) return 0;
     char32_t cp = lead & (0x7F >> length);
-    for (size_t k = start; k < i; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    for (size_t k = start; k < i; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
     return cp;
 }
 
@@ -87,9 +90,12 @@ std::string Cp1251ToUtf8(std::string_view text) {
     out.reserve(text.size() * 2);
     for (char c : text) {
         unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x80) out += c;
-        else if (char32_t cp = table.upper[b - 0x80]) AppendUtf8(out, cp);
-        else out += '?';
+        if (b < 0x80)
+            out += c;
+        else if (char32_t cp = table.upper[b - 0x80])
+            AppendUtf8(out, cp);
+        else
+            out += '?';
     }
     return out;
 }
