@@ -7,9 +7,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 
 #include "dialogs/FormStyle.h"
 #include "dialogs/Handlers.h"
@@ -58,6 +60,21 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
     QAction* item = menu->addAction(caption);
     item->setShortcut(shortcut);
     return item;
+}
+
+// A check window first opens beside the main window, inside the screen, so
+// that the list it refers to stays in view; later where the author left it.
+void ShowBeside(QWidget* main, QWidget* window) {
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const QRect screen = main->screen()->availableGeometry();
+        const QPoint beside = main->frameGeometry().topRight() + QPoint(8, 0);
+        window->move(
+            std::max(screen.left(), std::min(beside.x(), screen.right() - window->width())),
+            std::max(screen.top(), std::min(beside.y(), screen.bottom() - window->height())));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace
@@ -244,9 +261,7 @@ void TForm1::CheckBook1Click() {
 void TForm1::Statistics1Click() {
     Guarded([this] {
         StatisticsForm->Recompute();
-        StatisticsForm->show();
-        StatisticsForm->raise();
-        StatisticsForm->activateWindow();
+        ShowBeside(this, StatisticsForm);
     });
 }
 
@@ -279,9 +294,7 @@ void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {
 
 void TForm1::ShowProblems(std::vector<Problem> problems) {
     ProblemsForm->SetProblems(std::move(problems));
-    ProblemsForm->show();
-    ProblemsForm->raise();
-    ProblemsForm->activateWindow();
+    ShowBeside(this, ProblemsForm);
 }
 
 void TForm1::About1Click() {

@@ -147,7 +147,7 @@ TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->resizeSection(TProblemsModel::SeverityColumn, 80);
     columns->resizeSection(TProblemsModel::ChapterColumn, 140);
-    columns->resizeSection(TProblemsModel::MessageColumn, 320);
+    columns->resizeSection(TProblemsModel::MessageColumn, 280);
     columns->setStretchLastSection(true);
     // The check's own order (book first, then chapter by chapter) until the
     // author sorts by a column.
@@ -158,7 +158,7 @@ TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ProblemList);
 
-    resize(720, 360);
+    resize(640, 360);
     SetProblems({});
 
     connect(ProblemList, &QTableView::doubleClicked, this,

@@ -34,6 +34,8 @@ TStatisticsForm::TStatisticsForm(const TBook& book, QWidget* parent)
     StatisticsList = new QTableWidget(0, 2, this);
     StatisticsList->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
     StatisticsList->verticalHeader()->hide();
+    StatisticsList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StatisticsList->verticalHeader()->setDefaultSectionSize(18);
     StatisticsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StatisticsList->setSelectionBehavior(QAbstractItemView::SelectRows);
     StatisticsList->setWordWrap(false);
@@ -43,7 +45,7 @@ TStatisticsForm::TStatisticsForm(const TBook& book, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(StatisticsList);
-    resize(380, 420);
+    resize(360, 380);
 }
 
 void TStatisticsForm::SetLines(const std::vector<std::pair<std::string, std::string>>& lines) {
