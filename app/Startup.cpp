@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QIcon>
+#include <QPushButton>
 
 #include "app/Unit1.h"
 #include "dialogs/Handlers.h"
@@ -28,6 +29,9 @@ void CreateForms() {
     Form2 = new TForm2(Form1->Book());
     Form3 = new TForm3([](const std::string& path) { Form1->LoadProject(path); });
     Form4 = new TForm4(Form1->Book());
+    // Edits of the table reach the problems and figures the main window shows.
+    QObject::connect(Form2, &TForm2::chapterApplied, Form1, &TForm1::BookEdited);
+    QObject::connect(Form4->Button2, &QPushButton::clicked, Form1, &TForm1::BookEdited);
 }
 
 void DestroyForms() {

@@ -7,9 +7,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 
 #include "dialogs/FormStyle.h"
 #include "dialogs/Handlers.h"
@@ -19,6 +21,8 @@
 #include "dialogs/Unit4.h"
 #include "packager/PackagingRun.h"
 #include "project/Loader.h"
+#include "views/ProblemsForm.h"
+#include "views/StatisticsForm.h"
 
 #ifndef XQ_VERSION
 #define XQ_VERSION "0.0.0"
@@ -56,6 +60,21 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
     QAction* item = menu->addAction(caption);
     item->setShortcut(shortcut);
     return item;
+}
+
+// A check window first opens beside the main window, inside the screen, so
+// that the list it refers to stays in view; later where the author left it.
+void ShowBeside(QWidget* main, QWidget* window) {
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const QRect screen = main->screen()->availableGeometry();
+        const QPoint beside = main->frameGeometry().topRight() + QPoint(8, 0);
+        window->move(
+            std::max(screen.left(), std::min(beside.x(), screen.right() - window->width())),
+            std::max(screen.top(), std::min(beside.y(), screen.bottom() - window->height())));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace
@@ -112,6 +131,9 @@ TForm1::TForm1(QWidget* parent)
 
     CreateMenu();
 
+    ProblemsForm = new TProblemsForm(*book_, this);
+    StatisticsForm = new TStatisticsForm(*book_, this);
+
     // No resizing: neither by the borders nor by maximising.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -120,6 +142,9 @@ TForm1::TForm1(QWidget* parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ProblemsForm, &TProblemsForm::chapterChosen, this, [](int tagIndex) {
+        if (Form2) Form2->ShowChapter(tagIndex);
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -135,6 +160,9 @@ void TForm1::CreateMenu() {
     Exit1 = AddItem(File1, QStringLiteral("Exit"));
     Project1 = MainMenu1->addMenu(QStringLiteral("Project"));
     Properties1 = AddItem(Project1, QStringLiteral("Properties"));
+    Project1->addSeparator();
+    CheckBook1 = AddItem(Project1, QStringLiteral("Check book"), QKeySequence(Qt::Key_F9));
+    Statistics1 = AddItem(Project1, QStringLiteral("Statistics"));
     Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
     About1 = AddItem(Help1, QStringLiteral("About"));
 
@@ -144,6 +172,8 @@ void TForm1::CreateMenu() {
     connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
+    connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
+    connect(Statistics1, &QAction::triggered, this, [this] { Statistics1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
@@ -176,6 +206,11 @@ void TForm1::ListBox1DblClick() {
 
 void TForm1::SpeedButton1Click() {
     Guarded([this] { RunPackaging(*book_, *this); });
+    // After the run's own boxes: the errors say what will fail on a phone.
+    Guarded([this] {
+        std::vector<Problem> problems = CheckLoadedBook(*book_);
+        if (CountOf(problems, Severity::Error) > 0) ShowProblems(std::move(problems));
+    });
 }
 
 void TForm1::Button1Click() {
@@ -186,6 +221,7 @@ void TForm1::Button1Click() {
             return ToNativeFileName(OpenDialog1.FileName);
         });
         ShowProjectFilePath();
+        RefreshCheck(true);
     });
 }
 
@@ -193,6 +229,7 @@ void TForm1::LoadProject(const std::string& path) {
     CloseChapterEditor();
     xq::LoadProject(*book_, *this, path);
     ShowProjectFilePath();
+    RefreshCheck(true);
 }
 
 void TForm1::New1Click() {
@@ -216,6 +253,49 @@ void TForm1::Saveas1Click() {
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::Properties1Click() { Form4->ShowProperties(); }
+
+void TForm1::CheckBook1Click() {
+    Guarded([this] { ShowProblems(CheckLoadedBook(*book_)); });
+}
+
+void TForm1::Statistics1Click() {
+    Guarded([this] {
+        StatisticsForm->Recompute();
+        ShowBeside(this, StatisticsForm);
+    });
+}
+
+void TForm1::BookEdited() {
+    Guarded([this] { RefreshCheck(false); });
+}
+
+void TForm1::RefreshCheck(bool loaded) {
+    // The counts come with every load; after an edit they are kept true
+    // only where they are shown, so that a run's status stays.
+    const bool countsFollow = loaded || countsShown_;
+    if (countsFollow || ProblemsForm->isVisible()) {
+        std::vector<Problem> problems = CheckLoadedBook(*book_);
+        if (countsFollow) ShowProblemCounts(problems);
+        if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(std::move(problems));
+    }
+    if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
+}
+
+void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {
+    if (!problems.empty()) {
+        if (!countsShown_) statusUnderCounts_ = statusPanel_->text();
+        ShowStatus(ProblemCountText(problems));
+        countsShown_ = true;
+    } else if (countsShown_) {
+        ShowStatus(statusUnderCounts_);
+        countsShown_ = false;
+    }
+}
+
+void TForm1::ShowProblems(std::vector<Problem> problems) {
+    ProblemsForm->SetProblems(std::move(problems));
+    ShowBeside(this, ProblemsForm);
+}
 
 void TForm1::About1Click() {
     ShowMessageBox(this, MessageKind::Information, QString::fromUtf8(kAboutText));
@@ -261,8 +341,13 @@ void TForm1::FlushList() {
 }
 
 void TForm1::SetStatusText(const std::string& text) {
-    statusPanel_->setText(QString::fromStdString(text));
-    statusPanel_->setToolTip(statusPanel_->text());
+    countsShown_ = false;  // the run's status replaces the counts for good
+    ShowStatus(QString::fromStdString(text));
+}
+
+void TForm1::ShowStatus(const QString& text) {
+    statusPanel_->setText(text);
+    statusPanel_->setToolTip(text);
     statusPanel_->repaint();  // the run does not return to the event loop
 }
 

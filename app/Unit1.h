@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check/BookCheck.h"
 #include "dialogs/Prompts.h"
 #include "model/Book.h"
 #include "model/View.h"
@@ -22,6 +23,11 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+
+namespace xq::ui {
+class TProblemsForm;
+class TStatisticsForm;
+}  // namespace xq::ui
 
 // The main window: the chapter list, the convert button, the progress and
 // status bars, the menu, and the state of the loaded project.
@@ -48,8 +54,12 @@ public:
     QAction* New1;
     QMenu* Project1;
     QAction* Properties1;
+    QAction* CheckBook1;
+    QAction* Statistics1;
     QMenu* Help1;
     QAction* About1;
+    xq::ui::TProblemsForm* ProblemsForm;
+    xq::ui::TStatisticsForm* StatisticsForm;
 
     // The chapter table, the settings, the error flag, the current project
     // file path and the document XMLDocument1.
@@ -69,7 +79,13 @@ public:
     void Saveas1Click();
     void Exit1Click();
     void Properties1Click();
+    void CheckBook1Click();
+    void Statistics1Click();
     void About1Click();
+
+    // The chapter editor or the properties changed the table: the problems
+    // and figures shown follow it.
+    void BookEdited();
 
     // The core's view of the window.
     void ShowMessage(xq::MessageKind kind, const std::string& text,
@@ -94,10 +110,19 @@ private:
     void CloseChapterEditor();
     void ShowProjectFilePath();
     std::optional<xq::SaveChoice> ChooseSaveFile();
+    // After a load (loaded) or an edit of the table.
+    void RefreshCheck(bool loaded);
+    // The counts in the status bar, or the text they covered when there
+    // are no problems.
+    void ShowProblemCounts(const std::vector<xq::Problem>& problems);
+    void ShowProblems(std::vector<xq::Problem> problems);
+    void ShowStatus(const QString& text);
 
     std::unique_ptr<xq::TBook> book_;
     QLabel* statusPanel_;
-    QStringList pendingLines_;  // list lines appended since the last flush
+    QStringList pendingLines_;   // list lines appended since the last flush
+    bool countsShown_ = false;   // the status bar shows the problem counts
+    QString statusUnderCounts_;  // what it showed before them
 };
 
 extern TForm1* Form1;

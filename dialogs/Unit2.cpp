@@ -140,6 +140,7 @@ void TForm2::Button2Click() {
                              MemoText()};
         ApplyChapter(book_, TagIndex, fields);
         hide();
+        emit chapterApplied();
     });
 }
 

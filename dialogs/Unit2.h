@@ -49,6 +49,11 @@ public:
     void Button2Click();  // Apply
     void Button3Click();  // picture picker
 
+signals:
+    // Apply has written the fields into the table: what is computed from
+    // the table (the problems, the figures) is out of date.
+    void chapterApplied();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -20,6 +20,7 @@
 #include "dialogs/Unit3.h"
 #include "dialogs/Unit4.h"
 #include "platform/Files.h"
+#include "views/ProblemsForm.h"
 
 using namespace xq;
 
@@ -99,6 +100,12 @@ private slots:
         QTest::newRow("Properties") << "Project"
                                     << "Properties"
                                     << "";
+        QTest::newRow("Check book") << "Project"
+                                    << "Check book"
+                                    << "F9";
+        QTest::newRow("Statistics") << "Project"
+                                    << "Statistics"
+                                    << "";
         QTest::newRow("About") << "Help"
                                << "About"
                                << "";
@@ -125,6 +132,7 @@ private slots:
         QTest::newRow("F2 saves") << int(Qt::Key_F2) << int(Qt::NoModifier) << "save dialog";
         QTest::newRow("Alt+F1 new")
             << int(Qt::Key_F1) << int(Qt::AltModifier) << "new project dialog";
+        QTest::newRow("F9 checks") << int(Qt::Key_F9) << int(Qt::NoModifier) << "problems window";
     }
     void shortcuts() {
         QFETCH(int, key);
@@ -133,8 +141,9 @@ private slots:
         QApplication::setActiveWindow(Form1);
         QVERIFY(QTest::qWaitForWindowActive(Form1));
         QTest::keyClick(Form1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        if (effect == "new project dialog") {
-            QVERIFY(Form3->isVisible());
+        if (effect == "new project dialog" || effect == "problems window") {
+            QVERIFY(effect == "new project dialog" ? Form3->isVisible()
+                                                   : Form1->ProblemsForm->isVisible());
             QVERIFY(prompts->dialogs.isEmpty());
             return;
         }

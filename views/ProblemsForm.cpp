@@ -1,0 +1,186 @@
+#include "views/ProblemsForm.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "dialogs/FormStyle.h"
+#include "dialogs/Text.h"
+
+namespace xq::ui {
+
+namespace {
+
+QString Counted(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+QString SeverityCaption(Severity level) {
+    return level == Severity::Error ? QStringLiteral("Error") : QStringLiteral("Warning");
+}
+
+// 1-based index of the chapter with this id in loaded form; 0 when the
+// table no longer holds it.
+int TagIndexOf(const TBook& book, const std::string& id) {
+    for (int k = 1; k <= book.TagCount; ++k)
+        if (book.Tags[k].Id == id) return k;
+    return 0;
+}
+
+}  // namespace
+
+QString ProblemCountText(const std::vector<Problem>& problems) {
+    return Counted(CountOf(problems, Severity::Error), "error", "errors") + QStringLiteral(", ") +
+           Counted(CountOf(problems, Severity::Warning), "warning", "warnings");
+}
+
+QString TargetText(const std::string& target) {
+    // A link target is a chapter id ("/road/fork" once loaded), which also
+    // starts with "/": only a path that decodes as UTF-8 is taken as a file.
+    // Windows-1251 letters hardly ever form valid UTF-8 sequences.
+    if (!target.empty() && target[0] == '/') {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(QByteArrayView(target.data(), qsizetype(target.size())));
+        if (!utf8.hasError()) return decoded;
+    }
+    return ToQString(target);
+}
+
+std::vector<Problem> CheckLoadedBook(const TBook& book) {
+    if (book.ErrorFlag || !book.XMLDocument1.HasDocument()) return {};
+    return CheckBook(book, DefaultCheckOptions());
+}
+
+void TProblemsModel::SetProblems(std::vector<Problem> problems) {
+    beginResetModel();
+    problems_ = std::move(problems);
+    rows_.clear();
+    rows_.reserve(problems_.size());
+    for (const Problem& p : problems_)
+        rows_.push_back({ToQString(p.ChapterId), ToQString(p.Message), TargetText(p.Target)});
+    if (errorIcon_.isNull()) {
+        errorIcon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        warningIcon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
+    endResetModel();
+}
+
+int TProblemsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int TProblemsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TProblemsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || size_t(index.row()) >= rows_.size()) return {};
+    const Problem& problem = problems_[size_t(index.row())];
+    const Row& row = rows_[size_t(index.row())];
+    switch (index.column()) {
+        case SeverityColumn:
+            if (role == Qt::DisplayRole) return SeverityCaption(problem.Level);
+            if (role == SortRole) return problem.Level == Severity::Error ? 0 : 1;
+            if (role == Qt::DecorationRole)
+                return problem.Level == Severity::Error ? errorIcon_ : warningIcon_;
+            return {};
+        case ChapterColumn:
+            if (role == Qt::DisplayRole || role == SortRole) return row.Chapter;
+            return {};
+        case MessageColumn:
+            if (role == Qt::DisplayRole || role == SortRole) return row.Message;
+            if (role == Qt::ToolTipRole) return row.Message;
+            return {};
+        case TargetColumn:
+            if (role == Qt::DisplayRole || role == SortRole) return row.Target;
+            if (role == Qt::ToolTipRole) return row.Target;
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TProblemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case SeverityColumn:
+            return QStringLiteral("Severity");
+        case ChapterColumn:
+            return QStringLiteral("Chapter");
+        case MessageColumn:
+            return QStringLiteral("Message");
+        case TargetColumn:
+            return QStringLiteral("Target");
+        default:
+            return {};
+    }
+}
+
+TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
+    : QWidget(parent, Qt::Window), book_(book) {
+    setFont(FormFont());
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Model = new TProblemsModel(this);
+    SortedModel = new QSortFilterProxyModel(this);
+    SortedModel->setSourceModel(Model);
+    SortedModel->setSortRole(TProblemsModel::SortRole);
+    SortedModel->setSortCaseSensitivity(Qt::CaseInsensitive);
+
+    ProblemList = new QTableView(this);
+    ProblemList->setModel(SortedModel);
+    ProblemList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ProblemList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ProblemList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProblemList->setWordWrap(false);
+    ProblemList->setAlternatingRowColors(true);
+    // Fixed row heights and column widths: nothing is measured row by row,
+    // so a list of thousands of problems shows at once.
+    ProblemList->verticalHeader()->hide();
+    ProblemList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ProblemList->verticalHeader()->setDefaultSectionSize(18);
+    QHeaderView* columns = ProblemList->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->resizeSection(TProblemsModel::SeverityColumn, 80);
+    columns->resizeSection(TProblemsModel::ChapterColumn, 140);
+    columns->resizeSection(TProblemsModel::MessageColumn, 280);
+    columns->setStretchLastSection(true);
+    // The check's own order (book first, then chapter by chapter) until the
+    // author sorts by a column.
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    ProblemList->setSortingEnabled(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ProblemList);
+
+    resize(640, 360);
+    SetProblems({});
+
+    connect(ProblemList, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { ProblemListDblClick(index); });
+}
+
+void TProblemsForm::SetProblems(std::vector<Problem> problems) {
+    Model->SetProblems(std::move(problems));
+    setWindowTitle(Model->Problems().empty()
+                       ? QStringLiteral("Problems: none")
+                       : QStringLiteral("Problems: ") + ProblemCountText(Model->Problems()));
+}
+
+void TProblemsForm::Recheck() { SetProblems(CheckLoadedBook(book_)); }
+
+void TProblemsForm::ProblemListDblClick(const QModelIndex& index) {
+    const QModelIndex source = SortedModel->mapToSource(index);
+    if (!source.isValid()) return;
+    const std::string& chapter = Model->Problems()[size_t(source.row())].ChapterId;
+    if (chapter.empty()) return;  // a problem of the whole book
+    const int tagIndex = TagIndexOf(book_, chapter);
+    if (tagIndex > 0) emit chapterChosen(tagIndex);
+}
+
+}  // namespace xq::ui
