@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,16 +37,10 @@ QString ProblemCountText(const std::vector<Problem>& problems) {
            Counted(CountOf(problems, Severity::Warning), "warning", "warnings");
 }
 
-QString TargetText(const std::string& target) {
-    // A link target is a chapter id ("/road/fork" once loaded), which also
-    // starts with "/": only a path that decodes as UTF-8 is taken as a file.
-    // Windows-1251 letters hardly ever form valid UTF-8 sequences.
-    if (!target.empty() && target[0] == '/') {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString decoded = utf8(QByteArrayView(target.data(), qsizetype(target.size())));
-        if (!utf8.hasError()) return decoded;
-    }
-    return ToQString(target);
+// A file is named as the system names it (UTF-8); a link target as the
+// book holds it (Windows-1251).
+QString TargetText(const Problem& problem) {
+    return problem.TargetIsFile ? QString::fromStdString(problem.Target) : ToQString(problem.Target);
 }
 
 std::vector<Problem> CheckLoadedBook(const TBook& book) {
@@ -61,7 +54,7 @@ void TProblemsModel::SetProblems(std::vector<Problem> problems) {
     rows_.clear();
     rows_.reserve(problems_.size());
     for (const Problem& p : problems_)
-        rows_.push_back({ToQString(p.ChapterId), ToQString(p.Message), TargetText(p.Target)});
+        rows_.push_back({ToQString(p.ChapterId), ToQString(p.Message), TargetText(p)});
     if (errorIcon_.isNull()) {
         errorIcon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
         warningIcon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);

@@ -20,7 +20,7 @@ QString ProblemCountText(const std::vector<Problem>& problems);
 
 // A problem's target for the screen: a file is named in UTF-8, as the
 // system names it; a link target is written in Windows-1251.
-QString TargetText(const std::string& target);
+QString TargetText(const Problem& problem);
 
 // The problems as rows: severity, chapter, message, target.  The texts are
 // converted once when the list is set, so that sorting 10,000 rows compares

@@ -27,8 +27,8 @@ namespace {
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
-Problem Error(std::string chapter, std::string message, std::string target = {}) {
-    return {Severity::Error, std::move(chapter), std::move(message), std::move(target)};
+Problem Error(std::string chapter, std::string message, std::string target = {}, bool file = false) {
+    return {Severity::Error, std::move(chapter), std::move(message), std::move(target), file};
 }
 
 Problem Warning(std::string chapter, std::string message, std::string target = {}) {
@@ -117,8 +117,7 @@ private slots:
     }
 
     // The core's texts are Windows-1251; a file target is UTF-8, as the
-    // system names the file, and a link target is Windows-1251 even though
-    // it starts with "/" once loaded.
+    // system names the file, and a link target is Windows-1251.
     void cellsShowTheCoreTexts_data() {
         QTest::addColumn<QString>("target");  // as UTF-8 text
         QTest::addColumn<bool>("isFile");
@@ -137,7 +136,7 @@ private slots:
         const std::string bytes =
             isFile ? target.toStdString() : Utf8ToCp1251(target.toStdString());
         ui::TProblemsForm* form = Form1->ProblemsForm;
-        form->SetProblems({Error(Utf8ToCp1251("/глава"), Utf8ToCp1251("Нет такой главы"), bytes)});
+        form->SetProblems({Error(Utf8ToCp1251("/глава"), Utf8ToCp1251("Нет такой главы"), bytes, isFile)});
         QTableView* view = form->ProblemList;
         QCOMPARE(Cell(view, 0, TProblemsModel::SeverityColumn), QStringLiteral("Error"));
         QCOMPARE(Cell(view, 0, TProblemsModel::ChapterColumn), QStringLiteral("/глава"));

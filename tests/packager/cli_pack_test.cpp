@@ -28,7 +28,8 @@ TEST(CliPack, OutputAndExitCodes) {
     fs::copy_file(XQ_CLI, dir.File("bin/xml2quillet-cli"));
     fs::copy_file(XQ_CLI, dir.File("bare/xml2quillet-cli"));
     test::WriteTemplateJar(dir.File("bin/quillet.jar"), test::TemplateEntries());
-    test::WriteBytes(dir.File("work/story/pics/a.png"), "picture");
+    const std::string picture = test::PngBytes(16, 16);
+    test::WriteBytes(dir.File("work/story/pics/a.png"), picture);
 
     auto project = [&](const std::string& name, const std::string& chapters) {
         test::WriteBytes(
@@ -68,9 +69,13 @@ TEST(CliPack, OutputAndExitCodes) {
         int status;
         std::string err = "";  // the reason, on standard error
     } cases[] = {
+        // The check says it first; the run then reports what it left out.
         {"a picture left out", tool + " pack " + noPicture,
-         "Information: All is ok!\nStatus: All directories created...\nStatus: Running pkzip...\n"
-         "Warning: " +
+         "Information: All is ok!\nWarning: /a: Picture can't be read (No such file or directory): the "
+         "package leaves it out: " +
+             dir.File("work/story/pics/gone.png") +
+             "\nStatus: All directories created...\nStatus: Running pkzip...\n"
+             "Warning: " +
              dir.File("work/story/pics/gone.png") +
              ": No such file or directory\n"
              "Information: Project completed!\nStatus: All completed: " +
