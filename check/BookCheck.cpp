@@ -122,8 +122,9 @@ void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const Che
     }
     const PngSize png = ReadPngSize(facts.Head);
     if (!png.IsPng)
-        out.push_back(
-            Warning(tag.Id, "Picture is not a PNG file: PNG is the one format every phone reads", path, true));
+        out.push_back(Warning(tag.Id,
+                              "Picture is not a PNG file: PNG is the one format every phone reads",
+                              path, true));
     else if (png.Width > static_cast<std::uint32_t>(options.ScreenWidth) ||
              png.Height > static_cast<std::uint32_t>(options.ScreenHeight))
         out.push_back(Warning(tag.Id,

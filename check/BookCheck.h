@@ -21,7 +21,7 @@ struct Problem {
     // What the problem is about where there is such a thing: a link's
     // target or markup as written (Windows-1251), or a file (UTF-8, as
     // the system names it; then TargetIsFile).
-    std::string Target;
+    std::string Target = {};
     bool TargetIsFile = false;
 };
 

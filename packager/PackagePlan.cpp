@@ -107,16 +107,14 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
     for (const PlanEntry& entry : plan.Entries) {
         const bool fromTheBook =
             entry.Kind == EntryKind::Chapter || entry.Kind == EntryKind::Picture;
-        if (fromTheBook) {
-            if (auto found = reserved.find(entry.Name); found != reserved.end())
-                out.push_back({CollisionText(found->second, entry.Origin), "", entry.ChapterId});
-            else if (entry.Name.rfind(kManifestFolder, 0) == 0)
-                out.push_back({CollisionText(kManifestOrigin, entry.Origin),
-                               "Files under META-INF/ belong to the archive itself",
-                               entry.ChapterId});
-        }
+        auto reservedAs = fromTheBook ? reserved.find(entry.Name) : reserved.end();
         auto [at, added] = seen.emplace(entry.Name, &entry);
-        if (!added)
+        if (reservedAs != reserved.end())
+            out.push_back({CollisionText(reservedAs->second, entry.Origin), "", entry.ChapterId});
+        else if (fromTheBook && entry.Name.rfind(kManifestFolder, 0) == 0)
+            out.push_back({CollisionText(kManifestOrigin, entry.Origin),
+                           "Files under META-INF/ belong to the archive itself", entry.ChapterId});
+        else if (!added)
             out.push_back({CollisionText(at->second->Origin, entry.Origin), "", entry.ChapterId});
     }
     // A name that is a file and also a folder of another file.

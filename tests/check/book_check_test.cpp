@@ -1,0 +1,178 @@
+// The whole-book check on small books, one check a case, each with every
+// problem the book has.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "TestSupport.h"
+#include "check/BookCheck.h"
+#include "project/Loader.h"
+
+namespace xq {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// A book folder story/ with pictures in story/pics, and a folder outside it.
+struct Book {
+    test::TempDir dir;
+    std::unique_ptr<TBook> book = std::make_unique<TBook>();
+
+    Book() {
+        fs::create_directories(dir.File("story/pics"));
+        fs::create_directories(dir.File("elsewhere"));
+    }
+    std::string Story(const std::string& name) const { return dir.File("story/" + name); }
+
+    // project: the settings' attributes; utf8: write the file in UTF-8, so
+    // that it can hold characters Windows-1251 lacks.
+    void Load(const std::string& chapters,
+              const std::string& project = "name=\"Book\" dir=\"out\" splashdir=\"pics\"",
+              bool utf8 = false) {
+        const std::string body = "<book><project " + project + "/>" + chapters + "</book>";
+        test::WriteBytes(
+            Story("book.xml"),
+            utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body : test::Cp1251Xml(body));
+        test::RecordingView view;
+        LoadProject(*book, view, Story("book.xml"));
+        ASSERT_FALSE(book->ErrorFlag) << view.messages.front();
+    }
+
+    // "E /id: message: target", UTF-8.
+    Lines Problems() const {
+        Lines lines;
+        for (const Problem& p : CheckBook(*book)) {
+            std::string line = p.Level == Severity::Error ? "E " : "W ";
+            if (!p.ChapterId.empty()) line += Cp1251ToUtf8(p.ChapterId) + ": ";
+            line += Cp1251ToUtf8(p.Message);
+            if (!p.Target.empty())
+                line += ": " + (p.TargetIsFile ? p.Target : Cp1251ToUtf8(p.Target));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+std::string Text(const std::string& id, const std::string& next, const std::string& text = "",
+                 const std::string& splash = "") {
+    return "<chapter id=\"" + id + "\" type=\"Text\" splash=\"" + splash + "\" next=\"" + next +
+           "\">" + text + "</chapter>";
+}
+std::string Question(const std::string& id, const std::string& text,
+                     const std::string& next = "$$$END$$$") {
+    return "<chapter id=\"" + id + "\" type=\"Question\" splash=\"\" next=\"" + next + "\">" +
+           text + "</chapter>";
+}
+
+const std::string kEnd = "$$$END$$$";
+const std::string kLoop = "No ending can be reached from this chapter (a loop with no way out)";
+
+TEST(BookCheck, OneCheckEachOnASmallBook) {
+    const struct {
+        const char* name;
+        std::function<void(Book&)> make;
+        Lines problems;
+    } cases[] = {
+        {"a whole book",
+         [](Book& b) {
+             test::WriteBytes(b.Story("pics/a.png"), test::PngBytes(240, 320));
+             b.Load(Text("start", "q", "Once.", "a.png") +
+                    Question("q", "Which?\n[[Left->road\\left]]\n[[end]]") +
+                    Text("road\\left", "end") + Text("end", kEnd));
+         },
+         {}},
+        {"a choice link to a chapter that does not exist",
+         [](Book& b) {
+             b.Load(Question("q", "[[Go->nowhere]] or [[On->end]]") + Text("end", kEnd));
+         },
+         {"E /q: Choice link to a chapter that does not exist: nowhere"}},
+        {"a question without choices leading nowhere (the loader does not look)",
+         [](Book& b) { b.Load(Question("q", "No choices here.", "nowhere")); },
+         {"E /q: Question without choices leads to a chapter that does not exist (the phone plays "
+          "it as a "
+          "text chapter): /nowhere",
+          "W /q: " + kLoop}},
+        {"a question without choices ending the book",
+         [](Book& b) { b.Load(Question("q", "No choices here.", "$$$end$$$")); },
+         {}},
+        {"pictures: missing, not PNG, too large",
+         [](Book& b) {
+             test::WriteBytes(b.Story("pics/gif.png"), "GIF89a...");
+             test::WriteBytes(b.Story("pics/big.png"), test::PngBytes(241, 100));
+             b.Load(Text("a", "b", "", "gone.png") + Text("b", "c", "", "gif.png") +
+                    Text("c", kEnd, "", "big.png"));
+         },
+         {"E /a: Picture can't be read (No such file or directory): the package leaves it out: "
+          "PICS/gone.png",
+          "W /b: Picture is not a PNG file: PNG is the one format every phone reads: PICS/gif.png",
+          "W /c: Picture of 241x100 is larger than the screen (240x320): PICS/big.png"}},
+        {"music that cannot be read",
+         [](Book& b) { b.Load(Text("a", kEnd), "name=\"Book\" dir=\"out\" bgmusic=\"gone.mid\""); },
+         {"E Music can't be read (No such file or directory): the package leaves it out: "
+          "STORY/gone.mid"}},
+        {"what the packaging run would refuse",
+         [](Book& b) {
+             b.Load(Text("a", "book.txt") + Text("book.txt", kEnd), "name=\"my book\" dir=\"out\"");
+         },
+         {"E Project name is not valid!(name='my book')",
+          "E /book.txt: Two files of the package have the same name!(the chapter index, "
+          "id='/book.txt')"}},
+        {"a chapter no reader reaches",
+         [](Book& b) { b.Load(Text("a", kEnd) + Text("lost", kEnd)); },
+         {"W /lost: No reader can reach this chapter from the first one"}},
+        {"a loop with no way out",
+         [](Book& b) { b.Load(Text("start", "a") + Text("a", "b") + Text("b", "a")); },
+         {"W /start: " + kLoop, "W /a: " + kLoop, "W /b: " + kLoop}},
+        {"choice links in a text chapter",
+         [](Book& b) { b.Load(Text("a", "b", "[[Go->b]]") + Text("b", kEnd)); },
+         {"W /a: Choice links in a text chapter: the phone ignores them"}},
+        {"link markup the phone shows as text",
+         [](Book& b) { b.Load(Question("q", "[[On->end]]\n[[Back->") + Text("end", kEnd)); },
+         {"W /q: Link markup the phone shows as plain text: [[Back->"}},
+        {"characters without a Windows-1251 form",
+         [](Book& b) { b.Load(Text("a", kEnd, "Un café ☕"), "name=\"Book\" dir=\"out\"", true); },
+         {"W /a: 2 characters had no Windows-1251 form and became \"?\" when the book was loaded"}},
+        {"a package over 1 MB",
+         [](Book& b) {
+             test::WriteBytes(b.Story("pics/a.png"),
+                              test::PngBytes(16, 16) + std::string(1100000, 'x'));
+             b.Load(Text("a", kEnd, "", "a.png"));
+         },
+         {"W The package is estimated at 1075 KB: many phones refuse a .jar over 1 MB"}},
+        {"a picture from outside the book's folder, by path or by link",
+         [](Book& b) {
+             test::WriteBytes(b.dir.File("elsewhere/x.png"), test::PngBytes(16, 16));
+             fs::create_symlink(b.dir.File("elsewhere/x.png"), b.Story("pics/link.png"));
+             b.Load(Text("a", kEnd, "", "link.png"));
+         },
+         {"W /a: Picture is taken from outside the book's folder: PICS/link.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        c.make(b);
+        Lines expected;
+        for (std::string line : c.problems) {
+            for (auto [token, path] : {std::pair<std::string, std::string>{"PICS", b.Story("pics")},
+                                       std::pair<std::string, std::string>{"STORY", b.Story("")}}) {
+                if (size_t at = line.find(token + "/"); at != std::string::npos)
+                    line.replace(at, token.size() + 1, path + (token == "PICS" ? "/" : ""));
+            }
+            expected.push_back(line);
+        }
+        EXPECT_EQ(b.Problems(), expected);
+    }
+}
+
+TEST(BookCheck, CountsBySeverity) {
+    const std::vector<Problem> problems = {
+        {Severity::Error, "", "a"}, {Severity::Warning, "", "b"}, {Severity::Error, "", "c"}};
+    EXPECT_EQ(CountOf(problems, Severity::Error), 2);
+    EXPECT_EQ(CountOf(problems, Severity::Warning), 1);
+}
+
+}  // namespace
+}  // namespace xq
