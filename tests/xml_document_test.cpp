@@ -126,6 +126,23 @@ std::string Hidden(std::string attributes) {
 // libxml2 2.9 spends time quadratic in the attributes of one element; the
 // guard before it refuses a start tag with too many, wherever the scan
 // could be led to miss it, and lets everything else through.
+
+// Loads the bytes as "b.xml": they load when refusal is empty, else the
+// load is refused with exactly that reason.
+void ExpectLoadOutcome(const std::string& bytes, const std::string& refusal) {
+    TXMLDocument doc;
+    if (refusal.empty()) {
+        EXPECT_NO_THROW(doc.LoadFromMemory(bytes, "b.xml"));
+        return;
+    }
+    try {
+        doc.LoadFromMemory(bytes, "b.xml");
+        ADD_FAILURE() << "loaded";
+    } catch (const XmlError& e) {
+        EXPECT_EQ(e.Details(), "b.xml: " + refusal);
+    }
+}
+
 TEST(XmlDocumentLoad, RefusesStartTagsWithTooManyAttributes) {
     const std::string tooMany = "line 2: An element has more than 256 attributes";
     const std::string dtdLiteral =
@@ -174,17 +191,7 @@ TEST(XmlDocumentLoad, RefusesStartTagsWithTooManyAttributes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TXMLDocument doc;
-        if (c.refusal.empty()) {
-            EXPECT_NO_THROW(doc.LoadFromMemory(c.bytes, "b.xml"));
-            continue;
-        }
-        try {
-            doc.LoadFromMemory(c.bytes, "b.xml");
-            ADD_FAILURE() << "loaded";
-        } catch (const XmlError& e) {
-            EXPECT_EQ(e.Details(), "b.xml: " + c.refusal);
-        }
+        ExpectLoadOutcome(c.bytes, c.refusal);
     }
 }
 
@@ -219,17 +226,7 @@ TEST(XmlDocumentLoad, RefusesEncodingsTheGuardCannotRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TXMLDocument doc;
-        if (c.refusal.empty()) {
-            EXPECT_NO_THROW(doc.LoadFromMemory(c.bytes, "b.xml"));
-            continue;
-        }
-        try {
-            doc.LoadFromMemory(c.bytes, "b.xml");
-            ADD_FAILURE() << "loaded";
-        } catch (const XmlError& e) {
-            EXPECT_EQ(e.Details(), "b.xml: " + c.refusal);
-        }
+        ExpectLoadOutcome(c.bytes, c.refusal);
     }
 }
 
