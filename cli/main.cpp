@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +17,12 @@
 #include "check/Statistics.h"
 #include "cli/CheckOutput.h"
 #include "cli/ConsoleView.h"
+#include "interop/StoryImport.h"
+#include "interop/TweeExport.h"
 #include "model/Book.h"
 #include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
+#include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
 
@@ -32,6 +36,8 @@ constexpr const char* kUsage =
     "Usage: xml2quillet-cli check [--list] [--all] [--json] FILE\n"
     "       xml2quillet-cli stats [--json] FILE\n"
     "       xml2quillet-cli pack FILE\n"
+    "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
+    "       xml2quillet-cli export FILE OUT.twee\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -55,6 +61,16 @@ constexpr const char* kUsage =
     "                 template quillet.jar is taken from this program's\n"
     "                 folder, else from ../share/xml2quillet or the installed\n"
     "                 data folder\n"
+    "  import STORY OUT.xml\n"
+    "                 read a Twee 3 file (.twee, .tw) or a Twine 2 published\n"
+    "                 HTML file or library archive (.html) and write it as a\n"
+    "                 project file; print one 'Warning: passage: what' line\n"
+    "                 per change or loss, the whole-book check's problems\n"
+    "                 and a summary; exit 0 when OUT.xml was written\n"
+    "  --story NAME   the story of an archive to import (the first by default)\n"
+    "  export FILE OUT.twee\n"
+    "                 load FILE as check does and write it as Twee 3; the\n"
+    "                 story's IFID is created once and kept in FILE\n"
     "\n"
     "The reason behind a failure goes to standard error as\n"
     "'xml2quillet-cli: file: reason'.\n";
@@ -194,6 +210,115 @@ int Pack(const std::vector<std::string>& args) {
     ExitWith(completed ? 0 : 1);
 }
 
+// The story file's bytes, read as the command line names it.
+constexpr std::uint64_t kMaxStoryBytes = 512u << 20;
+
+bool IsHtmlName(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".html" || ext == ".htm";
+}
+
+int Failure(const std::string& file, const std::string& reason) {
+    std::cerr << "xml2quillet-cli: " << file << ": " << reason << std::endl;
+    return 1;
+}
+
+int Import(const std::vector<std::string>& args) {
+    std::string storyName;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--story") {
+            if (i + 1 >= args.size()) return UsageError("--story needs a NAME");
+            storyName = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
+            return UsageError("unknown option '" + args[i] + "'");
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return UsageError("import takes a STORY and an OUT.xml");
+    const std::string& storyFile = files[0];
+    const std::string& outFile = files[1];
+    xq::ImportedStory story;
+    try {
+        const std::string bytes = xq::ReadRegularFile(storyFile, kMaxStoryBytes);
+        story = IsHtmlName(storyFile) ? xq::ImportTwineHtml(bytes, storyName)
+                                      : xq::ImportStory(bytes, storyName);
+        xq::WriteFileAtomic(outFile, story.ProjectXml);
+    } catch (const xq::FileError& e) {
+        return Failure(e.File(), e.Reason());
+    } catch (const xq::ImportError& e) {
+        return Failure(storyFile, e.what());
+    }
+    for (const xq::ImportedStory::Loss& loss : story.Losses)
+        std::cout << "Warning: " << loss.Passage << ": " << loss.What << '\n';
+
+    auto book = std::make_unique<xq::TBook>();
+    CollectingView view;
+    xq::LoadProject(*book, view, outFile);
+    if (!Loaded(*book)) {
+        for (const xq::ShownMessage& m : view.messages)
+            std::cout << m.Title << ": " << m.Text << '\n';
+        ExitWith(Failure(outFile, "the imported book does not load"));
+    }
+    const std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
+    for (const xq::Problem& problem : problems) std::cout << xq::ProblemLine(problem) << '\n';
+    const int warnings =
+        static_cast<int>(story.Losses.size()) + xq::CountOf(problems, xq::Severity::Warning);
+    const int errors = xq::CountOf(problems, xq::Severity::Error);
+    std::cout << "Imported " << story.Chapters << " passages as " << book->TagCount << " chapters, "
+              << warnings << (warnings == 1 ? " warning" : " warnings");
+    if (errors > 0) std::cout << ", " << errors << (errors == 1 ? " error" : " errors");
+    std::cout << '\n';
+    ExitWith(0);
+}
+
+int Export(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return UsageError("unknown option '" + arg + "'");
+    if (args.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
+    const std::string& file = args[0];
+    const std::string& outFile = args[1];
+    auto book = std::make_unique<xq::TBook>();
+    CollectingView view;
+    xq::LoadProject(*book, view, file);
+    if (!Loaded(*book)) {
+        for (const xq::ShownMessage& m : view.messages)
+            std::cout << m.Title << ": " << m.Text << '\n';
+        ExitWith(Failure(file, "the project file does not load"));
+    }
+    try {
+        // The attribute as it stands: missing, empty or holding the IFID.
+        const std::optional<std::string> before = [&]() -> std::optional<std::string> {
+            for (xq::XmlNode n = xq::TXMLDocument::FirstChild(book->XMLDocument1.DocumentElement());
+                 n; n = xq::TXMLDocument::NextSibling(n))
+                if (xq::TXMLDocument::IsElement(n) && xq::TXMLDocument::LocalName(n) == "project")
+                    return xq::TXMLDocument::GetAttribute(n, "ifid");
+            return std::nullopt;
+        }();
+        const std::string ifid = xq::EnsureIfid(*book);
+        if (!before || before->empty()) {
+            const std::string bytes = xq::ReadWholeFile(file);
+            const auto edited = before ? std::nullopt : xq::WithIfidAttribute(bytes, ifid);
+            if (edited)
+                xq::WriteFileAtomic(file, *edited);
+            else
+                book->XMLDocument1.Save(file);
+        }
+        xq::WriteFileAtomic(outFile, xq::ExportTwee(*book, ifid));
+    } catch (const xq::FileError& e) {
+        ExitWith(Failure(e.File(), e.Reason()));
+    } catch (const std::exception& e) {
+        ExitWith(Failure(file, xq::Cp1251ToUtf8(e.what())));
+    }
+    std::cout << "Exported " << book->TagCount << " chapters to " << outFile << '\n';
+    ExitWith(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,5 +340,7 @@ int main(int argc, char** argv) {
     if (command == "check") return Check(args);
     if (command == "stats") return Stats(args);
     if (command == "pack") return Pack(args);
+    if (command == "import") return Import(args);
+    if (command == "export") return Export(args);
     return UsageError("unknown command '" + command + "'");
 }

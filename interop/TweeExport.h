@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/Book.h"
 
@@ -16,5 +18,11 @@ std::string ExportTwee(const TBook& book, const std::string& ifid);
 // (an upper-case version 4 UUID) and written into the document when it is
 // missing, so that a second export keeps it.  Returns it.
 std::string EnsureIfid(TBook& book);
+
+// The project file's bytes with ifid="..." added to the project element's
+// start tag and nothing else touched, so that an author's file keeps its
+// encoding and layout; nullopt when the tag is not found in an 8-bit or
+// UTF-8 file (then the document is saved whole instead).
+std::optional<std::string> WithIfidAttribute(std::string_view projectFile, const std::string& ifid);
 
 }  // namespace xq

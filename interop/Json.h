@@ -1,0 +1,17 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace xq {
+
+// The string members of a JSON object, by key (UTF-8); members of other
+// kinds (numbers, nested objects) are skipped.  False when the text is not
+// one JSON object.  Enough for Twee's StoryData and passage metadata.
+bool ReadJsonStrings(std::string_view json, std::map<std::string, std::string>& out);
+
+// s as a JSON string literal, quotes included.
+std::string JsonQuoted(std::string_view s);
+
+}  // namespace xq

@@ -1,0 +1,527 @@
+#include "interop/StoryImport.h"
+
+#include <cctype>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "check/ChoiceLinks.h"
+#include "interop/TwineStory.h"
+#include "model/Book.h"
+#include "platform/Encoding.h"
+#include "project/Loader.h"
+#include "project/ProjectFile.h"
+#include "project/Settings.h"
+
+namespace xq {
+namespace {
+
+// The length of the UTF-8 sequence starting at s[i]; 1 for a stray byte.
+std::size_t SequenceLength(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+// What an exported text chapter's final link says.
+constexpr const char* kNextCaption = "Далее";  // UTF-8, as the story text is
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// One folder or file name of an id, with the characters the package holds.
+std::string MapSegment(std::string_view segment, std::vector<std::string>& changes) {
+    std::string out;
+    for (std::size_t i = 0; i < segment.size();) {
+        const std::size_t n = SequenceLength(segment, i);
+        const std::string_view ch = segment.substr(i, n);
+        i += n;
+        const unsigned char first = static_cast<unsigned char>(ch[0]);
+        if (n == 1 && (first < 0x20 || first == 0x7F)) {
+            changes.push_back("a control character became \"_\"");
+            out += '_';
+        } else if (ch == "?") {
+            changes.push_back("\"?\" became \"_\"");
+            out += '_';
+        } else if (std::size_t lost = 0;
+                   (Utf8ToCp1251(ch, lost), lost > 0) || (n == 1 && first >= 0x80)) {
+            changes.push_back("\"" + std::string(ch) +
+                              "\" has no Windows-1251 form and became \"_\"");
+            out += '_';
+        } else {
+            out += ch;
+        }
+    }
+    if (out == "." || out == "..") {
+        changes.push_back("a folder named \"" + out + "\" had its dots replaced");
+        out.assign(out.size(), '_');
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Text made fit for the project file: Windows-1251, no control characters
+// XML cannot hold.
+std::string TextForBook(const std::string& utf8, const std::string& what,
+                        std::vector<std::string>& changes) {
+    std::string clean;
+    int controls = 0;
+    for (char c : utf8) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n' && c != '\t') || u == 0x7F) {
+            ++controls;
+            clean += ' ';
+        } else {
+            clean += c;
+        }
+    }
+    if (controls > 0)
+        changes.push_back(std::to_string(controls) + " control character(s) of the " + what +
+                          " became spaces");
+    std::size_t lost = 0;
+    std::string cp = Utf8ToCp1251(clean, lost);
+    if (lost > 0)
+        changes.push_back(std::to_string(lost) + " character(s) of the " + what +
+                          " without a Windows-1251 form became \"?\"");
+    return cp;
+}
+
+std::string XmlText(std::string_view cp1251) {
+    std::string out;
+    out.reserve(cp1251.size() + 16);
+    for (char c : cp1251) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':  // only "]]>" is barred from text; links end in "]]"
+                out += out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0 ? "&gt;" : ">";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return Cp1251ToUtf8(out);
+}
+
+std::string XmlAttr(std::string_view cp1251) { return Cp1251ToUtf8(EscapeAttributeValue(cp1251)); }
+
+std::string ProjectNameFor(const std::string& title, std::vector<std::string>& changes) {
+    std::string name;
+    for (char c : title) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (IsValidProjectName(std::string(1, c)))
+            name += c;
+        else if (c == ' ' || c == '.')
+            name += '_';
+        else if (u >= 0x80 && (u & 0xC0) == 0x80)
+            continue;  // one "_" per character
+        else
+            name += '_';
+    }
+    if (name.empty()) name = "Story";
+    if (name != title)
+        changes.push_back("the story's name " + Quoted(title) + " became the project name " +
+                          Quoted(name));
+    return name;
+}
+
+bool IsBlankText(std::string_view s) {
+    return s.find_first_not_of(" \t\n") == std::string_view::npos;
+}
+
+// Harlowe's "(name: ...)" from s[i]: its length, or 0 when none starts there.
+std::size_t HarloweMacroLength(std::string_view s, std::size_t i) {
+    std::size_t j = i + 1;
+    if (j >= s.size() || !std::isalpha(static_cast<unsigned char>(s[j]))) return 0;
+    while (j < s.size() &&
+           (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '-' || s[j] == '_'))
+        ++j;
+    if (j >= s.size() || s[j] != ':') return 0;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        const char c = s[k];
+        if (quote) {
+            if (c == '\\')
+                ++k;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return k + 1 - i;
+        }
+    }
+    return 0;
+}
+
+// The "]" closing a hook opened at s[i].
+std::size_t HookEnd(std::string_view s, std::size_t i) {
+    int depth = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] == '[')
+            ++depth;
+        else if (s[k] == ']' && --depth == 0)
+            return k;
+    }
+    return std::string_view::npos;
+}
+
+// The text without macros ("<<...>>", "(name: ...)") and without the
+// brackets of hooks, whose words stay; each place told.
+std::string DropCode(std::string_view s, std::vector<std::string>& changes) {
+    std::string out;
+    out.reserve(s.size());
+    std::vector<std::size_t> hookEnds;  // positions in s of "]" to drop
+    for (std::size_t i = 0; i < s.size();) {
+        if (!hookEnds.empty() && i == hookEnds.back()) {
+            hookEnds.pop_back();
+            ++i;
+            continue;
+        }
+        std::size_t code = 0;
+        if (s.compare(i, 2, "<<") == 0) {
+            const std::size_t end = s.find(">>", i + 2);
+            if (end != std::string_view::npos) code = end + 2 - i;
+        } else if (s[i] == '(') {
+            code = HarloweMacroLength(s, i);
+        } else if (s[i] == '|') {
+            std::size_t j = i + 1;
+            while (j < s.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' || s[j] == '-'))
+                ++j;
+            if (j > i + 1 && s.compare(j, 2, ">[") == 0)
+                code = j + 1 - i;  // a named hook's "|name>"
+        }
+        if (code == 0) {
+            out += s[i++];
+            continue;
+        }
+        changes.push_back("code dropped: " + std::string(s.substr(i, code)));
+        i += code;
+        // A hook attached to the code: its brackets go, its words stay.
+        if (i < s.size() && s[i] == '[' && s.compare(i, 2, "[[") != 0) {
+            const std::size_t end = HookEnd(s, i);
+            if (end != std::string_view::npos) {
+                changes.push_back("hook brackets dropped, their text kept");
+                hookEnds.push_back(end);
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+struct FoundLink {
+    std::string Caption;             // UTF-8
+    std::string Target;              // UTF-8, as the story names it
+    std::size_t Begin = 0, End = 0;  // its place in the text
+    bool Plain = false;              // [[target]]
+    bool Setter = false;             // [[...][code]]
+};
+
+// Links of the story's text in each of their forms; a setter is dropped.
+std::vector<FoundLink> FindLinks(std::string& text, std::vector<std::string>& changes) {
+    std::vector<FoundLink> links;
+    for (std::size_t from = 0;;) {
+        const std::size_t open = text.find("[[", from);
+        if (open == std::string::npos) break;
+        const std::size_t close = text.find("]]", open + 2);
+        if (close == std::string::npos) break;
+        std::string inner = text.substr(open + 2, close - open - 2);
+        FoundLink link;
+        if (inner.find('\n') != std::string::npos) {
+            from = open + 2;
+            continue;
+        }
+        if (const std::size_t setter = inner.find("]["); setter != std::string::npos) {
+            changes.push_back("setter dropped from the link: [" + inner.substr(setter + 1) + "]");
+            inner.resize(setter);
+            link.Setter = true;
+        }
+        link.Begin = open;
+        link.End = close + 2;
+        if (const std::size_t arrow = inner.rfind("->"); arrow != std::string::npos) {
+            link.Caption = inner.substr(0, arrow);
+            link.Target = inner.substr(arrow + 2);
+        } else if (const std::size_t back = inner.find("<-"); back != std::string::npos) {
+            link.Target = inner.substr(0, back);
+            link.Caption = inner.substr(back + 2);
+        } else if (const std::size_t bar = inner.rfind('|'); bar != std::string::npos) {
+            link.Caption = inner.substr(0, bar);
+            link.Target = inner.substr(bar + 1);
+        } else {
+            link.Target = inner;
+            link.Plain = true;
+        }
+        links.push_back(std::move(link));
+        from = close + 2;
+    }
+    return links;
+}
+
+std::string TrimmedCopy(std::string_view s) {
+    const std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    const std::size_t e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e + 1 - b));
+}
+
+class Mapper {
+public:
+    explicit Mapper(RawStory& story) : story_(story) {}
+
+    ImportedStory Run();
+
+private:
+    void AssignIds();
+    // The written form of a link target (Windows-1251).
+    std::string TargetFor(const std::string& target);
+    void Chapter(const RawPassage& passage, std::size_t index, std::string& xml);
+    void Lose(const std::string& passage, std::vector<std::string>& changes) {
+        for (std::string& c : changes) out_.Losses.push_back({passage, std::move(c)});
+        changes.clear();
+    }
+
+    RawStory& story_;
+    ImportedStory out_;
+    std::vector<std::string> written_;  // each passage's id, written form (Windows-1251)
+    std::unordered_map<std::string, std::size_t> byName_;  // story name -> passage
+    std::unordered_map<std::string, std::size_t> byId_;    // table form -> passage
+};
+
+void Mapper::AssignIds() {
+    const std::size_t n = story_.Passages.size();
+    std::vector<MappedName> mapped(n);
+    written_.assign(n, {});
+    for (std::size_t i = 0; i < n; ++i) {
+        mapped[i] = PassageId(story_.Passages[i].Name);
+        byName_.emplace(story_.Passages[i].Name, i);
+    }
+    // Names that needed no change keep them before changed ones are placed.
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (mapped[i].Changes.empty() != (round == 0)) continue;
+            const std::string base = Utf8ToCp1251(mapped[i].Written);
+            std::string id = base;
+            for (int k = 2; byId_.count(TargetId(id)); ++k)
+                id = base + " (" + std::to_string(k) + ")";
+            if (id != base)
+                mapped[i].Changes.push_back("the id " + Quoted(Cp1251ToUtf8(base)) +
+                                            " was taken; it became " + Quoted(Cp1251ToUtf8(id)));
+            byId_.emplace(TargetId(id), i);
+            written_[i] = id;
+            Lose(story_.Passages[i].Name, mapped[i].Changes);
+        }
+}
+
+std::string Mapper::TargetFor(const std::string& target) {
+    auto found = byName_.find(target);
+    if (found == byName_.end()) found = byName_.find(TrimmedCopy(target));
+    if (found != byName_.end()) return written_[found->second];
+    // The project file's own spelling of an id ("road\fork") or a broken
+    // link: the check tells the latter.
+    return Utf8ToCp1251(PassageId(TrimmedCopy(target)).Written);
+}
+
+void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& xml) {
+    std::vector<std::string> changes;
+    std::string text = DropCode(passage.Text, changes);
+    std::vector<FoundLink> links = FindLinks(text, changes);
+
+    const auto meta = [&](const char* key) -> const std::string* {
+        auto it = passage.Metadata.find(key);
+        return it == passage.Metadata.end() ? nullptr : &it->second;
+    };
+    const std::string* typeHint = meta("type");
+    const std::string* nextHint = meta("next");
+    bool question;
+    if (typeHint)
+        question = *typeHint == "Question";
+    else
+        question = links.size() > 1 ||
+                   (links.size() == 1 && !IsBlankText(std::string_view(text).substr(links[0].End)));
+
+    std::string next = EndMarker;
+    if (nextHint) {
+        next = Utf8ToCp1251(*nextHint) == EndMarker ? EndMarker : TargetFor(*nextHint);
+    } else if (!question && !links.empty() &&
+               IsBlankText(std::string_view(text).substr(links.back().End))) {
+        const FoundLink& last = links.back();
+        next = TargetFor(last.Target);
+        const std::string caption = TrimmedCopy(last.Caption);
+        if (!last.Plain && !caption.empty() && caption != TrimmedCopy(last.Target) &&
+            caption != kNextCaption)
+            changes.push_back("the caption " + Quoted(caption) +
+                              " of the final link was dropped: a text chapter goes on by itself");
+        text.erase(links.back().Begin);
+        links.pop_back();
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
+    }
+
+    // Links rewritten into the reader's form, back to front so that the
+    // places found stay valid.
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        const std::string target = TargetFor(it->Target);
+        const std::string asWritten = Utf8ToCp1251(TrimmedCopy(it->Target));
+        std::string replacement;
+        const bool sameTarget = TargetId(asWritten) == TargetId(target);
+        if (it->Plain && sameTarget && !it->Setter) continue;
+        if (!it->Plain && sameTarget && !it->Setter &&
+            text.compare(it->Begin, it->End - it->Begin,
+                         "[[" + it->Caption + "->" + it->Target + "]]") == 0)
+            continue;
+        const std::string caption = TrimmedCopy(it->Caption);
+        const std::string targetUtf8 = Cp1251ToUtf8(sameTarget ? asWritten : target);
+        replacement = caption.empty() || (it->Plain) ? "[[" + targetUtf8 + "]]"
+                                                     : "[[" + caption + "->" + targetUtf8 + "]]";
+        if (!sameTarget)
+            changes.push_back("the link target " + Quoted(it->Target) + " became " +
+                              Quoted(targetUtf8));
+        text.replace(it->Begin, it->End - it->Begin, replacement);
+    }
+
+    std::vector<std::string> tags;
+    for (const std::string& tag : passage.Tags) tags.push_back(tag);
+    if (!tags.empty()) {
+        std::string list;
+        for (const std::string& t : tags) list += (list.empty() ? "" : " ") + t;
+        changes.push_back("tags dropped: " + list);
+    }
+    const std::string bookText = TextForBook(text, "text", changes);
+    std::string splash;
+    if (const std::string* s = meta("splash")) splash = TextForBook(*s, "picture name", changes);
+    Lose(passage.Name, changes);
+
+    xml += "<chapter id=\"" + XmlAttr(written_[index]) + "\" type=\"" +
+           (question ? "Question" : "Text") + "\" splash=\"" + XmlAttr(splash) + "\" next=\"" +
+           XmlAttr(next) + "\">\n" + XmlText(bookText) + "\n</chapter>\n";
+}
+
+ImportedStory Mapper::Run() {
+    out_.Losses = std::move(story_.Losses);
+    std::vector<RawPassage>& passages = story_.Passages;
+    if (passages.size() > static_cast<std::size_t>(MaxTags))
+        throw ImportError("the story has " + std::to_string(passages.size()) +
+                          " passages; a book holds at most " + std::to_string(MaxTags));
+    if (passages.empty()) throw ImportError("the story has no passages");
+
+    // The start passage comes first; the others keep their order.
+    const std::string start = story_.Start.empty() ? "Start" : story_.Start;
+    std::size_t first = passages.size();
+    for (std::size_t i = 0; i < passages.size(); ++i)
+        if (passages[i].Name == start) {
+            first = i;
+            break;
+        }
+    if (first == passages.size()) {
+        if (!story_.Start.empty())
+            out_.Losses.push_back({start, "the start passage does not exist; the first passage, " +
+                                              Quoted(passages[0].Name) + ", starts the book"});
+        first = 0;
+    }
+    if (first != 0) {
+        RawPassage moved = std::move(passages[first]);
+        passages.erase(passages.begin() + static_cast<std::ptrdiff_t>(first));
+        passages.insert(passages.begin(), std::move(moved));
+    }
+
+    std::vector<std::string> changes;
+    out_.Name = ProjectNameFor(story_.Title, changes);
+    Lose("StoryTitle", changes);
+    const auto data = [&](const char* key) {
+        auto it = story_.Data.find(key);
+        return it == story_.Data.end() ? std::string() : it->second;
+    };
+    const std::string splashDir = TextForBook(data("splashdir"), "picture folder", changes);
+    const std::string music = TextForBook(data("bgmusic"), "music file", changes);
+    Lose("StoryData", changes);
+
+    AssignIds();
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book>\n<project name=\"" +
+                      XmlAttr(out_.Name) + "\" dir=\"out\" splashdir=\"" + XmlAttr(splashDir) +
+                      "\" bgmusic=\"" + XmlAttr(music) + "\"/>\n";
+    xml.reserve(passages.size() * 800);
+    for (std::size_t i = 0; i < passages.size(); ++i) Chapter(passages[i], i, xml);
+    xml += "</book>\n";
+    out_.ProjectXml = std::move(xml);
+    out_.Chapters = static_cast<int>(passages.size());
+    return std::move(out_);
+}
+
+}  // namespace
+
+MappedName PassageId(std::string_view name) {
+    MappedName mapped;
+    std::vector<std::string_view> segments;
+    std::size_t empty = 0;
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        if (end > start)
+            segments.push_back(name.substr(start, end - start));
+        else if (!name.empty())
+            ++empty;
+        start = end + 1;
+    }
+    if (name.find('\\') != std::string_view::npos)
+        mapped.Changes.push_back("\"\\\" became the folder separator \"/\"");
+    if (empty > 0)
+        mapped.Changes.push_back("empty folder names dropped (a \"/\" at either end or doubled)");
+    std::string out;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        std::string segment = MapSegment(segments[k], mapped.Changes);
+        if (k == 0 && segment.size() >= 2 && std::isalpha(static_cast<unsigned char>(segment[0])) &&
+            segment[1] == ':') {
+            mapped.Changes.push_back("the \":\" of a drive-like start became \"_\"");
+            segment[1] = '_';
+        }
+        if (k == 0 && segments.size() > 1 && segment == "META-INF") {
+            mapped.Changes.push_back(
+                "the folder META-INF belongs to the package; \"_\" was appended");
+            segment += '_';
+        }
+        if (k > 0) out += '/';
+        out += segment;
+    }
+    if (out == "book.txt" || out == "bg.mid" || out == "bg.wav" || out == "META-INF" ||
+        out == EndMarker) {
+        mapped.Changes.push_back(Quoted(out) +
+                                 " is kept for the package's own use; \"_\" was appended");
+        out += '_';
+    }
+    if (out.empty()) {
+        mapped.Changes.push_back("an empty name became \"_\"");
+        out = "_";
+    }
+    mapped.Written = out;
+    return mapped;
+}
+
+ImportedStory MapStory(RawStory story) { return Mapper(story).Run(); }
+
+ImportedStory ImportTwee(std::string_view text) { return MapStory(ReadTwee(text)); }
+
+ImportedStory ImportTwineHtml(std::string_view html, const std::string& storyName) {
+    return MapStory(ReadTwineHtml(html, storyName));
+}
+
+ImportedStory ImportStory(std::string_view bytes, const std::string& storyName) {
+    if (bytes.find("<tw-storydata") != std::string_view::npos ||
+        bytes.find("<TW-STORYDATA") != std::string_view::npos)
+        return ImportTwineHtml(bytes, storyName);
+    if (!storyName.empty())
+        throw ImportError("--story picks a story of an HTML archive; this is a Twee file");
+    return ImportTwee(bytes);
+}
+
+}  // namespace xq
