@@ -243,7 +243,7 @@ std::vector<FoundLink> FindLinks(std::string& text, std::vector<std::string>& ch
             continue;
         }
         if (const std::size_t setter = inner.find("]["); setter != std::string::npos) {
-            changes.push_back("setter dropped from the link: [" + inner.substr(setter + 1) + "]");
+            changes.push_back("setter dropped from the link: [" + inner.substr(setter + 2) + "]");
             inner.resize(setter);
             link.Setter = true;
         }
@@ -327,6 +327,7 @@ std::string Mapper::TargetFor(const std::string& target) {
     auto found = byName_.find(target);
     if (found == byName_.end()) found = byName_.find(TrimmedCopy(target));
     if (found != byName_.end()) return written_[found->second];
+    if (TrimmedCopy(target) == EndMarker) return EndMarker;
     // The project file's own spelling of an id ("road\fork") or a broken
     // link: the check tells the latter.
     return Utf8ToCp1251(PassageId(TrimmedCopy(target)).Written);

@@ -1,0 +1,216 @@
+// Twee 3 and published HTML read into a book: small stories of our own,
+// one row per way a story can be written.
+
+#include <gtest/gtest.h>
+
+#include "ImportSupport.h"
+#include "check/BookCheck.h"
+#include "interop/TwineStory.h"
+
+namespace xq {
+namespace {
+
+using test::Chapter;
+
+std::vector<std::string> LossLines(const ImportedStory& story) {
+    std::vector<std::string> lines;
+    for (const auto& loss : story.Losses) lines.push_back(loss.Passage + ": " + loss.What);
+    return lines;
+}
+
+bool AnyContains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+struct ImportCase {
+    const char* label;
+    std::string story;
+    std::vector<Chapter> chapters;
+    std::vector<std::string> losses;  // each must be part of some loss line
+};
+
+const char* kData = ":: StoryTitle\nCave Story\n\n";
+
+std::vector<ImportCase> Cases() {
+    return {
+        {"a passage ending in its only link goes on by next; one without links ends the book",
+         std::string(kData) + ":: Start\nDark.\n[[Cave]]\n\n:: Cave\nThe end.\n\n\n",
+         {{"/Start", "Text", "/Cave", "/", "Dark.\n"},
+          {"/Cave", "Text", "$$$END$$$", "/", "The end.\n"}},
+         {}},
+        {"every link form is rewritten into the reader's, plain links stay",
+         std::string(kData) +
+             ":: Start\n[[Go->Cave]]\n[[Cave<-Back]]\n[[Out|Cave]]\n[[Cave]]\n:: Cave\nEnd.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/",
+           "[[Go->Cave]]\n[[Back->Cave]]\n[[Out->Cave]]\n[[Cave]]\n"},
+          {"/Cave", "Text", "$$$END$$$", "/", "End.\n"}},
+         {}},
+        {"the rightmost arrow splits, and an arrow wins over a bar",
+         std::string(kData) + ":: Start\n[[a->b->Cave]] and [[x|y->Cave]]\n:: Cave\nEnd.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[a->b->Cave]] and [[x|y->Cave]]\n"},
+          {"/Cave", "Text", "$$$END$$$", "/", "End.\n"}},
+         {}},
+        {"one link inside the text makes a question of one choice",
+         std::string(kData) + ":: Start\nGo [[in->Cave]] now.\n:: Cave\nEnd.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "Go [[in->Cave]] now.\n"},
+          {"/Cave", "Text", "$$$END$$$", "/", "End.\n"}},
+         {}},
+        {"setters, macros and hooks: the link stays, the code goes and is told",
+         std::string(kData) + ":: Start\n<<set $x to 1>>Hi (if: $x is 1)[there] "
+                              "|n>[you]\n[[Go->Cave][$x to 2]]\n:: Cave\nEnd.\n",
+         {{"/Start", "Text", "/Cave", "/", "Hi there you\n"},
+          {"/Cave", "Text", "$$$END$$$", "/", "End.\n"}},
+         {"Start: code dropped: <<set $x to 1>>", "Start: code dropped: (if: $x is 1)",
+          "Start: code dropped: |n>", "Start: setter dropped from the link: [$x to 2]",
+          "Start: the caption \"Go\" of the final link was dropped"}},
+        {"escaped headers: brackets and braces belong to the name; tags and metadata follow",
+         std::string(kData) + ":: Start\n[[Door [red] {old}]]\n:: Door \\[red\\] \\{old\\} [t1 "
+                              "t2] {\"position\":\"1,2\"}\nIn.\n",
+         {{"/Start", "Text", "/Door [red] {old}", "/", ""},
+          {"/Door [red] {old}", "Text", "$$$END$$$", "/", "In.\n"}},
+         {"Door [red] {old}: tags dropped: t1 t2"}},
+        {"the start passage need not come first; a line escaped as \\:: is text",
+         std::string(kData) +
+             ":: StoryData\n{\"ifid\":\"X\",\"start\":\"Two\",\"tag-colors\":{\"a\":\"red\"}}\n"
+             ":: One\nOne.\n:: Two\n\\:: not a header\n",
+         {{"/Two", "Text", "$$$END$$$", "/", ":: not a header\n"},
+          {"/One", "Text", "$$$END$$$", "/", "One.\n"}},
+         {}},
+        {"script and stylesheet passages are no chapters, and are told",
+         std::string(kData) +
+             ":: Code [script]\nalert(1)\n:: Look [stylesheet]\nbody{}\n:: Start\nHi.\n",
+         {{"/Start", "Text", "$$$END$$$", "/", "Hi.\n"}},
+         {"Code: skipped: a script passage", "Look: skipped: a stylesheet passage"}},
+        {"names that meet after conversion: the unchanged one keeps its id, links follow the other",
+         std::string(kData) + ":: Start\n[[Who?]]\n[[Who_]]\n:: Who?\nA.\n:: Who_\nB.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[Who_ (2)]]\n[[Who_]]\n"},
+          {"/Who_ (2)", "Text", "$$$END$$$", "/", "A.\n"},
+          {"/Who_", "Text", "$$$END$$$", "/", "B.\n"}},
+         {"Who?: \"?\" became \"_\"", "Who?: the id \"Who_\" was taken; it became \"Who_ (2)\"",
+          "Start: the link target \"Who?\" became \"Who_ (2)\""}},
+        {"characters without a Windows-1251 form: \"_\" in ids, \"?\" in text, both told",
+         std::string(kData) + ":: Start\nSnow ☃.\n[[☃ man]]\n:: ☃ man\nEnd.\n",
+         {{"/Start", "Text", "/_ man", "/", "Snow ?.\n"},
+          {"/_ man", "Text", "$$$END$$$", "/", "End.\n"}},
+         {"☃ man: \"☃\" has no Windows-1251 form", "Start: 1 character(s) of the text"}},
+        {"names the package keeps for itself and folder tricks are renamed",
+         std::string(kData) + ":: Start\n[[book.txt]]\n[[../up]]\n:: book.txt\nA.\n:: ../up\nB.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[book.txt_]]\n[[__/up]]\n"},
+          {"/book.txt_", "Text", "$$$END$$$", "/", "A.\n"},
+          {"/__/up", "Text", "$$$END$$$", "/", "B.\n"}},
+         {"book.txt: \"book.txt\" is kept for the package's own use"}},
+        {"a link to the end marker stays one",
+         std::string(kData) + ":: Start\n[[Stop->$$$END$$$]]\n[[Start]]\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[Stop->$$$END$$$]]\n[[Start]]\n"}},
+         {}},
+        {"a published file: startnode picks the first chapter, entities decoded",
+         "<html><body><tw-storydata name=\"Web Tale\" startnode=\"2\" ifid=\"A\">"
+         "<style>x</style><script>y</script>"
+         "<tw-passagedata pid=\"1\" name=\"End\" tags=\"\">Bye &amp; &lt;b&gt;</tw-passagedata>"
+         "<tw-passagedata pid=\"2\" name=\"Go &quot;now&quot;\" "
+         "tags=\"\">Hi.\n[[Leave|End]]</tw-passagedata>"
+         "</tw-storydata></body></html>",
+         {{"/Go \"now\"", "Text", "/End", "/", "Hi.\n"},
+          {"/End", "Text", "$$$END$$$", "/", "Bye & <b>\n"}},
+         {"the story's name \"Web Tale\" became the project name \"Web_Tale\"",
+          "the caption \"Leave\" of the final link was dropped"}},
+    };
+}
+
+TEST(StoryImport, CasesAsLoadedChapters) {
+    for (const ImportCase& c : Cases()) {
+        SCOPED_TRACE(c.label);
+        const ImportedStory story = ImportStory(c.story);
+        test::RecordingView view;
+        const auto book = test::LoadImported(story, view);
+        ASSERT_FALSE(book->ErrorFlag) << story.ProjectXml;
+        EXPECT_EQ(test::ChaptersOf(*book), c.chapters) << story.ProjectXml;
+        const auto lines = LossLines(story);
+        for (const std::string& loss : c.losses) EXPECT_TRUE(AnyContains(lines, loss)) << loss;
+        if (c.losses.empty())
+            for (const std::string& line : lines)
+                if (line.find("StoryTitle") != 0) ADD_FAILURE() << "unexpected: " << line;
+    }
+}
+
+// A story whose links were whole has no broken link after import; a
+// broken one is found by the whole-book check, not hidden.
+TEST(StoryImport, WholeBookCheckSeesOnlyTheBrokenLink) {
+    const std::string whole =
+        std::string(kData) + ":: Start\n[[a|Cave]]\n[[b->Pit]]\n:: Cave\nC.\n:: Pit\nP.\n";
+    const std::string broken =
+        std::string(kData) + ":: Start\n[[a|Cave]]\n[[b->Nowhere]]\n:: Cave\nC.\n";
+    for (const auto& [story, errors] : {std::pair{whole, 0}, std::pair{broken, 1}}) {
+        test::RecordingView view;
+        const auto book = test::LoadImported(ImportTwee(story), view);
+        ASSERT_FALSE(book->ErrorFlag);
+        const std::vector<Problem> problems = CheckBook(*book);
+        EXPECT_EQ(CountOf(problems, Severity::Error), errors);
+        if (errors) {
+            EXPECT_EQ(problems.front().Target, "Nowhere");
+        }
+    }
+}
+
+TEST(StoryImport, RefusalsCarryTheirReason) {
+    std::string huge = ":: Start\n";
+    for (int i = 0; i <= MaxTags; ++i) huge += ":: p" + std::to_string(i) + "\nx\n";
+    const std::string archive =
+        "<tw-storydata name=\"One\" startnode=\"1\"><tw-passagedata pid=\"1\" "
+        "name=\"A\">a</tw-passagedata>"
+        "</tw-storydata><tw-storydata name=\"Two\" startnode=\"1\"><tw-passagedata pid=\"1\" "
+        "name=\"B\">b"
+        "</tw-passagedata></tw-storydata>";
+    const struct {
+        std::string story, storyName, reason;
+    } rows[] = {
+        {huge, "", "the story has 10002 passages; a book holds at most 10000"},
+        {":: StoryTitle\nEmpty\n", "", "the story has no passages"},
+        {"<html><body>no story</body></html>", "", "no Twine story in the file"},
+        {archive, "Three", "no story named 'Three' in the file; it holds 'One', 'Two'"},
+    };
+    for (const auto& row : rows) {
+        try {
+            row.story.find("<html") == 0 ? ImportTwineHtml(row.story, row.storyName)
+                                         : ImportStory(row.story, row.storyName);
+            ADD_FAILURE() << "imported: " << row.reason;
+        } catch (const ImportError& e) {
+            EXPECT_NE(std::string(e.what()).find(row.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(StoryImport, ArchivePicksTheNamedStoryOrTheFirst) {
+    const std::string archive =
+        "<tw-storydata name=\"One\" startnode=\"1\"><tw-passagedata pid=\"1\" "
+        "name=\"A\">a</tw-passagedata>"
+        "</tw-storydata><tw-storydata name=\"Two\" startnode=\"1\"><tw-passagedata pid=\"1\" "
+        "name=\"B\">b"
+        "</tw-passagedata></tw-storydata>";
+    EXPECT_EQ(ImportStory(archive).Name, "One");
+    const ImportedStory two = ImportStory(archive, "Two");
+    EXPECT_EQ(two.Name, "Two");
+    EXPECT_NE(two.ProjectXml.find("id=\"B\""), std::string::npos);
+}
+
+TEST(PassageId, TheNameRule) {
+    const struct {
+        const char* name;
+        const char* written;
+    } rows[] = {
+        {"Forest path", "Forest path"},  {"road/fork", "road/fork"},  {"road\\fork", "road/fork"},
+        {"/lead//trail/", "lead/trail"}, {"C:drive", "C_drive"},      {"a/./b", "a/_/b"},
+        {"META-INF/x", "META-INF_/x"},   {"$$$END$$$", "$$$END$$$_"}, {"", "_"},
+        {"tab\there", "tab_here"},       {"Глава 1", "Глава 1"},
+    };
+    for (const auto& row : rows) {
+        const MappedName mapped = PassageId(row.name);
+        EXPECT_EQ(mapped.Written, row.written) << row.name;
+        EXPECT_EQ(mapped.Changes.empty(), std::string(row.name) == row.written) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace xq
