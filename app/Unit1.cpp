@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/TwineCommands.h"
 #include "dialogs/FormStyle.h"
 #include "dialogs/Handlers.h"
 #include "dialogs/Text.h"
@@ -20,7 +21,9 @@
 #include "dialogs/Unit3.h"
 #include "dialogs/Unit4.h"
 #include "packager/PackagingRun.h"
+#include "platform/Files.h"
 #include "project/Loader.h"
+#include "views/ImportReportForm.h"
 #include "views/ProblemsForm.h"
 #include "views/StatisticsForm.h"
 
@@ -39,6 +42,8 @@ constexpr int kClientWidth = 361;
 constexpr int kClientHeight = 342;
 
 const char* const kProjectFileFilter = "XML files|*.xml|Text files|*.txt|All files|*.*";
+const char* const kStoryFileFilter = "Twine stories|*.twee *.tw *.html *.htm|All files|*.*";
+const char* const kTweeFileFilter = "Twee 3|*.twee|All files|*.*";
 
 const char* const kAboutText = "TNW XML2Quillet " XQ_VERSION
                                "\n"
@@ -83,6 +88,9 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       OpenDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kProjectFileFilter)),
       SaveDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kProjectFileFilter)),
+      ImportDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kStoryFileFilter)),
+      ExportDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kTweeFileFilter)),
+      StoryImporter(ImportStory),
       book_(std::make_unique<TBook>()) {
     setWindowTitle(QStringLiteral("Tarnwell Quillet XML Converter"));
     setFont(FormFont());
@@ -133,6 +141,7 @@ TForm1::TForm1(QWidget* parent)
 
     ProblemsForm = new TProblemsForm(*book_, this);
     StatisticsForm = new TStatisticsForm(*book_, this);
+    ImportReportForm = new TImportReportForm(this);
 
     // No resizing: neither by the borders nor by maximising.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -157,6 +166,10 @@ void TForm1::CreateMenu() {
     Open1 = AddItem(File1, QStringLiteral("Open"), QKeySequence(Qt::Key_F3));
     Save1 = AddItem(File1, QStringLiteral("Save"), QKeySequence(Qt::Key_F2));
     Saveas1 = AddItem(File1, QStringLiteral("Save as..."));
+    File1->addSeparator();
+    Import1 = AddItem(File1, QStringLiteral("Import..."));
+    ExportTwee1 = AddItem(File1, QStringLiteral("Export to Twee..."));
+    File1->addSeparator();
     Exit1 = AddItem(File1, QStringLiteral("Exit"));
     Project1 = MainMenu1->addMenu(QStringLiteral("Project"));
     Properties1 = AddItem(Project1, QStringLiteral("Properties"));
@@ -170,6 +183,8 @@ void TForm1::CreateMenu() {
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
     connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
     connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
+    connect(Import1, &QAction::triggered, this, [this] { Import1Click(); });
+    connect(ExportTwee1, &QAction::triggered, this, [this] { ExportTwee1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
@@ -248,6 +263,53 @@ void TForm1::Save1Click() {
 void TForm1::Saveas1Click() {
     Guarded([this] { SaveProjectAs(*book_, *this, [this] { return ChooseSaveFile(); }); });
     ShowProjectFilePath();
+}
+
+void TForm1::Import1Click() {
+    Guarded([this] {
+        if (!ImportDialog1.Execute(this)) return;
+        const std::string path = ToNativeFileName(ImportDialog1.FileName);
+        // A regular file only: a FIFO chosen by mistake would hang the window.
+        const std::string bytes = ReadRegularFile(path, kMaxStoryFileBytes);
+        ImportedStory story;
+        try {
+            story = StoryImporter(bytes, {});
+        } catch (const ImportError& e) {
+            ShowMessage(MessageKind::Error, kCantImport, path + ": " + e.what());
+            return;
+        }
+        OpenImportedStory(path, story);
+    });
+}
+
+void TForm1::OpenImportedStory(const std::string& storyPath, const ImportedStory& story) {
+    if (story.Losses.empty()) {
+        ImportReportForm->hide();  // an earlier import's report is no longer true
+    } else {
+        ImportReportForm->SetReport(FromNativeFileName(storyPath), story.Chapters,
+                                    ImportReportLines(story));
+        ShowBeside(this, ImportReportForm);
+    }
+    CloseChapterEditor();
+    LoadProjectFromBytes(*book_, *this, story.ProjectXml, ImportedDocumentName(storyPath));
+    // No file holds the new book yet: Save asks where to keep it and never
+    // writes over the file of another book.
+    book_->ProjectFilePath.clear();
+    SaveDialog1.FileName = FromNativeFileName(ImportedProjectFileName(storyPath, story.Name));
+    SaveDialog1.FilterIndex = 1;
+    ShowProjectFilePath();
+    RefreshCheck(true);
+}
+
+void TForm1::ExportTwee1Click() {
+    Guarded([this] {
+        if (!HoldsBook(*book_)) {
+            ShowMessage(MessageKind::Error, kNothingToExport);
+            return;
+        }
+        if (!ExportDialog1.Execute(this)) return;
+        ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)));
+    });
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -2,13 +2,16 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/BookCheck.h"
 #include "dialogs/Prompts.h"
+#include "interop/StoryImport.h"
 #include "model/Book.h"
 #include "model/View.h"
 #include "project/Saving.h"
@@ -25,6 +28,7 @@ class QStatusBar;
 class QToolButton;
 
 namespace xq::ui {
+class TImportReportForm;
 class TProblemsForm;
 class TStatisticsForm;
 }  // namespace xq::ui
@@ -58,8 +62,18 @@ public:
     QAction* Statistics1;
     QMenu* Help1;
     QAction* About1;
+    QAction* Import1;
+    QAction* ExportTwee1;
+    xq::ui::TFileDialog ImportDialog1;
+    xq::ui::TFileDialog ExportDialog1;
     xq::ui::TProblemsForm* ProblemsForm;
     xq::ui::TStatisticsForm* StatisticsForm;
+    xq::ui::TImportReportForm* ImportReportForm;
+
+    // Turns a story file's bytes into a project (xq::ImportStory); the
+    // tests put their own in place.  Throws xq::ImportError.
+    std::function<xq::ImportedStory(std::string_view bytes, const std::string& storyName)>
+        StoryImporter;
 
     // The chapter table, the settings, the error flag, the current project
     // file path and the document XMLDocument1.
@@ -82,6 +96,8 @@ public:
     void CheckBook1Click();
     void Statistics1Click();
     void About1Click();
+    void Import1Click();
+    void ExportTwee1Click();
 
     // The chapter editor or the properties changed the table: the problems
     // and figures shown follow it.
@@ -109,6 +125,9 @@ private:
     // chapter of the old one closes without applying.
     void CloseChapterEditor();
     void ShowProjectFilePath();
+    // The imported story becomes a new book that no file holds yet; its
+    // report comes first, so that the load's own boxes follow it.
+    void OpenImportedStory(const std::string& storyPath, const xq::ImportedStory& story);
     std::optional<xq::SaveChoice> ChooseSaveFile();
     // After a load (loaded) or an edit of the table.
     void RefreshCheck(bool loaded);

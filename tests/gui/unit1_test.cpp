@@ -94,6 +94,12 @@ private slots:
         QTest::newRow("Save as") << "File"
                                  << "Save as..."
                                  << "";
+        QTest::newRow("Import") << "File"
+                                << "Import..."
+                                << "";
+        QTest::newRow("Export to Twee") << "File"
+                                        << "Export to Twee..."
+                                        << "";
         QTest::newRow("Exit") << "File"
                               << "Exit"
                               << "";

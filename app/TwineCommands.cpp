@@ -1,0 +1,55 @@
+#include "app/TwineCommands.h"
+
+#include "interop/TweeExport.h"
+#include "platform/Files.h"
+
+namespace xq {
+namespace {
+
+// The last part of a path, after its last "/".
+std::string::size_type NameStart(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Position of the dot starting the extension of the last part; npos when
+// there is none.  A leading dot (".notes") starts a name, not an extension.
+std::string::size_type ExtensionDot(const std::string& path) {
+    const std::string::size_type start = NameStart(path);
+    const std::string::size_type dot = path.rfind('.');
+    return dot == std::string::npos || dot <= start ? std::string::npos : dot;
+}
+
+}  // namespace
+
+std::vector<std::string> ImportReportLines(const ImportedStory& story) {
+    std::vector<std::string> lines;
+    lines.reserve(story.Losses.size());
+    for (const ImportedStory::Loss& loss : story.Losses)
+        lines.push_back(loss.Passage + ": " + loss.What);
+    return lines;
+}
+
+std::string ImportedDocumentName(const std::string& storyPath) { return storyPath + " (imported)"; }
+
+std::string ImportedProjectFileName(const std::string& storyPath, const std::string& name) {
+    const std::string::size_type start = NameStart(storyPath);
+    // A name that would lead into another folder is not taken.
+    if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..")
+        return storyPath.substr(0, start) + name;
+    const std::string::size_type dot = ExtensionDot(storyPath);
+    return dot == std::string::npos ? storyPath : storyPath.substr(0, dot);
+}
+
+std::string TweeFileName(const std::string& chosen) {
+    return ExtensionDot(chosen) == std::string::npos ? chosen + ".twee" : chosen;
+}
+
+bool HoldsBook(const TBook& book) { return !book.ErrorFlag && book.XMLDocument1.HasDocument(); }
+
+void ExportTweeFile(TBook& book, const std::string& path) {
+    const std::string ifid = EnsureIfid(book);
+    WriteFileAtomic(path, ExportTwee(book, ifid));
+}
+
+}  // namespace xq
