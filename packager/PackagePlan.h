@@ -25,6 +25,9 @@ struct PlanEntry {
     // The chapter whose file or picture it is (the first one naming the
     // picture); empty for the package's own files.
     std::string ChapterId = {};
+    // A copy whose source could not be read: in neither the folder nor
+    // the archive.
+    bool LeftOut = false;
 
     bool IsCopy() const { return !SourceFile.empty(); }
 };

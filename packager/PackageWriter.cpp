@@ -46,20 +46,15 @@ const BookFile* Find(const BookFiles& files, const std::optional<FileIdentity>& 
 
 std::vector<std::string> ReadSources(PackagePlan& plan) {
     std::vector<std::string> leftOut;
-    std::vector<PlanEntry> kept;
-    kept.reserve(plan.Entries.size());
     for (PlanEntry& entry : plan.Entries) {
-        if (entry.IsCopy()) {
-            try {
-                entry.Bytes = ReadRegularFile(entry.SourceFile, kMaxSourceBytes);
-            } catch (const FileError& e) {
-                leftOut.push_back(e.Details());
-                continue;
-            }
+        if (!entry.IsCopy()) continue;
+        try {
+            entry.Bytes = ReadRegularFile(entry.SourceFile, kMaxSourceBytes);
+        } catch (const FileError& e) {
+            entry.LeftOut = true;
+            leftOut.push_back(e.Details());
         }
-        kept.push_back(std::move(entry));
     }
-    plan.Entries = std::move(kept);
     return leftOut;
 }
 
@@ -69,6 +64,10 @@ std::vector<bool> EntriesToWrite(const std::string& packageFolder, const Package
     std::vector<bool> toWrite(plan.Entries.size(), true);
     for (size_t i = 0; i < plan.Entries.size(); ++i) {
         const PlanEntry& entry = plan.Entries[i];
+        if (entry.LeftOut) {
+            toWrite[i] = false;
+            continue;
+        }
         const std::string target = packageFolder + "/" + entry.Name;
         const BookFile* file = Find(bookFiles, IdentityOfEntry(target));
         if (!file) continue;

@@ -16,11 +16,13 @@ namespace xq {
 inline constexpr std::uint64_t kMaxSourceBytes = 16u << 20;
 
 // Reads each picture and the music into its entry.  A source that is not
-// a regular file of at most kMaxSourceBytes, or cannot be read, is left
-// out of the plan; the result says which and why ("<file>: <reason>").
+// a regular file of at most kMaxSourceBytes, or cannot be read, is marked
+// left out; the result says which and why ("<file>: <reason>").  Only the
+// copies' entries change, so others may read the rest of the plan
+// meanwhile.
 std::vector<std::string> ReadSources(PackagePlan& plan);
 
-// Which entries are written to disk.  Refuses (FileError) to write over
+// Which entries are written to disk (none that is left out).  Refuses (FileError) to write over
 // the project file, a picture or the music, wherever the package folder
 // is (compared by device and inode); an entry that would replace the very
 // file it is copied from is left as it is.  `alsoWritten`: the package's

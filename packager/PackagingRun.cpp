@@ -31,12 +31,14 @@ void Fail(IMainView& view, const std::string& text, const std::string& details) 
     view.ShowMessage(MessageKind::Error, text, details);
 }
 
-// The plan's entries to deflate: all but the pictures stored as they are.
+// The plan's entries to deflate ahead: the files the run builds.  Copies
+// are read while deflating goes on; the archive stores the pictures and
+// deflates the music itself.
 SharedDeflation DeflationOf(const PackagePlan& plan) {
     std::vector<std::optional<std::string_view>> inputs;
     inputs.reserve(plan.Entries.size());
     for (const PlanEntry& entry : plan.Entries) {
-        if (IsCompressedPicture(entry.Name))
+        if (entry.IsCopy())
             inputs.emplace_back();
         else
             inputs.emplace_back(entry.Bytes);
@@ -53,7 +55,8 @@ void BuildArchive(const std::string& path, const PackagePlan& plan,
     int chapter = 0;
     for (size_t i = 0; i < plan.Entries.size(); ++i) {
         const PlanEntry& entry = plan.Entries[i];
-        if (IsCompressedPicture(entry.Name))
+        if (entry.LeftOut) continue;
+        if (entry.IsCopy())
             jar.Add(entry.Name, entry.Bytes);
         else
             jar.Add(entry.Name, entry.Bytes, deflated[i]);
@@ -70,17 +73,20 @@ struct OwnFiles {
 
 // Deflating and writing the files are the long parts: a second thread
 // starts deflating at once and writes files once the folders are there;
-// this one prepares the folders and the archive, then writes and deflates
-// beside it.
-void WriteFilesAndDeflate(const TBook& book, const std::string& folder, const PackagePlan& plan,
-                          const std::string& templatePath, const OwnFiles& own,
-                          SharedDeflation& deflation, IMainView& view) {
+// this one reads the pictures and music, prepares the folders and the
+// archive, then writes and deflates beside it.  Returns what was left out.
+std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::string& folder,
+                                              PackagePlan& plan, const std::string& templatePath,
+                                              const OwnFiles& own, SharedDeflation& deflation,
+                                              IMainView& view) {
     SharedWrites writes(folder, plan);
     Background helper([&] {
         deflation.Work();
         writes.Work();
     });
+    std::vector<std::string> leftOut;
     try {
+        leftOut = ReadSources(plan);
         std::vector<bool> toWrite =
             EntriesToWrite(folder, plan, book, {own.Archive, own.Jar, own.Jad});
         CreatePackageFolders(folder, plan, view);
@@ -95,6 +101,7 @@ void WriteFilesAndDeflate(const TBook& book, const std::string& folder, const Pa
     writes.Work();
     deflation.Work();
     helper.Join();
+    return leftOut;
 }
 
 bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
@@ -119,10 +126,9 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     const std::string folder = PackageFolderPath(book);
     const std::string name = Cp1251ToUtf8(book.ProjectName);
     const OwnFiles own{name + ".zip", name + ".jar", name + ".jad"};
-    const std::vector<std::string> leftOut = ReadSources(plan);
-
     SharedDeflation deflation = DeflationOf(plan);
-    WriteFilesAndDeflate(book, folder, plan, *templatePath, own, deflation, view);
+    const std::vector<std::string> leftOut =
+        WriteFilesAndDeflate(book, folder, plan, *templatePath, own, deflation, view);
     const std::string archive = folder + "/" + own.Archive;
     BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
     CheckArchive(archive);
