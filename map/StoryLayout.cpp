@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <string_view>
 #include <utility>
 
 #include "check/ChoiceLinks.h"
@@ -80,7 +80,9 @@ std::vector<int> LongestPathRanks(const std::vector<std::vector<int>>& out,
 }
 
 // The folder part of an id: "/road/fork" -> "/road/".
-std::string FolderOf(const std::string& id) { return id.substr(0, id.rfind('/') + 1); }
+std::string_view FolderOf(const std::string& id) {
+    return std::string_view(id).substr(0, id.rfind('/') + 1);
+}
 
 // Orders each layer to keep links short and uncrossed: a few sweeps, down
 // then up, each placing a chapter at the mean place of its neighbours in
@@ -148,27 +150,20 @@ StoryLayout LayOutStory(const TBook& book) {
     layout.Reached.assign(n, false);
     if (count <= 0) return layout;
 
-    // The links as the phone plays them, missing targets set aside.
+    // The links as the phone plays them.  The graph leaves out targets
+    // that name no chapter, so a chapter that lost some has a broken link.
     const StoryGraph graph = BuildStoryGraph(book);
     std::vector<std::vector<int>> out(n);  // link numbers by chapter
     for (int i = 1; i <= count; ++i) {
         layout.Ending[i] = graph.Ending[i];
-        bool broken = false;
-        auto add = [&](int to, MapLinkKind kind) {
-            if (to == 0) {
-                broken = true;
-                return;
-            }
+        const bool choices = graph.PlaysChoices[i];
+        const size_t plays = choices ? graph.Links[i].Links.size() : graph.Ending[i] ? 0 : 1;
+        if (graph.Next[i].size() < plays) layout.BrokenFrom.push_back(i);
+        for (int to : graph.Next[i]) {
             out[i].push_back(static_cast<int>(layout.Links.size()));
-            layout.Links.push_back({i, to, kind, false, 1});
-        };
-        if (graph.PlaysChoices[i]) {
-            for (const ChoiceLink& link : graph.Links[i].Links)
-                add(graph.Find(TargetId(link.Target)), MapLinkKind::Choice);
-        } else if (!graph.Ending[i]) {
-            add(graph.Find(book.Tags[i].Next), MapLinkKind::Next);
+            layout.Links.push_back(
+                {i, to, choices ? MapLinkKind::Choice : MapLinkKind::Next, false, 1});
         }
-        if (broken) layout.BrokenFrom.push_back(i);
     }
 
     // Reading order starts at the first chapter; what it never reaches is
@@ -219,12 +214,14 @@ StoryLayout LayOutStory(const TBook& book) {
     }
 
     // Folders by rank of their name, so that ties compare numbers.
-    std::map<std::string, int> folders;
-    for (int i = 1; i <= count; ++i) folders.emplace(FolderOf(book.Tags[i].Id), 0);
-    int next = 0;
-    for (auto& entry : folders) entry.second = next++;
+    std::vector<std::pair<std::string_view, int>> byFolder;
+    byFolder.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) byFolder.emplace_back(FolderOf(book.Tags[i].Id), i);
+    std::sort(byFolder.begin(), byFolder.end());
     std::vector<int> folder(n, 0);
-    for (int i = 1; i <= count; ++i) folder[i] = folders[FolderOf(book.Tags[i].Id)];
+    for (size_t k = 1; k < byFolder.size(); ++k)
+        folder[byFolder[k].second] =
+            folder[byFolder[k - 1].second] + (byFolder[k].first != byFolder[k - 1].first);
 
     // The first order: by folder, then as the table has them.
     std::vector<std::vector<int>> layers(static_cast<size_t>(layerCount));
