@@ -55,7 +55,7 @@ void MarkCycles(const std::vector<std::vector<int>>& out, const std::vector<MapL
 }
 
 // Longest-path ranks over the links that are neither back links nor cross
-// between the reached and the unreached part: each chapter one layer below
+// between reached and unreached chapters: each chapter one layer below
 // the lowest chapter that leads to it.
 std::vector<int> LongestPathRanks(const std::vector<std::vector<int>>& out,
                                   const std::vector<MapLink>& links,
@@ -79,7 +79,7 @@ std::vector<int> LongestPathRanks(const std::vector<std::vector<int>>& out,
     return rank;
 }
 
-// The folder part of an id: "/road/fork" -> "/road/".
+// The folder of an id: "/road/fork" -> "/road/".
 std::string_view FolderOf(const std::string& id) {
     return std::string_view(id).substr(0, id.rfind('/') + 1);
 }

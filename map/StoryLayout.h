@@ -35,7 +35,7 @@ struct StoryLayout {
     // By chapter index (0 unused): the story reaches it from the first
     // chapter.  The chapters it never reaches sit in the layers from
     // FirstUnreachedLayer down, ranked from their own roots; their links
-    // into the reached part go up and are Back links.
+    // into the reached chapters go up and are Back links.
     std::vector<bool> Reached;
     int FirstUnreachedLayer = 0;  // the layer count when every chapter is reached
 };

@@ -89,7 +89,7 @@ void ExpectSoundLayout(const TBook& book, const StoryLayout& layout) {
             EXPECT_TRUE(apart) << "chapters " << a + 1 << " and " << b + 1 << " overlap";
         }
     // A link runs down the map unless it is a back link, and each chapter
-    // sits right below the lowest chapter of its own part that leads to it
+    // sits right below the lowest chapter on its side (reached or not) that leads to it
     // (a longer rank than needed would stretch the map).
     std::vector<int> lowestAbove(static_cast<size_t>(count) + 1, -1);
     for (const MapLink& link : layout.Links) {
