@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "map/StoryLayout.h"
+
+namespace xq {
+namespace {
+
+// A chapter as a test writes it: by default a question when it has
+// choice text.
+enum class Kind { ByChoices, Text, Question };
+struct Chapter {
+    std::string Id;
+    std::string Next;
+    std::string Choices = "";
+    Kind Type = Kind::ByChoices;
+};
+
+std::unique_ptr<TBook> MakeBook(const std::vector<Chapter>& chapters) {
+    auto book = std::make_unique<TBook>();
+    for (const Chapter& chapter : chapters) {
+        TMyTag& tag = book->Tags[++book->TagCount];
+        tag.Id = chapter.Id;
+        tag.Next = chapter.Next;
+        tag.Text = chapter.Choices;
+        tag.IsQuestion = chapter.Type == Kind::ByChoices ? !chapter.Choices.empty()
+                                                         : chapter.Type == Kind::Question;
+    }
+    return book;
+}
+
+// Links as "1>2" (down the map, "=" for a next link) or "3^1" (back).
+std::vector<std::string> LinkText(const StoryLayout& layout) {
+    std::vector<std::string> out;
+    for (const MapLink& link : layout.Links)
+        out.push_back(std::to_string(link.From) +
+                      (link.Back                        ? "^"
+                       : link.Kind == MapLinkKind::Next ? "="
+                                                        : ">") +
+                      std::to_string(link.To));
+    return out;
+}
+
+std::vector<int> Layers(const StoryLayout& layout) {
+    std::vector<int> out;
+    for (const MapBox& box : layout.Boxes) out.push_back(box.Layer);
+    return out;
+}
+
+// What holds for every layout, whatever the book.
+void ExpectSoundLayout(const TBook& book, const StoryLayout& layout) {
+    const int count = book.TagCount;
+    ASSERT_EQ(layout.Boxes.size(), static_cast<size_t>(count));
+    ASSERT_EQ(layout.Reached.size(), static_cast<size_t>(count) + 1);
+    if (count == 0) return;
+    EXPECT_EQ(layout.Boxes[0].Layer, 0) << "the first chapter starts the map";
+    std::set<std::pair<int, int>> places;
+    for (int i = 1; i <= count; ++i) {
+        const MapBox& box = layout.Boxes[i - 1];
+        EXPECT_EQ(box.Chapter, i);
+        EXPECT_TRUE(places.emplace(box.Layer, box.Order).second) << "two chapters at one place";
+        EXPECT_GE(box.X, 0);
+        EXPECT_GE(box.Y, 0);
+        EXPECT_LE(box.X + box.Width, layout.Width);
+        EXPECT_LE(box.Y + box.Height, layout.Height);
+        EXPECT_GT(box.Width, 0);
+        EXPECT_GT(box.Height, 0);
+        EXPECT_EQ(layout.Reached[i], box.Layer < layout.FirstUnreachedLayer);
+    }
+    // Orders within a layer run 0, 1, ... with no gap.
+    for (const auto& [layer, order] : places)
+        if (order > 0) {
+            EXPECT_TRUE(places.count({layer, order - 1})) << layer << "/" << order;
+        }
+    // No two boxes overlap.
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b) {
+            const MapBox& p = layout.Boxes[a];
+            const MapBox& q = layout.Boxes[b];
+            const bool apart = p.X + p.Width <= q.X || q.X + q.Width <= p.X ||
+                               p.Y + p.Height <= q.Y || q.Y + q.Height <= p.Y;
+            EXPECT_TRUE(apart) << "chapters " << a + 1 << " and " << b + 1 << " overlap";
+        }
+    // A link runs down the map unless it is a back link, and each chapter
+    // sits right below the lowest chapter on its side (reached or not) that leads to it
+    // (a longer rank than needed would stretch the map).
+    std::vector<int> lowestAbove(static_cast<size_t>(count) + 1, -1);
+    for (const MapLink& link : layout.Links) {
+        const int from = layout.Boxes[link.From - 1].Layer;
+        const int to = layout.Boxes[link.To - 1].Layer;
+        EXPECT_EQ(link.Span, std::abs(to - from));
+        EXPECT_EQ(link.Back, to <= from) << link.From << "->" << link.To;
+        if (!link.Back && layout.Reached[link.From] == layout.Reached[link.To])
+            lowestAbove[link.To] = std::max(lowestAbove[link.To], from);
+    }
+    for (int i = 1; i <= count; ++i) {
+        const int layer = layout.Boxes[i - 1].Layer;
+        if (lowestAbove[i] >= 0) {
+            EXPECT_EQ(layer, lowestAbove[i] + 1) << "chapter " << i;
+        } else {
+            EXPECT_EQ(layer, layout.Reached[i] ? 0 : layout.FirstUnreachedLayer)
+                << "chapter " << i << " leads nowhere from above";
+        }
+    }
+}
+
+struct LayoutCase {
+    const char* Name;
+    std::vector<Chapter> Chapters;
+    std::vector<int> Layers;
+    std::vector<std::string> Links;
+    std::vector<int> BrokenFrom;
+    int FirstUnreachedLayer;
+};
+
+const std::vector<LayoutCase> Cases = {
+    {"Chain", {{"/a", "/b"}, {"/b", "/c"}, {"/c", "$$$END$$$"}}, {0, 1, 2}, {"1=2", "2=3"}, {}, 3},
+    {"LoopBackToTheStart",  // the link closing the loop is the one drawn back
+     {{"/a", "/b"}, {"/b", "/c"}, {"/c", "/a"}},
+     {0, 1, 2},
+     {"1=2", "2=3", "3^1"},
+     {},
+     3},
+    {"SelfLink", {{"/a", "/a"}}, {0}, {"1^1"}, {}, 1},
+    {"SelfChoiceAmongOthers",  // "ask again" stays on its layer
+     {{"/q", "", "[[q]] [[b]]"}, {"/b", "$$$END$$$"}},
+     {0, 1},
+     {"1^1", "1>2"},
+     {},
+     2},
+    {"LongestPathWins",  // the shortcut to d does not pull d up beside b
+     {{"/a", "", "[[b]] [[d]]"}, {"/b", "/c"}, {"/c", "/d"}, {"/d", "$$$END$$$"}},
+     {0, 1, 2, 3},
+     {"1>2", "1>4", "2=3", "3=4"},
+     {},
+     4},
+    {"LoopInTheMiddle",
+     {{"/a", "/b"}, {"/b", "", "[[c]] [[e]]"}, {"/c", "/d"}, {"/d", "/b"}, {"/e", "$$$END$$$"}},
+     {0, 1, 2, 3, 2},
+     {"1=2", "2>3", "2>5", "3=4", "4^2"},
+     {},
+     4},
+    {"NextToNoChapter", {{"/a", "/nowhere"}}, {0}, {}, {1}, 1},
+    {"EmptyNextIsBroken", {{"/a", "/b"}, {"/b", ""}}, {0, 1}, {"1=2"}, {2}, 2},
+    {"ChoiceToNoChapter",  // the good choice is still drawn
+     {{"/q", "", "[[ghost]] [[b]] [[ghost2]]"}, {"/b", "$$$END$$$"}},
+     {0, 1},
+     {"1>2"},
+     {1},
+     2},
+    {"QuestionWithoutChoicesPlaysNext",
+     {{"/q", "/b", "", Kind::Question}, {"/b", "$$$END$$$"}},
+     {0, 1},
+     {"1=2"},
+     {},
+     2},
+    {"ChoicesOfATextChapterAreNotPlayed",  // the phone ignores them
+     {{"/a", "/c", "[[b]]", Kind::Text}, {"/b", "$$$END$$$"}, {"/c", "$$$END$$$"}},
+     {0, 2, 1},
+     {"1=3"},
+     {},
+     2},
+    {"FoldersInTargets",
+     {{"/q", "", "[[road\\fork]]"}, {"/road/fork", "$$$END$$$"}},
+     {0, 1},
+     {"1>2"},
+     {},
+     2},
+    {"UnreachedChainBelowTheStory",  // its link into the story goes up
+     {{"/a", "$$$END$$$"}, {"/y", "/a"}, {"/x", "/y"}},
+     {0, 2, 1},
+     {"2^1", "3=2"},
+     {},
+     1},
+    {"UnreachedLoop",  // no root: the table's first of it starts it
+     {{"/a", "$$$END$$$"}, {"/x", "/y"}, {"/y", "/x"}},
+     {0, 1, 2},
+     {"2=3", "3^2"},
+     {},
+     1},
+    {"LinksIntoTheFirstChapter",
+     {{"/a", "/b"}, {"/b", "/a"}, {"/c", "/a"}},
+     {0, 1, 2},
+     {"1=2", "2^1", "3^1"},
+     {},
+     2},
+    {"DuplicateChoicesKept",
+     {{"/q", "", "[[b]] [[Again->b]]"}, {"/b", "$$$END$$$"}},
+     {0, 1},
+     {"1>2", "1>2"},
+     {},
+     2},
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.Name; }
+
+class Layout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, RanksLinksAndBrokenChapters) {
+    const LayoutCase& c = GetParam();
+    const auto book = MakeBook(c.Chapters);
+    const StoryLayout layout = LayOutStory(*book);
+    EXPECT_EQ(Layers(layout), c.Layers);
+    EXPECT_EQ(LinkText(layout), c.Links);
+    EXPECT_EQ(layout.BrokenFrom, c.BrokenFrom);
+    EXPECT_EQ(layout.FirstUnreachedLayer, c.FirstUnreachedLayer);
+    ExpectSoundLayout(*book, layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, Layout, testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Layout, EndingsAndSpans) {
+    const auto book =
+        MakeBook({{"/a", "", "[[b]] [[d]]"}, {"/b", "/c"}, {"/c", "/a"}, {"/d", "/$$$end$$$"}});
+    const StoryLayout layout = LayOutStory(*book);
+    EXPECT_EQ(layout.Ending, (std::vector<bool>{false, false, false, false, true}));
+    ASSERT_EQ(layout.Links.size(), 4u);
+    EXPECT_EQ(layout.Links[1].Span, 1);  // a to d
+    EXPECT_EQ(layout.Links[3].Span, 2);  // c back to a
+    EXPECT_EQ(layout.Links[3].Kind, MapLinkKind::Next);
+    EXPECT_EQ(layout.Links[0].Kind, MapLinkKind::Choice);
+}
+
+TEST(Layout, AnEmptyBook) {
+    const auto book = MakeBook({});
+    const StoryLayout layout = LayOutStory(*book);
+    EXPECT_TRUE(layout.Boxes.empty());
+    EXPECT_TRUE(layout.Links.empty());
+}
+
+std::vector<int> LayerRow(const StoryLayout& layout, int layer) {
+    std::vector<const MapBox*> row;
+    for (const MapBox& box : layout.Boxes)
+        if (box.Layer == layer) row.push_back(&box);
+    std::sort(row.begin(), row.end(),
+              [](const MapBox* a, const MapBox* b) { return a->Order < b->Order; });
+    std::vector<int> out;
+    for (const MapBox* box : row) out.push_back(box->Chapter);
+    return out;
+}
+
+bool Adjacent(const std::vector<int>& row, int a, int b) {
+    const auto pa = std::find(row.begin(), row.end(), a) - row.begin();
+    const auto pb = std::find(row.begin(), row.end(), b) - row.begin();
+    return std::abs(pa - pb) == 1;
+}
+
+TEST(Layout, ChoicesOfOneFolderSitSideBySide) {
+    // The choices come mixed; the map groups each folder's chapters.
+    const auto book = MakeBook({{"/start", "", "[[road\\x]] [[wood\\y]] [[road\\z]] [[wood\\w]]"},
+                                {"/road/x", "$$$END$$$"},
+                                {"/wood/y", "$$$END$$$"},
+                                {"/road/z", "$$$END$$$"},
+                                {"/wood/w", "$$$END$$$"}});
+    const StoryLayout layout = LayOutStory(*book);
+    const std::vector<int> row = LayerRow(layout, 1);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_TRUE(Adjacent(row, 2, 4)) << "road";
+    EXPECT_TRUE(Adjacent(row, 3, 5)) << "wood";
+}
+
+TEST(Layout, UnreachedChaptersOfOneFolderSitSideBySide) {
+    const auto book = MakeBook(
+        {{"/a", "$$$END$$$"}, {"/p/1", "$$$END$$$"}, {"/q/1", "$$$END$$$"}, {"/p/2", "$$$END$$$"}});
+    const StoryLayout layout = LayOutStory(*book);
+    const std::vector<int> row = LayerRow(layout, 1);
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_TRUE(Adjacent(row, 2, 4));
+}
+
+TEST(Layout, OrderFollowsTheLayerAbove) {
+    // Two branches: each one's continuation stays under it, so the two
+    // links do not cross.
+    const auto book = MakeBook({{"/s", "", "[[a]] [[b]]"},
+                                {"/a", "/b2"},
+                                {"/b", "/a2"},
+                                {"/a2", "$$$END$$$"},
+                                {"/b2", "$$$END$$$"}});
+    const StoryLayout layout = LayOutStory(*book);
+    const auto x = [&](int chapter) { return layout.Boxes[chapter - 1].X; };
+    EXPECT_EQ(x(2) < x(3), x(5) < x(4));
+}
+
+TEST(Layout, ADeepChainAndATangle) {
+    // 10,000 chapters in one chain: as deep as a book gets, which a
+    // recursive search would not survive; then every chapter leading to
+    // three others, some missing, some itself.
+    std::vector<Chapter> chain;
+    for (int i = 0; i < MaxTags; ++i)
+        chain.push_back({"/c" + std::to_string(i),
+                         i + 1 < MaxTags ? "/c" + std::to_string(i + 1) : "$$$END$$$"});
+    const auto deep = MakeBook(chain);
+    const StoryLayout deepLayout = LayOutStory(*deep);
+    EXPECT_EQ(deepLayout.Boxes.back().Layer, MaxTags - 1);
+    EXPECT_EQ(deepLayout.FirstUnreachedLayer, MaxTags);
+
+    std::vector<Chapter> tangle;
+    unsigned seed = 1251;
+    auto draw = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(below));
+    };
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        std::string choices;
+        for (int k = 0; k < 3; ++k)
+            choices +=
+                "[[f" + std::to_string(draw(5)) + "\\c" + std::to_string(draw(count + 20)) + "]]\n";
+        tangle.push_back({"/f" + std::to_string(draw(5)) + "/c" + std::to_string(i), "$$$END$$$",
+                          i % 4 ? choices : ""});
+    }
+    const auto book = MakeBook(tangle);
+    const StoryLayout layout = LayOutStory(*book);
+    ExpectSoundLayout(*book, layout);
+    EXPECT_FALSE(layout.BrokenFrom.empty());
+}
+
+struct EditCase {
+    const char* Name;
+    Chapter Before, After;
+    bool Changes;
+};
+
+const std::vector<EditCase> Edits = {
+    {"SameChapter", {"/a", "/b"}, {"/a", "/b"}, false},
+    {"NewCaption", {"/q", "", "[[Go->b]]"}, {"/q", "", "Text\n[[Run->b]]"}, false},
+    {"NewNext", {"/a", "/b"}, {"/a", "/c"}, true},
+    {"NewTarget", {"/q", "", "[[b]]"}, {"/q", "", "[[c]]"}, true},
+    {"ChoiceAdded", {"/q", "", "[[b]]"}, {"/q", "", "[[b]] [[c]]"}, true},
+    {"NextOfAQuestionWithChoices", {"/q", "/x", "[[b]]"}, {"/q", "/y", "[[b]]"}, false},
+    {"ChoicesOfATextChapter",
+     {"/a", "/b", "[[x]]", Kind::Text},
+     {"/a", "/b", "[[y]]", Kind::Text},
+     false},
+    {"BecomesAQuestion",
+     {"/a", "/b", "[[c]]", Kind::Text},
+     {"/a", "/b", "[[c]]", Kind::Question},
+     true},
+    {"NewId", {"/a", "/b"}, {"/z", "/b"}, true},
+    {"NowAnEnding", {"/a", "/b"}, {"/a", "$$$END$$$"}, true},
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.Name; }
+
+class Edit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(Edit, ChangesLayout) {
+    const EditCase& c = GetParam();
+    const auto before = MakeBook({c.Before});
+    auto after = MakeBook({c.After});
+    after->Tags[1].Splash = "/another.png";  // a picture never moves a box
+    EXPECT_EQ(ChangesLayout(before->Tags[1], after->Tags[1]), c.Changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chapters, Edit, testing::ValuesIn(Edits),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace xq
