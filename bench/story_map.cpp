@@ -2,7 +2,8 @@
 // times the story map: the layout alone, View, Story map until the map is
 // painted, the worst frame of a pan and zoom from the whole book down to
 // one chapter (each frame rendered into a 1280x800 picture), and the worst
-// selection change with its repaint.  The last line holds the figures.
+// selection change with its repaint.  The last line holds the figures;
+// XQ_BENCH_FRAMES=1 prints every frame on the way.
 
 #include <QApplication>
 #include <QImage>
@@ -39,7 +40,10 @@ double Frame(xq::ui::TStoryMapView* view, QImage& image) {
     QPainter painter(&image);
     view->render(&painter, QRectF(image.rect()), view->viewport()->rect());
     painter.end();
-    return MsSince(start);
+    const double ms = MsSince(start);
+    if (qEnvironmentVariableIsSet("XQ_BENCH_FRAMES"))
+        std::fprintf(stderr, "zoom %.4f: %.1f ms\n", view->Zoom(), ms);
+    return ms;
 }
 
 }  // namespace

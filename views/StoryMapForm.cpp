@@ -303,6 +303,13 @@ void TStoryMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
         QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
     QRectF exposed = option->exposedRect;
     if (exposed.isEmpty()) exposed = boundingRect();
+    // Rendering into a picture exposes the whole item: only what lands on
+    // the picture is painted.
+    if (const QPaintDevice* device = painter->device()) {
+        bool invertible = false;
+        const QTransform toItem = painter->worldTransform().inverted(&invertible);
+        if (invertible) exposed &= toItem.mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
     painter->setRenderHint(QPainter::Antialiasing, lod >= kIdLod);
     PaintLinks(painter, exposed, lod);
     PaintBoxes(painter, exposed, lod);
