@@ -26,6 +26,7 @@
 #include "views/ImportReportForm.h"
 #include "views/ProblemsForm.h"
 #include "views/StatisticsForm.h"
+#include "views/StoryMapForm.h"
 
 #ifndef XQ_VERSION
 #define XQ_VERSION "0.0.0"
@@ -142,6 +143,7 @@ TForm1::TForm1(QWidget* parent)
     ProblemsForm = new TProblemsForm(*book_, this);
     StatisticsForm = new TStatisticsForm(*book_, this);
     ImportReportForm = new TImportReportForm(this);
+    StoryMapForm = new TStoryMapForm(*book_, this);
 
     // No resizing: neither by the borders nor by maximising.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -152,6 +154,9 @@ TForm1::TForm1(QWidget* parent)
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(ProblemsForm, &TProblemsForm::chapterChosen, this, [](int tagIndex) {
+        if (Form2) Form2->ShowChapter(tagIndex);
+    });
+    connect(StoryMapForm, &TStoryMapForm::chapterChosen, this, [](int tagIndex) {
         if (Form2) Form2->ShowChapter(tagIndex);
     });
 }
@@ -176,6 +181,8 @@ void TForm1::CreateMenu() {
     Project1->addSeparator();
     CheckBook1 = AddItem(Project1, QStringLiteral("Check book"), QKeySequence(Qt::Key_F9));
     Statistics1 = AddItem(Project1, QStringLiteral("Statistics"));
+    View1 = MainMenu1->addMenu(QStringLiteral("View"));
+    StoryMap1 = AddItem(View1, QStringLiteral("Story map"), QKeySequence(Qt::CTRL | Qt::Key_M));
     Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
     About1 = AddItem(Help1, QStringLiteral("About"));
 
@@ -189,6 +196,7 @@ void TForm1::CreateMenu() {
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
     connect(Statistics1, &QAction::triggered, this, [this] { Statistics1Click(); });
+    connect(StoryMap1, &QAction::triggered, this, [this] { StoryMap1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
@@ -327,6 +335,10 @@ void TForm1::Statistics1Click() {
     });
 }
 
+void TForm1::StoryMap1Click() {
+    Guarded([this] { StoryMapForm->ShowMap(); });
+}
+
 void TForm1::BookEdited() {
     Guarded([this] { RefreshCheck(false); });
 }
@@ -341,6 +353,7 @@ void TForm1::RefreshCheck(bool loaded) {
         if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(std::move(problems));
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
+    StoryMapForm->BookChanged();
 }
 
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {

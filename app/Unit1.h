@@ -31,6 +31,7 @@ namespace xq::ui {
 class TImportReportForm;
 class TProblemsForm;
 class TStatisticsForm;
+class TStoryMapForm;
 }  // namespace xq::ui
 
 // The main window: the chapter list, the convert button, the progress and
@@ -60,6 +61,8 @@ public:
     QAction* Properties1;
     QAction* CheckBook1;
     QAction* Statistics1;
+    QMenu* View1;
+    QAction* StoryMap1;
     QMenu* Help1;
     QAction* About1;
     QAction* Import1;
@@ -69,6 +72,7 @@ public:
     xq::ui::TProblemsForm* ProblemsForm;
     xq::ui::TStatisticsForm* StatisticsForm;
     xq::ui::TImportReportForm* ImportReportForm;
+    xq::ui::TStoryMapForm* StoryMapForm;
 
     // Turns a story file's bytes into a project (xq::ImportStory); the
     // tests put their own in place.  Throws xq::ImportError.
@@ -95,6 +99,7 @@ public:
     void Properties1Click();
     void CheckBook1Click();
     void Statistics1Click();
+    void StoryMap1Click();
     void About1Click();
     void Import1Click();
     void ExportTwee1Click();

@@ -11,7 +11,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   libxml2-dev libxml2-utils libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev
-  qt6-base-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-liberation2
   openjdk-17-jdk-headless ecj
   zip unzip time python3
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file

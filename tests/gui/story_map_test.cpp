@@ -1,0 +1,459 @@
+// The story map window: how it is opened, what it draws of the book (boxes,
+// links, problems), navigation, selection, the double click into the
+// chapter editor, following the book, and the exported pictures.  Positions
+// are read from the map's own layout, never assumed.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolBar>
+#include <cmath>
+
+#include "GuiTestSupport.h"
+#include "dialogs/Unit2.h"
+#include "views/StoryMapForm.h"
+
+using namespace xq;
+using ui::ChapterMark;
+
+namespace {
+
+ui::TStoryMapForm* MapForm() { return Form1->StoryMapForm; }
+
+// Chapter ids the map shows, in table order.
+QStringList MapIds() {
+    QStringList ids;
+    const std::vector<ui::MapChapter>& chapters = MapForm()->Map->Data().Chapters;
+    for (size_t i = 1; i < chapters.size(); ++i) ids << chapters[i].Id;
+    return ids;
+}
+
+int IndexOfId(const QString& id) { return int(MapIds().indexOf(id)) + 1; }
+
+QPointF ViewCentre() { return MapForm()->View->Centre(); }
+
+// The chapter's box, scrolled into view, in viewport coordinates.
+QPoint BoxOnScreen(int chapter) {
+    ui::TStoryMapView* view = MapForm()->View;
+    view->SetZoom(1);
+    view->centerOn(MapForm()->Map->BoxRect(chapter).center());
+    return view->mapFromScene(MapForm()->Map->BoxRect(chapter).center());
+}
+
+// A book of `count` chapters "/c1".."/cN" in a chain; the first is a
+// question whose choices go to the second and to the last, so that one
+// link crosses the whole book.
+std::string ChainBook(int count) {
+    std::string xml = "<book>\n<project name=\"Chain\" dir=\"out\" splashdir=\"\" bgmusic=\"\"/>\n";
+    for (int i = 1; i <= count; ++i) {
+        const std::string next = i == count ? "$$$END$$$" : "c" + std::to_string(i + 1);
+        const bool question = i == 1;
+        xml += "<chapter id=\"c" + std::to_string(i) + "\" type=\"" +
+               (question ? "Question" : "None") + "\" splash=\"\" next=\"" + next + "\">";
+        xml += question ? "[[On->c2]] [[Leap->c" + std::to_string(count) + "]]" : "Text.";
+        xml += "</chapter>\n";
+    }
+    return xml + "</book>\n";
+}
+
+// The map at scale 1 as a picture, so that marks can be looked at.
+QImage Render() {
+    ui::TStoryMapItem* map = MapForm()->Map;
+    QImage image(map->boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    MapForm()->View->scene()->render(&painter, QRectF(image.rect()), map->boundingRect());
+    return image;
+}
+
+}  // namespace
+
+class StoryMapTest : public QObject, private test::WindowsFixture {
+    Q_OBJECT
+private slots:
+    void init() { Start(); }
+    void cleanup() { Stop(); }
+
+    void menuItemAndShortcut() {
+        QCOMPARE(Form1->View1->title(), QStringLiteral("View"));
+        QCOMPARE(Form1->StoryMap1->text(), QStringLiteral("Story map"));
+        QCOMPARE(Form1->StoryMap1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(Form1->MainMenu1->actions().contains(Form1->View1->menuAction()));
+        Open(WriteBook());
+        QVERIFY(!MapForm()->isVisible());
+        QTest::keyClick(Form1, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(MapForm()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        QCOMPARE(MapIds(), (QStringList{"/start", "/road/fork", "/end"}));
+        QVERIFY(MapForm()->Map->Paints > 0);
+        // The first map shows the whole book.
+        const QRectF seen =
+            MapForm()->View->mapToScene(MapForm()->View->viewport()->rect()).boundingRect();
+        QVERIFY(seen.adjusted(-1, -1, 1, 1).contains(MapForm()->Map->boundingRect()));
+    }
+
+    // Nothing loaded, or a failed load: an empty map, never the old table.
+    void emptyMapWithoutABook() {
+        Form1->StoryMap1->trigger();
+        QVERIFY(MapIds().isEmpty());
+        Open(WriteBook());
+        QCOMPARE(MapIds().size(), 3);
+        test::WriteBytes(dir->File("bad.xml"), "not xml <");
+        Open(dir->File("bad.xml"));
+        QVERIFY(MapIds().isEmpty());
+    }
+
+    void doubleClickOpensTheChapter_data() {
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("the first") << 1 << "/start";
+        QTest::newRow("a question") << 2 << "/road/fork";
+        QTest::newRow("the last") << 3 << "/end";
+    }
+    void doubleClickOpensTheChapter() {
+        QFETCH(int, chapter);
+        QFETCH(QString, id);
+        Open(WriteBook());
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        const QPoint at = BoxOnScreen(chapter);
+        QWidget* viewport = MapForm()->View->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form2->TagIndex, chapter);
+        QCOMPARE(Form2->Edit3->text(), id);
+        QCOMPARE(MapForm()->Map->Selected(), chapter);
+    }
+
+    void doubleClickBesideTheBoxesOpensNothing() {
+        Open(WriteBook());
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapView* view = MapForm()->View;
+        view->SetZoom(1);
+        view->centerOn(MapForm()->Map->BoxRect(1).topLeft());
+        const QPoint beside =
+            view->mapFromScene(MapForm()->Map->BoxRect(1).topLeft() - QPointF(10, 10));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, beside);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, beside);
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(MapForm()->Map->Selected(), 0);
+    }
+
+    // Whatever changes the table, the map shows the new state, keeps the
+    // centre and the zoom, and a map hidden meanwhile is up to date when
+    // shown again.
+    void mapFollowsTheBook_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("a bigger book opened") << "open" << false;
+        QTest::newRow("an id renamed by Apply") << "rename" << false;
+        QTest::newRow("an id renamed while the map is closed") << "rename" << true;
+        QTest::newRow("a bigger book while the map is closed") << "open" << true;
+    }
+    void mapFollowsTheBook() {
+        QFETCH(QString, change);
+        QFETCH(bool, hidden);
+        if (change == "open") {
+            test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(100)));
+            Open(dir->File("chain.xml"));
+        } else {
+            Open(WriteBook());
+        }
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapView* view = MapForm()->View;
+        view->SetZoom(0.7);
+        view->centerOn(MapForm()->Map->BoxRect(2).center() + QPointF(3, 5));
+        const QPointF centre = ViewCentre();
+        if (hidden) MapForm()->close();
+
+        QStringList expected;
+        if (change == "open") {
+            test::WriteBytes(dir->File("longer.xml"), test::Cp1251Xml(ChainBook(300)));
+            Open(dir->File("longer.xml"));
+            for (int i = 1; i <= 300; ++i) expected << QStringLiteral("/c%1").arg(i);
+        } else {
+            Form2->ShowChapter(2);
+            Form2->Edit3->setText(QStringLiteral("/road/split"));
+            Form2->Button2->click();
+            expected = QStringList{"/start", "/road/split", "/end"};
+        }
+        if (hidden) Form1->StoryMap1->trigger();
+        QCOMPARE(MapIds(), expected);
+        QCOMPARE(view->Zoom(), 0.7);
+        QVERIFY((ViewCentre() - centre).manhattanLength() < 2);
+    }
+
+    // Whatever form the author types the id in, the chapter is selected
+    // and comes to the middle of the view.
+    void goToChapter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("chapter");  // 0: no such chapter
+        QTest::newRow("the table's form") << "/road/fork" << 2;
+        QTest::newRow("without the slash") << "road/fork" << 2;
+        QTest::newRow("as the book writes it") << "road\\fork" << 2;
+        QTest::newRow("with blanks around") << "  end " << 3;
+        QTest::newRow("no such chapter") << "/nowhere" << 0;
+        QTest::newRow("ids are case-sensitive") << "/END" << 0;
+    }
+    void goToChapter() {
+        QFETCH(QString, typed);
+        QFETCH(int, chapter);
+        Open(WriteBook());
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        MapForm()->SelectChapter(1);
+        MapForm()->View->Fit();
+
+        // Ctrl+G, the id, Enter, as the author does it.
+        QTest::keyClick(MapForm(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(MapForm()->GoToBar->isVisible());
+        QVERIFY(MapForm()->GoToEdit->hasFocus());
+        QTest::keyClicks(MapForm()->GoToEdit, typed);
+        QTest::keyClick(MapForm()->GoToEdit, Qt::Key_Return);
+
+        if (chapter == 0) {
+            QCOMPARE(MapForm()->Map->Selected(), 1);
+            QVERIFY(MapForm()->StatusPanel->text().startsWith("No chapter"));
+            return;
+        }
+        QCOMPARE(MapForm()->Map->Selected(), chapter);
+        const QPointF box = MapForm()->Map->BoxRect(chapter).center();
+        QVERIFY2((ViewCentre() - box).manhattanLength() < 2, "the chapter is in the middle");
+        QVERIFY(MapForm()->View->Zoom() >= 1);  // close enough to read it
+    }
+
+    // A click selects a chapter and lights up the chapters at the other
+    // ends of its links, both ways; a click beside every box clears it.
+    void clickSelectsWithNeighbours() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(5)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapItem* map = MapForm()->Map;
+        QWidget* viewport = MapForm()->View->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, BoxOnScreen(IndexOfId("/c2")));
+        QCOMPARE(map->Selected(), 2);
+        QVERIFY(map->IsNeighbour(1));  // leads to it
+        QVERIFY(map->IsNeighbour(3));  // it leads there
+        QVERIFY(!map->IsNeighbour(4));
+        QVERIFY(!map->IsNeighbour(5));
+        QVERIFY(MapForm()->StatusPanel->text().contains("/c2"));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, BoxOnScreen(5));
+        QCOMPARE(map->Selected(), 5);
+        QVERIFY(map->IsNeighbour(4) && map->IsNeighbour(1));
+        QVERIFY(!map->IsNeighbour(2));
+
+        const QPoint beside =
+            MapForm()->View->mapFromScene(map->BoxRect(5).topLeft() - QPointF(10, 10));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, beside);
+        QCOMPARE(map->Selected(), 0);
+        QVERIFY(!map->IsNeighbour(4));
+    }
+
+    // A long link is drawn whole only while one of its ends is selected:
+    // otherwise the map of a big book drowns in arrows.
+    void longLinksOnlyForTheSelection() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(40)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        ui::TStoryMapItem* map = MapForm()->Map;
+        const std::vector<MapLink>& links = map->Data().Layout.Links;
+        size_t leap = links.size(), shortLink = links.size();
+        for (size_t k = 0; k < links.size(); ++k) {
+            if (links[k].From == 1 && links[k].To == 40) leap = k;
+            if (links[k].From == 20 && links[k].To == 21 && links[k].Span <= 1) shortLink = k;
+        }
+        QVERIFY(leap < links.size());
+        QVERIFY(links[leap].Span > 2);
+        QVERIFY(!map->IsDrawnWhole(leap));
+        map->Select(1);
+        QVERIFY(map->IsDrawnWhole(leap));
+        map->Select(40);
+        QVERIFY(map->IsDrawnWhole(leap));
+        map->Select(20);
+        QVERIFY(!map->IsDrawnWhole(leap));
+        if (shortLink < links.size()) {
+            map->Select(0);
+            QVERIFY(map->IsDrawnWhole(shortLink));
+        }
+    }
+
+    // Every box is found by a point inside it, and no box by a point in a
+    // gap: the grid behind hit tests misses nothing and invents nothing.
+    void hitTestsFindEveryBox() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(300)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        ui::TStoryMapItem* map = MapForm()->Map;
+        for (int k = 1; k <= 300; ++k) {
+            const QRectF box = map->BoxRect(k);
+            QCOMPARE(map->ChapterAt(box.center()), k);
+            QCOMPARE(map->ChapterAt(box.topLeft() + QPointF(0.5, 0.5)), k);
+            QCOMPARE(map->ChapterAt(box.bottomRight() - QPointF(0.5, 0.5)), k);
+        }
+        QCOMPARE(map->ChapterAt(QPointF(-5, -5)), 0);
+        QCOMPARE(map->ChapterAt(map->boundingRect().bottomRight() + QPointF(5, 5)), 0);
+    }
+
+    void zoomAndFit() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(200)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapView* view = MapForm()->View;
+        view->SetZoom(1);
+        QTest::keyClick(view, Qt::Key_Plus);
+        QVERIFY(view->Zoom() > 1);
+        QTest::keyClick(view, Qt::Key_Minus);
+        QTest::keyClick(view, Qt::Key_Minus);
+        QVERIFY(view->Zoom() < 1);
+        // Arrows pan.
+        view->SetZoom(2);
+        const QPointF zoomedCentre = ViewCentre();
+        QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY(ViewCentre().x() > zoomedCentre.x());
+
+        MapForm()->Fit1->trigger();
+        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+        QVERIFY(seen.adjusted(-1, -1, 1, 1).contains(MapForm()->Map->boundingRect()));
+    }
+
+    // A click in the minimap brings that part of the book into view.
+    void minimapMovesTheView() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(400)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapView* view = MapForm()->View;
+        view->SetZoom(1);
+        view->centerOn(MapForm()->Map->boundingRect().topLeft());
+        QWidget* minimap = view->Minimap;
+        QVERIFY(minimap->isVisible());
+        const QPointF topLeft = ViewCentre();
+        QTest::mouseClick(minimap, Qt::LeftButton, {}, minimap->rect().center());
+        const QPointF middle = view->MapArea().center();
+        QVERIFY((ViewCentre() - middle).manhattanLength() <
+                (topLeft - middle).manhattanLength() / 4);
+    }
+
+    // Each chapter shows the worst of its problems in the whole-book
+    // check; a broken choice link (a broken next fails the load) ends in a
+    // marker; a chapter no reader reaches is greyed.
+    void problemsOnTheMap() {
+        test::WriteBytes(dir->File("broken.xml"),
+                         test::Cp1251Xml("<book>\n<project name=\"B\" dir=\"out\" splashdir=\"\" "
+                                         "bgmusic=\"\"/>\n"
+                                         "<chapter id=\"start\" type=\"Question\" splash=\"\" "
+                                         "next=\"$$$END$$$\">[[Go->nowhere]]</chapter>\n"
+                                         "<chapter id=\"island\" type=\"None\" splash=\"\" "
+                                         "next=\"$$$END$$$\">Alone.</chapter>\n"
+                                         "</book>\n"));
+        Open(dir->File("broken.xml"));
+        Form1->StoryMap1->trigger();
+        ui::TStoryMapItem* map = MapForm()->Map;
+        QCOMPARE(MapIds(), (QStringList{"/start", "/island"}));
+        const std::vector<Problem> problems = CheckBook(Form1->Book(), DefaultCheckOptions());
+        for (int k = 1; k <= 2; ++k) {
+            ChapterMark worst = ChapterMark::None;
+            for (const Problem& p : problems)
+                if (p.ChapterId == Form1->Book().Tags[k].Id)
+                    worst = p.Level == Severity::Error   ? ChapterMark::Error
+                            : worst == ChapterMark::None ? ChapterMark::Warning
+                                                         : worst;
+            QCOMPARE(map->Data().Chapters[size_t(k)].Mark, worst);
+        }
+        QCOMPARE(map->Data().Chapters[1].Mark, ChapterMark::Error);  // the broken link
+        QCOMPARE(map->Data().Layout.BrokenFrom, std::vector<int>{1});
+        QVERIFY(!map->Data().Chapters[1].Unreachable);
+        QVERIFY(map->Data().Chapters[2].Unreachable);
+        QVERIFY(map->Data().Layout.Ending[2]);
+
+        // And the marks are drawn where the author sees them.
+        const QImage image = Render();
+        auto colourNear = [&](QPointF at) { return image.pixelColor(at.toPoint()); };
+        const QRectF start = map->BoxRect(1), island = map->BoxRect(2);
+        QCOMPARE(colourNear(start.topRight() + QPointF(-8, 8)), QColor(0xdc, 0x26, 0x26));
+        QCOMPARE(colourNear(QPointF(start.center().x() + start.width() / 4, start.bottom() + 10)),
+                 QColor(0xdc, 0x26, 0x26));  // the broken link's stem
+        QCOMPARE(colourNear(island.topLeft() + QPointF(island.width() / 2, island.height() - 4)),
+                 QColor(0xe5, 0xe7, 0xeb));  // greyed
+    }
+
+    void exportWritesPictures_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("PNG") << "png"
+                             << "map.png"
+                             << "map.png";
+        QTest::newRow("PNG, the extension added") << "png"
+                                                  << "map"
+                                                  << "map.png";
+        QTest::newRow("SVG") << "svg"
+                             << "map.svg"
+                             << "map.svg";
+        QTest::newRow("SVG, the extension added") << "svg"
+                                                  << "map"
+                                                  << "map.svg";
+    }
+    void exportWritesPictures() {
+        QFETCH(QString, format);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        Open(WriteBook());
+        Form1->StoryMap1->trigger();
+        prompts->Choose(dir->File(chosen.toStdString()));
+        prompts->boxes.clear();
+        (format == "png" ? MapForm()->ExportPng1 : MapForm()->ExportSvg1)->trigger();
+        QCOMPARE(prompts->boxes, QStringList());
+        QCOMPARE(prompts->dialogs.last().kind, ui::TFileDialog::Kind::Save);
+        const QString path = QString::fromStdString(dir->File(written.toStdString()));
+        QVERIFY(QFile::exists(path));
+        if (format == "png") {
+            const QImage image(path, "PNG");
+            QVERIFY(!image.isNull());
+            const QSizeF map = MapForm()->View->MapArea().size();
+            QCOMPARE(image.size(),
+                     QSize(int(std::ceil(map.width())), int(std::ceil(map.height()))));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray svg = file.readAll();
+            QVERIFY(svg.contains("<svg"));
+            QVERIFY(svg.contains("</svg>"));
+            QVERIFY(svg.contains("road/fork"));  // the ids are text in the picture
+        }
+    }
+
+    // A file that cannot be written is reported, and a cancelled dialog
+    // writes nothing.
+    void exportFailures() {
+        Open(WriteBook());
+        Form1->StoryMap1->trigger();
+        prompts->boxes.clear();
+        prompts->Choose(dir->File("no/such/folder/map.png"));
+        MapForm()->ExportPng1->trigger();
+        QCOMPARE(prompts->boxes.size(), 1);
+        QVERIFY(prompts->boxes[0].startsWith("Error: Cannot export the map"));
+        QVERIFY(prompts->details.last().contains("no/such/folder/map.png"));
+
+        prompts->Cancel();
+        MapForm()->ExportSvg1->trigger();
+        QCOMPARE(prompts->boxes.size(), 1);
+        QVERIFY(QDir(QString::fromStdString(dir->Path()))
+                    .entryList(QDir::Files)
+                    .filter("svg")
+                    .isEmpty());
+    }
+};
+
+XQ_GUI_TEST_MAIN(StoryMapTest)
+#include "story_map_test.moc"

@@ -1,0 +1,839 @@
+#include "views/StoryMapForm.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleOptionGraphicsItem>
+#include <QSvgGenerator>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "check/ChoiceLinks.h"
+#include "check/StoryGraph.h"
+#include "dialogs/FormStyle.h"
+#include "dialogs/Text.h"
+#include "views/ProblemsForm.h"
+
+namespace xq::ui {
+
+namespace {
+
+// Links crossing more layers than this are long: stubs unless selected.
+constexpr int kShortSpan = 2;
+constexpr double kStub = 22;        // map units
+constexpr double kMapMargin = 40;   // around the boxes
+constexpr double kFontSize = 12;    // map units
+constexpr double kMinZoom = 0.002;  // a book of any size fits
+constexpr double kMaxZoom = 4;
+
+// Levels of detail (device pixels per map unit).
+constexpr double kOutlineLod = 0.08;  // boxes get outlines, links arrowheads
+constexpr double kIdLod = 0.35;       // ids are readable
+constexpr double kTextLod = 0.9;      // the first line and the picture too
+
+// Exported pictures stay within what image viewers open.
+constexpr double kMaxPngSide = 8192;
+constexpr double kMaxPngPixels = 40e6;
+
+const QColor kBoxFill(0xff, 0xff, 0xff);
+const QColor kQuestionFill(0xdb, 0xea, 0xfe);
+const QColor kUnreachableFill(0xe5, 0xe7, 0xeb);
+const QColor kNeighbourFill(0xfe, 0xf9, 0xc3);
+const QColor kBoxLine(0x6b, 0x72, 0x80);
+const QColor kQuestionLine(0x25, 0x63, 0xeb);
+const QColor kGrey(0x9c, 0xa3, 0xaf);
+const QColor kText(0x11, 0x18, 0x27);
+const QColor kErrorColor(0xdc, 0x26, 0x26);
+const QColor kWarningColor(0xf5, 0x9e, 0x0b);
+const QColor kLinkColor(0x9c, 0xa3, 0xaf);
+const QColor kBackLinkColor(0xa7, 0x8b, 0xfa);
+const QColor kSelectedColor(0x1d, 0x4e, 0xd8);
+const QColor kEndColor(0x11, 0x18, 0x27);
+
+QPen Cosmetic(const QColor& color, double width = 1) {
+    QPen pen(color, width);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+QString FirstLineOf(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    size_t end = text.find_first_of("\r\n", begin);
+    return ToQString(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin))
+        .trimmed();
+}
+
+QString FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return ToQString(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+QPointF Centre(const MapBox& box) { return {box.X + box.Width / 2, box.Y + box.Height / 2}; }
+
+// Where a link leaves one box and enters the other: bottom to top going
+// down, top to bottom going up, side to side within a layer.
+QLineF LinkLine(const MapBox& from, const MapBox& to) {
+    const QPointF a = Centre(from), b = Centre(to);
+    if (to.Y >= from.Y + from.Height) return {a.x(), from.Y + from.Height, b.x(), to.Y};
+    if (to.Y + to.Height <= from.Y) return {a.x(), from.Y, b.x(), to.Y + to.Height};
+    if (b.x() >= a.x()) return {from.X + from.Width, a.y(), to.X, b.y()};
+    return {from.X, a.y(), to.X + to.Width, b.y()};
+}
+
+QLineF Part(const QLineF& line, bool atStart) {
+    const double length = line.length();
+    if (length <= 2 * kStub) return line;
+    const QPointF step = (line.p2() - line.p1()) * (kStub / length);
+    return atStart ? QLineF(line.p1(), line.p1() + step) : QLineF(line.p2() - step, line.p2());
+}
+
+QRectF Bounds(const QLineF& line) { return QRectF(line.p1(), line.p2()).normalized(); }
+
+void AddArrowhead(std::vector<QLineF>& lines, const QLineF& line) {
+    const double length = line.length();
+    if (length < 1) return;
+    const QPointF dir = (line.p2() - line.p1()) / length;
+    const QPointF side(-dir.y(), dir.x());
+    const QPointF tip = line.p2();
+    lines.emplace_back(tip, tip - dir * 8 + side * 4);
+    lines.emplace_back(tip, tip - dir * 8 - side * 4);
+}
+
+void DrawLines(QPainter* painter, const std::vector<QLineF>& lines, const QPen& pen) {
+    if (lines.empty()) return;
+    painter->setPen(pen);
+    painter->drawLines(lines.data(), int(lines.size()));
+}
+
+void DrawRects(QPainter* painter, const std::vector<QRectF>& rects, const QPen& pen,
+               const QBrush& brush) {
+    if (rects.empty()) return;
+    painter->setPen(pen);
+    painter->setBrush(brush);
+    painter->drawRects(rects.data(), int(rects.size()));
+}
+
+// The id as the table has it, from what an author types: "/road/fork",
+// "road/fork" or "road\fork".
+std::string TableId(const QString& typed) {
+    std::string id = ToCp1251(typed.trimmed());
+    if (!id.empty() && id[0] == '/') id.erase(0, 1);
+    return TargetId(id);
+}
+
+void Commit(QSaveFile& file, const QString& fileName) {
+    if (!file.commit())
+        throw std::runtime_error(ToNativeFileName(fileName) + ": " +
+                                 file.errorString().toStdString());
+}
+
+}  // namespace
+
+StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems) {
+    StoryMapData data;
+    if (book.ErrorFlag || !book.XMLDocument1.HasDocument() || book.TagCount == 0) return data;
+    data.Layout = LayOutStory(book);
+    data.Chapters.resize(size_t(book.TagCount) + 1);
+    const StoryGraph graph = BuildStoryGraph(book);
+    const std::vector<int> steps = StepsFrom(graph, 1);
+    for (int i = 1; i <= book.TagCount; ++i) {
+        const TMyTag& tag = book.Tags[size_t(i)];
+        MapChapter& chapter = data.Chapters[size_t(i)];
+        chapter.Id = ToQString(tag.Id);
+        chapter.FirstLine = FirstLineOf(tag.Text);
+        chapter.Picture = FileNameOf(tag.Splash);
+        chapter.Question = tag.IsQuestion;
+        chapter.Unreachable = steps[size_t(i)] < 0;
+    }
+    for (const Problem& problem : problems) {
+        if (problem.ChapterId.empty()) continue;
+        const int i = graph.Find(problem.ChapterId);
+        if (i == 0) continue;
+        ChapterMark& mark = data.Chapters[size_t(i)].Mark;
+        if (problem.Level == Severity::Error)
+            mark = ChapterMark::Error;
+        else if (mark == ChapterMark::None)
+            mark = ChapterMark::Warning;
+    }
+    return data;
+}
+
+// ---------------------------------------------------------------- grid
+
+void TMapGrid::Build(const StoryLayout& layout) {
+    layout_ = &layout;
+    double widest = 1, highest = 1;
+    for (const MapBox& box : layout.Boxes) {
+        widest = std::max(widest, box.Width);
+        highest = std::max(highest, box.Height);
+    }
+    reachX_ = widest / 2;
+    reachY_ = highest / 2;
+    // About four boxes across a cell: a frame of one chapter touches a few
+    // cells, a frame of the whole book a few thousand.
+    cell_ = 4 * std::max(widest, highest);
+    columns_ = std::max(1, int(std::ceil(layout.Width / cell_)) + 1);
+    rows_ = std::max(1, int(std::ceil(layout.Height / cell_)) + 1);
+    cells_.assign(size_t(columns_) * size_t(rows_), {});
+    for (const MapBox& box : layout.Boxes) {
+        const QPointF c = Centre(box);
+        const int col = std::clamp(int(c.x() / cell_), 0, columns_ - 1);
+        const int row = std::clamp(int(c.y() / cell_), 0, rows_ - 1);
+        cells_[size_t(row) * size_t(columns_) + size_t(col)].push_back(box.Chapter);
+    }
+}
+
+std::vector<int> TMapGrid::Query(const QRectF& area) const {
+    std::vector<int> found;
+    if (!layout_ || cells_.empty()) return found;
+    // A box whose centre lies in a neighbouring cell may still reach in.
+    const QRectF reach = area.adjusted(-reachX_, -reachY_, reachX_, reachY_);
+    const int col0 = std::clamp(int(std::floor(reach.left() / cell_)), 0, columns_ - 1);
+    const int col1 = std::clamp(int(std::floor(reach.right() / cell_)), 0, columns_ - 1);
+    const int row0 = std::clamp(int(std::floor(reach.top() / cell_)), 0, rows_ - 1);
+    const int row1 = std::clamp(int(std::floor(reach.bottom() / cell_)), 0, rows_ - 1);
+    for (int row = row0; row <= row1; ++row)
+        for (int col = col0; col <= col1; ++col)
+            for (int chapter : cells_[size_t(row) * size_t(columns_) + size_t(col)]) {
+                const MapBox& box = layout_->Boxes[size_t(chapter - 1)];
+                if (QRectF(box.X, box.Y, box.Width, box.Height).intersects(area))
+                    found.push_back(chapter);
+            }
+    return found;
+}
+
+int TMapGrid::At(const QPointF& point) const {
+    if (!layout_) return 0;
+    for (int chapter : Query(QRectF(point, QSizeF(0.01, 0.01)))) {
+        const MapBox& box = layout_->Boxes[size_t(chapter - 1)];
+        if (QRectF(box.X, box.Y, box.Width, box.Height).contains(point)) return chapter;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- item
+
+TStoryMapItem::TStoryMapItem() {
+    setFlag(ItemUsesExtendedStyleOption);  // the exposed rectangle is painted, no more
+}
+
+void TStoryMapItem::SetData(StoryMapData data) {
+    prepareGeometryChange();
+    data_ = std::move(data);
+    const StoryLayout& layout = data_.Layout;
+    grid_.Build(layout);
+    const size_t count = data_.Chapters.size();
+    shapes_.clear();
+    shapes_.reserve(layout.Links.size());
+    linksOf_.assign(count, {});
+    for (size_t k = 0; k < layout.Links.size(); ++k) {
+        const MapLink& link = layout.Links[k];
+        LinkShape shape;
+        shape.Whole =
+            LinkLine(layout.Boxes[size_t(link.From - 1)], layout.Boxes[size_t(link.To - 1)]);
+        shape.Long = link.Span > kShortSpan;
+        shape.Tail = Part(shape.Whole, true);
+        shape.Head = Part(shape.Whole, false);
+        shape.Bounds = Bounds(shape.Whole).adjusted(-8, -8, 8, 8);
+        shapes_.push_back(shape);
+        linksOf_[size_t(link.From)].push_back(int(k));
+        if (link.To != link.From) linksOf_[size_t(link.To)].push_back(int(k));
+    }
+    elidedIds_.assign(count, QString());
+    selected_ = 0;
+    neighbour_.assign(count, 0);
+    update();
+}
+
+QRectF TStoryMapItem::boundingRect() const {
+    return QRectF(0, 0, data_.Layout.Width, data_.Layout.Height);
+}
+
+QRectF TStoryMapItem::BoxRect(int chapter) const {
+    if (chapter <= 0 || size_t(chapter) > data_.Layout.Boxes.size()) return {};
+    const MapBox& box = data_.Layout.Boxes[size_t(chapter - 1)];
+    return {box.X, box.Y, box.Width, box.Height};
+}
+
+void TStoryMapItem::Select(int chapter) {
+    if (chapter < 0 || size_t(chapter) >= data_.Chapters.size()) chapter = 0;
+    if (chapter == selected_) return;
+    if (selected_)
+        for (int k : linksOf_[size_t(selected_)]) {
+            neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 0;
+            neighbour_[size_t(data_.Layout.Links[size_t(k)].To)] = 0;
+        }
+    selected_ = chapter;
+    if (selected_)
+        for (int k : linksOf_[size_t(selected_)]) {
+            neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 1;
+            neighbour_[size_t(data_.Layout.Links[size_t(k)].To)] = 1;
+        }
+    update();
+}
+
+bool TStoryMapItem::IsNeighbour(int chapter) const {
+    return chapter > 0 && size_t(chapter) < neighbour_.size() && neighbour_[size_t(chapter)] &&
+           chapter != selected_;
+}
+
+bool TStoryMapItem::IsDrawnWhole(size_t link) const {
+    if (link >= shapes_.size()) return false;
+    const MapLink& l = data_.Layout.Links[link];
+    return !shapes_[link].Long || (selected_ && (l.From == selected_ || l.To == selected_));
+}
+
+void TStoryMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+    ++Paints;
+    const double lod =
+        QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
+    QRectF exposed = option->exposedRect;
+    if (exposed.isEmpty()) exposed = boundingRect();
+    // Rendering into a picture exposes the whole item: only what lands on
+    // the picture is painted.
+    if (const QPaintDevice* device = painter->device()) {
+        bool invertible = false;
+        const QTransform toItem = painter->worldTransform().inverted(&invertible);
+        if (invertible) exposed &= toItem.mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
+    painter->setRenderHint(QPainter::Antialiasing, lod >= kIdLod);
+    PaintLinks(painter, exposed, lod);
+    PaintBoxes(painter, exposed, lod);
+}
+
+void TStoryMapItem::PaintLinks(QPainter* painter, const QRectF& exposed, double lod) const {
+    const bool heads = lod >= kOutlineLod;
+    std::vector<QLineF> forward, back, chosen;
+    for (size_t k = 0; k < shapes_.size(); ++k) {
+        const LinkShape& shape = shapes_[k];
+        const MapLink& link = data_.Layout.Links[k];
+        const bool ofSelection = selected_ && (link.From == selected_ || link.To == selected_);
+        if (ofSelection) {
+            chosen.push_back(shape.Whole);
+            if (heads) AddArrowhead(chosen, shape.Whole);
+            continue;
+        }
+        std::vector<QLineF>& into = link.Back ? back : forward;
+        if (!shape.Long) {
+            if (!shape.Bounds.intersects(exposed)) continue;
+            into.push_back(shape.Whole);
+            if (heads) AddArrowhead(into, shape.Whole);
+            continue;
+        }
+        if (Bounds(shape.Tail).adjusted(-1, -1, 1, 1).intersects(exposed))
+            into.push_back(shape.Tail);
+        if (Bounds(shape.Head).adjusted(-8, -8, 8, 8).intersects(exposed)) {
+            into.push_back(shape.Head);
+            if (heads) AddArrowhead(into, shape.Head);
+        }
+    }
+    DrawLines(painter, forward, Cosmetic(kLinkColor));
+    DrawLines(painter, back, Cosmetic(kBackLinkColor));
+    DrawLines(painter, chosen, Cosmetic(kSelectedColor, 2));
+}
+
+void TStoryMapItem::PaintBoxes(QPainter* painter, const QRectF& exposed, double lod) {
+    const std::vector<int> visible = grid_.Query(exposed);
+    const StoryLayout& layout = data_.Layout;
+    const bool outlines = lod >= kOutlineLod;
+    // One batch per look; a box with a problem shows it by its fill when
+    // the map is too small for the mark.
+    std::vector<QRectF> plain, questions, unreachable, neighbours, errors, warnings, selected;
+    std::vector<QRectF> errorMarks, warningMarks, endings;
+    std::vector<QLineF> broken;
+    for (int chapter : visible) {
+        const MapBox& box = layout.Boxes[size_t(chapter - 1)];
+        const MapChapter& c = data_.Chapters[size_t(chapter)];
+        const QRectF rect(box.X, box.Y, box.Width, box.Height);
+        if (chapter == selected_)
+            selected.push_back(rect);
+        else if (neighbour_[size_t(chapter)])
+            neighbours.push_back(rect);
+        else if (!outlines && c.Mark == ChapterMark::Error)
+            errors.push_back(rect);
+        else if (!outlines && c.Mark == ChapterMark::Warning)
+            warnings.push_back(rect);
+        else if (c.Unreachable)
+            unreachable.push_back(rect);
+        else if (c.Question)
+            questions.push_back(rect);
+        else
+            plain.push_back(rect);
+        if (!outlines) continue;
+        const QRectF mark(box.X + box.Width - 14, box.Y + 2, 12, 12);
+        if (c.Mark == ChapterMark::Error) errorMarks.push_back(mark);
+        if (c.Mark == ChapterMark::Warning) warningMarks.push_back(mark);
+        if (size_t(chapter) < layout.Ending.size() && layout.Ending[size_t(chapter)])
+            endings.push_back(QRectF(box.X + box.Width - 34, box.Y + box.Height - 13, 32, 11));
+    }
+    if (outlines)
+        for (int chapter : layout.BrokenFrom) {
+            const QRectF rect = BoxRect(chapter);
+            const QPointF foot(rect.center().x() + rect.width() / 4, rect.bottom());
+            const QPointF end = foot + QPointF(0, 18);
+            if (!QRectF(foot, end).adjusted(-6, -6, 6, 6).intersects(exposed)) continue;
+            broken.emplace_back(foot, end);
+            broken.emplace_back(end + QPointF(-5, -5), end + QPointF(5, 5));
+            broken.emplace_back(end + QPointF(-5, 5), end + QPointF(5, -5));
+        }
+
+    const QPen none(Qt::NoPen);
+    const QPen line = outlines ? Cosmetic(kBoxLine) : none;
+    DrawRects(painter, plain, line, kBoxFill);
+    DrawRects(painter, questions, outlines ? Cosmetic(kQuestionLine) : none, kQuestionFill);
+    DrawRects(painter, unreachable, outlines ? Cosmetic(kGrey) : none, kUnreachableFill);
+    DrawRects(painter, errors, none, kErrorColor);
+    DrawRects(painter, warnings, none, kWarningColor);
+    DrawRects(painter, neighbours, outlines ? Cosmetic(kSelectedColor, 2) : none, kNeighbourFill);
+    DrawRects(painter, selected, Cosmetic(kSelectedColor, 3), kNeighbourFill);
+    DrawRects(painter, errorMarks, none, kErrorColor);
+    DrawRects(painter, warningMarks, none, kWarningColor);
+    DrawRects(painter, endings, none, kEndColor);
+    DrawLines(painter, broken, Cosmetic(kErrorColor, 2));
+    if (lod < kIdLod) return;
+
+    // Text only when it can be read, so only for the few boxes in view.
+    QFont font = painter->font();
+    font.setPixelSize(int(kFontSize));
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    QFont small = font;
+    small.setPixelSize(8);
+    for (int chapter : visible) {
+        const MapBox& box = layout.Boxes[size_t(chapter - 1)];
+        const MapChapter& c = data_.Chapters[size_t(chapter)];
+        QString& id = elidedIds_[size_t(chapter)];
+        const QString shown = (c.Question ? QStringLiteral("? ") : QString()) + c.Id;
+        if (id.isNull()) id = metrics.elidedText(shown, Qt::ElideMiddle, box.Width - 22);
+        painter->setPen(c.Unreachable ? kGrey : kText);
+        painter->drawText(QRectF(box.X + 4, box.Y + 2, box.Width - 20, 15),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, id);
+        if (lod >= kTextLod) {
+            painter->setPen(kGrey);
+            painter->drawText(QRectF(box.X + 4, box.Y + 17, box.Width - 8, 14),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c.FirstLine);
+            if (!c.Picture.isEmpty())
+                painter->drawText(QRectF(box.X + 4, box.Y + 31, box.Width - 40, 14),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  QStringLiteral("▣ ") + c.Picture);
+        }
+        if (size_t(chapter) < layout.Ending.size() && layout.Ending[size_t(chapter)]) {
+            painter->setFont(small);
+            painter->setPen(Qt::white);
+            painter->drawText(QRectF(box.X + box.Width - 34, box.Y + box.Height - 13, 32, 11),
+                              Qt::AlignCenter, QStringLiteral("END"));
+            painter->setFont(font);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- minimap
+
+TStoryMinimap::TStoryMinimap(TStoryMapView* view, QWidget* parent) : QWidget(parent), view_(view) {
+    setFixedSize(180, 130);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("The whole map: click or drag to move the view"));
+}
+
+void TStoryMinimap::Redraw() {
+    picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    picture_.fill(QColor(0xf9, 0xfa, 0xfb));
+    QPainter painter(&picture_);
+    const QRectF source = view_->MapArea();
+    if (!source.isEmpty()) view_->scene()->render(&painter, PictureRect(), source);
+    update();
+}
+
+QRectF TStoryMinimap::PictureRect() const {
+    const QRectF source = view_->MapArea();
+    if (source.isEmpty()) return rect();
+    const double scale = std::min(width() / source.width(), height() / source.height());
+    const QSizeF size(source.width() * scale, source.height() * scale);
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+void TStoryMinimap::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (picture_.size() != size()) Redraw();
+    painter.drawImage(0, 0, picture_);
+    const QRectF source = view_->MapArea();
+    if (!source.isEmpty()) {
+        const QRectF picture = PictureRect();
+        const double scale = picture.width() / source.width();
+        const QRectF seen = view_->mapToScene(view_->viewport()->rect()).boundingRect();
+        const QRectF frame((seen.left() - source.left()) * scale + picture.left(),
+                           (seen.top() - source.top()) * scale + picture.top(),
+                           seen.width() * scale, seen.height() * scale);
+        painter.setPen(QPen(kSelectedColor, 1));
+        painter.setBrush(QColor(0x25, 0x63, 0xeb, 40));
+        painter.drawRect(frame.intersected(QRectF(rect())).adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(kBoxLine);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TStoryMinimap::CentreAt(const QPointF& at) {
+    const QRectF source = view_->MapArea();
+    const QRectF picture = PictureRect();
+    if (source.isEmpty() || picture.isEmpty()) return;
+    const double scale = picture.width() / source.width();
+    view_->centerOn(source.left() + (at.x() - picture.left()) / scale,
+                    source.top() + (at.y() - picture.top()) / scale);
+}
+
+void TStoryMinimap::mousePressEvent(QMouseEvent* event) { CentreAt(event->position()); }
+
+void TStoryMinimap::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) CentreAt(event->position());
+}
+
+// ---------------------------------------------------------------- view
+
+TStoryMapView::TStoryMapView(QGraphicsScene* scene, TStoryMapItem* map, QWidget* parent)
+    : QGraphicsView(scene, parent), map_(map) {
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setBackgroundBrush(QColor(0xf9, 0xfa, 0xfb));
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    Minimap = new TStoryMinimap(this, this);
+}
+
+void TStoryMapView::SetMapArea(const QRectF& area) {
+    mapArea_ = area;
+    ReachBeyondTheMap();
+}
+
+void TStoryMapView::ReachBeyondTheMap() {
+    const double zoom = Zoom();
+    const double dx = viewport()->width() / 2.0 / zoom, dy = viewport()->height() / 2.0 / zoom;
+    setSceneRect(mapArea_.adjusted(-dx, -dy, dx, dy));
+}
+
+QPointF TStoryMapView::Centre() const {
+    return viewportTransform().inverted().map(
+        QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void TStoryMapView::SetZoom(double zoom) {
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    const QPointF centre = Centre();
+    setTransform(QTransform::fromScale(zoom, zoom));
+    ReachBeyondTheMap();
+    centerOn(centre);
+    Minimap->update();
+}
+
+void TStoryMapView::ZoomBy(double factor) { SetZoom(Zoom() * factor); }
+
+void TStoryMapView::Fit() {
+    const QRectF whole = mapArea_;
+    if (whole.isEmpty()) return;
+    const QSize room = viewport()->size();
+    SetZoom(std::min(room.width() / whole.width(), room.height() / whole.height()));
+    centerOn(whole.center());
+}
+
+void TStoryMapView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y();
+    if (steps == 0) return QGraphicsView::wheelEvent(event);
+    // The point under the mouse stays under it.
+    const QPointF before = mapToScene(event->position().toPoint());
+    ZoomBy(std::pow(1.0015, steps));
+    const QPointF after = mapToScene(event->position().toPoint());
+    const QPointF centre = Centre() + (before - after);
+    centerOn(centre);
+    event->accept();
+}
+
+void TStoryMapView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomBy(1.25);
+            return;
+        case Qt::Key_Minus:
+            ZoomBy(0.8);
+            return;
+        default:
+            QGraphicsView::keyPressEvent(event);  // the arrows scroll
+    }
+}
+
+void TStoryMapView::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+    QGraphicsView::mousePressEvent(event);
+}
+
+void TStoryMapView::mouseReleaseEvent(QMouseEvent* event) {
+    QGraphicsView::mouseReleaseEvent(event);
+    // A click, not the end of a drag: it selects.
+    if (event->button() == Qt::LeftButton &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() < 4)
+        emit chapterClicked(map_->ChapterAt(mapToScene(event->position().toPoint())));
+}
+
+void TStoryMapView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int chapter = map_->ChapterAt(mapToScene(event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && chapter > 0)
+        emit chapterDoubleClicked(chapter);
+    else
+        QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void TStoryMapView::scrollContentsBy(int dx, int dy) {
+    QGraphicsView::scrollContentsBy(dx, dy);
+    Minimap->update();
+    emit viewMoved();
+}
+
+void TStoryMapView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    ReachBeyondTheMap();
+    const QRect inner = viewport()->geometry();
+    Minimap->move(inner.right() - Minimap->width() - 8, inner.bottom() - Minimap->height() - 8);
+    Minimap->raise();
+}
+
+// ---------------------------------------------------------------- window
+
+TStoryMapForm::TStoryMapForm(const TBook& book, QWidget* parent)
+    : QMainWindow(parent, Qt::Window),
+      PngDialog(TFileDialog::Kind::Save, QStringLiteral("PNG pictures|*.png|All files|*.*")),
+      SvgDialog(TFileDialog::Kind::Save, QStringLiteral("SVG pictures|*.svg|All files|*.*")),
+      book_(book) {
+    setWindowTitle(QStringLiteral("Story map"));
+    setFont(FormFont());
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    scene_ = new QGraphicsScene(this);
+    scene_->setItemIndexMethod(QGraphicsScene::NoIndex);  // one item: the map has its own grid
+    Map = new TStoryMapItem;
+    scene_->addItem(Map);
+    View = new TStoryMapView(scene_, Map, this);
+    setCentralWidget(View);
+
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    ExportPng1 = File1->addAction(QStringLiteral("Export as PNG..."));
+    ExportSvg1 = File1->addAction(QStringLiteral("Export as SVG..."));
+    File1->addSeparator();
+    Close1 = File1->addAction(QStringLiteral("Close"));
+    Close1->setShortcut(QKeySequence(Qt::Key_Escape));
+    View1 = menuBar()->addMenu(QStringLiteral("View"));
+    ZoomIn1 = View1->addAction(QStringLiteral("Zoom in"));
+    ZoomIn1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    ZoomOut1 = View1->addAction(QStringLiteral("Zoom out"));
+    ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    Fit1 = View1->addAction(QStringLiteral("Whole book"));
+    Fit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    View1->addSeparator();
+    GoTo1 = View1->addAction(QStringLiteral("Go to chapter..."));
+    GoTo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    GoToBar = addToolBar(QStringLiteral("Go to chapter"));
+    GoToBar->setMovable(false);
+    GoToBar->addWidget(new QLabel(QStringLiteral(" Go to chapter: ")));
+    GoToEdit = new QLineEdit;
+    GoToEdit->setPlaceholderText(QStringLiteral("/road/fork"));
+    GoToEdit->setMinimumWidth(220);
+    GoToBar->addWidget(GoToEdit);
+    GoToBar->hide();
+
+    StatusPanel = new QLabel;
+    statusBar()->addWidget(StatusPanel, 1);
+    statusBar()->setSizeGripEnabled(true);
+    resize(900, 640);
+
+    connect(ExportPng1, &QAction::triggered, this, [this] { ExportPng1Click(); });
+    connect(ExportSvg1, &QAction::triggered, this, [this] { ExportSvg1Click(); });
+    connect(Close1, &QAction::triggered, this, &QWidget::close);
+    connect(ZoomIn1, &QAction::triggered, View, [this] { View->ZoomBy(1.25); });
+    connect(ZoomOut1, &QAction::triggered, View, [this] { View->ZoomBy(0.8); });
+    connect(Fit1, &QAction::triggered, View, [this] { View->Fit(); });
+    connect(GoTo1, &QAction::triggered, this, [this] { GoTo1Click(); });
+    connect(GoToEdit, &QLineEdit::returnPressed, this, [this] {
+        if (GoToChapter(GoToEdit->text())) View->setFocus();
+    });
+    connect(View, &TStoryMapView::chapterClicked, this, [this](int c) { SelectChapter(c); });
+    connect(View, &TStoryMapView::chapterDoubleClicked, this, [this](int chapter) {
+        SelectChapter(chapter);
+        emit chapterChosen(chapter);
+    });
+}
+
+void TStoryMapForm::BookChanged() {
+    stale_ = true;
+    if (isVisible()) Rebuild();
+}
+
+void TStoryMapForm::Rebuild() {
+    const QPointF centre = View->Centre();
+    const double zoom = View->Zoom();
+    const QString selectedId =
+        Map->Selected() ? Map->Data().Chapters[size_t(Map->Selected())].Id : QString();
+
+    Map->SetData(MapBook(book_, CheckLoadedBook(book_)));
+    View->SetMapArea(MapRect());
+    stale_ = false;
+    // The author stays where they were: same centre, same zoom, the same
+    // chapter selected if it is still there.
+    if (!selectedId.isEmpty()) {
+        const std::vector<MapChapter>& chapters = Map->Data().Chapters;
+        for (size_t i = 1; i < chapters.size(); ++i)
+            if (chapters[i].Id == selectedId) Map->Select(int(i));
+    }
+    if (fitPending_ && View->isVisible() && !Map->Data().Chapters.empty()) {
+        fitPending_ = false;
+        View->Fit();
+    } else {
+        View->SetZoom(zoom);
+        View->centerOn(centre);
+    }
+    View->Minimap->Redraw();
+    ShowCounts();
+}
+
+void TStoryMapForm::ShowMap() {
+    show();
+    raise();
+    activateWindow();
+    if (stale_) Rebuild();
+}
+
+void TStoryMapForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (fitPending_ && !Map->Data().Chapters.empty()) {
+        fitPending_ = false;
+        View->Fit();
+    }
+}
+
+QRectF TStoryMapForm::MapRect() const {
+    return Map->boundingRect().adjusted(-kMapMargin, -kMapMargin, kMapMargin, kMapMargin);
+}
+
+void TStoryMapForm::ShowCounts() {
+    const StoryMapData& data = Map->Data();
+    const size_t chapters = data.Layout.Boxes.size();
+    QString text =
+        QStringLiteral("%1 chapters, %2 links").arg(chapters).arg(data.Layout.Links.size());
+    if (!data.Layout.BrokenFrom.empty())
+        text += QStringLiteral(", %1 with broken links").arg(data.Layout.BrokenFrom.size());
+    if (Map->Selected())
+        text += QStringLiteral("  |  ") + data.Chapters[size_t(Map->Selected())].Id;
+    StatusPanel->setText(text);
+}
+
+void TStoryMapForm::SelectChapter(int chapter) {
+    Map->Select(chapter);
+    ShowCounts();
+}
+
+bool TStoryMapForm::GoToChapter(const QString& id) {
+    const std::string wanted = TableId(id);
+    const std::vector<MapChapter>& chapters = Map->Data().Chapters;
+    const QString shown = ToQString(wanted);
+    for (size_t i = 1; i < chapters.size(); ++i) {
+        if (chapters[i].Id != shown) continue;
+        SelectChapter(int(i));
+        // Close enough to read the chapter's box.
+        if (View->Zoom() < 1) View->SetZoom(1);
+        View->centerOn(Map->BoxRect(int(i)).center());
+        return true;
+    }
+    StatusPanel->setText(QStringLiteral("No chapter %1").arg(shown));
+    return false;
+}
+
+void TStoryMapForm::GoTo1Click() {
+    GoToBar->show();
+    GoToEdit->setFocus();
+    GoToEdit->selectAll();
+}
+
+void TStoryMapForm::WritePng(const QString& fileName) const {
+    const QRectF source = MapRect();
+    const double scale = std::min({1.0, kMaxPngSide / source.width(), kMaxPngSide / source.height(),
+                                   std::sqrt(kMaxPngPixels / (source.width() * source.height()))});
+    QImage image(std::max(1, int(std::ceil(source.width() * scale))),
+                 std::max(1, int(std::ceil(source.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        scene_->render(&painter, QRectF(image.rect()), source);
+    }
+    QSaveFile file(fileName);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image))
+        throw std::runtime_error(
+            ToNativeFileName(fileName) + ": " +
+            (file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString())
+                .toStdString());
+    Commit(file, fileName);
+}
+
+void TStoryMapForm::WriteSvg(const QString& fileName) const {
+    const QRectF source = MapRect();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(ToNativeFileName(fileName) + ": " +
+                                 file.errorString().toStdString());
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(source.size().toSize());
+    svg.setViewBox(QRectF(QPointF(0, 0), source.size()));
+    svg.setTitle(windowTitle());
+    {
+        QPainter painter(&svg);
+        scene_->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+    }
+    Commit(file, fileName);
+}
+
+namespace {
+
+// A picture name without an extension gets the one its format has.
+QString WithSuffix(const QString& fileName, const QString& suffix) {
+    return QFileInfo(fileName).suffix().isEmpty() ? fileName + QLatin1Char('.') + suffix : fileName;
+}
+
+}  // namespace
+
+void TStoryMapForm::ExportPng1Click() {
+    if (!PngDialog.Execute(this)) return;
+    try {
+        WritePng(WithSuffix(PngDialog.FileName, QStringLiteral("png")));
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, MessageKind::Error, QStringLiteral("Cannot export the map"),
+                       QString::fromStdString(e.what()));
+    }
+}
+
+void TStoryMapForm::ExportSvg1Click() {
+    if (!SvgDialog.Execute(this)) return;
+    try {
+        WriteSvg(WithSuffix(SvgDialog.FileName, QStringLiteral("svg")));
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, MessageKind::Error, QStringLiteral("Cannot export the map"),
+                       QString::fromStdString(e.what()));
+    }
+}
+
+}  // namespace xq::ui

@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QLineF>
+#include <QMainWindow>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+#include "check/BookCheck.h"
+#include "dialogs/Prompts.h"
+#include "map/StoryLayout.h"
+#include "model/Book.h"
+
+class QAction;
+class QGraphicsScene;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+
+namespace xq::ui {
+
+enum class ChapterMark { None, Warning, Error };
+
+// What the map shows of one chapter, converted for the screen once per
+// book so that painting never converts.
+struct MapChapter {
+    QString Id;
+    QString FirstLine;  // of its text
+    QString Picture;    // the file name alone
+    bool Question = false;
+    bool Unreachable = false;  // from the first chapter
+    ChapterMark Mark = ChapterMark::None;
+};
+
+// Everything the map draws, computed from the book without a window.
+struct StoryMapData {
+    StoryLayout Layout;
+    std::vector<MapChapter> Chapters;  // index 0 unused, as in the table
+};
+
+StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems);
+
+// The boxes by the cell of a coarse grid their centre falls in: what a
+// frame or a click touches is looked up in a few cells, never in all
+// 10,000 boxes.
+class TMapGrid {
+public:
+    void Build(const StoryLayout& layout);
+    // Chapters whose boxes meet the rectangle.
+    std::vector<int> Query(const QRectF& area) const;
+    // The chapter whose box holds the point, 0 for none.
+    int At(const QPointF& point) const;
+
+private:
+    const StoryLayout* layout_ = nullptr;
+    double cell_ = 1;
+    int columns_ = 0, rows_ = 0;
+    double reachX_ = 0, reachY_ = 0;  // half the widest and highest box
+    std::vector<std::vector<int>> cells_;
+};
+
+// The whole book as one item: boxes and links are painted in batches
+// (drawRects, drawLines) with as much detail as the zoom lets the author
+// read.  Long links are drawn whole only for the selected chapter; other
+// chapters show short stubs at both ends.
+class TStoryMapItem : public QGraphicsItem {
+public:
+    TStoryMapItem();
+
+    void SetData(StoryMapData data);
+    const StoryMapData& Data() const { return data_; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    int ChapterAt(const QPointF& point) const { return grid_.At(point); }
+    QRectF BoxRect(int chapter) const;
+
+    // 0 clears the selection.
+    void Select(int chapter);
+    int Selected() const { return selected_; }
+    // A chapter at the other end of one of the selected chapter's links.
+    bool IsNeighbour(int chapter) const;
+    // Whether the link with this index is drawn end to end now.
+    bool IsDrawnWhole(size_t link) const;
+
+    int Paints = 0;  // frames painted, for the benchmark and the tests
+
+private:
+    struct LinkShape {
+        QLineF Whole;
+        QLineF Tail, Head;  // the stubs of a long link
+        QRectF Bounds;
+        bool Long = false;
+    };
+    void PaintLinks(QPainter* painter, const QRectF& exposed, double lod) const;
+    void PaintBoxes(QPainter* painter, const QRectF& exposed, double lod);
+
+    StoryMapData data_;
+    TMapGrid grid_;
+    std::vector<LinkShape> shapes_;
+    std::vector<std::vector<int>> linksOf_;  // link indices by chapter
+    std::vector<QString> elidedIds_;         // filled as boxes come into view
+    int selected_ = 0;
+    std::vector<char> neighbour_;
+};
+
+class TStoryMapView;
+
+// A small picture of the whole map with the part in view framed; a click
+// or a drag there moves the view.
+class TStoryMinimap : public QWidget {
+    Q_OBJECT
+public:
+    TStoryMinimap(TStoryMapView* view, QWidget* parent);
+    // Draws the picture of the map again (after the book changed).
+    void Redraw();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QRectF PictureRect() const;
+    void CentreAt(const QPointF& at);
+
+    TStoryMapView* view_;
+    QImage picture_;
+};
+
+class TStoryMapView : public QGraphicsView {
+    Q_OBJECT
+public:
+    TStoryMapView(QGraphicsScene* scene, TStoryMapItem* map, QWidget* parent);
+
+    TStoryMinimap* Minimap;
+
+    // The map with its margin; the scene reaches half a window beyond it,
+    // so that any chapter, even one in a corner, can be centred.
+    void SetMapArea(const QRectF& area);
+    const QRectF& MapArea() const { return mapArea_; }
+
+    double Zoom() const { return transform().m11(); }
+    // The point of the map in the middle of the window, unrounded: an edit
+    // that keeps the view must not move it a pixel each time.
+    QPointF Centre() const;
+    void SetZoom(double zoom);
+    void ZoomBy(double factor);
+    // The whole book in view.
+    void Fit();
+
+signals:
+    void chapterClicked(int chapter);  // 0: a click beside every box
+    void chapterDoubleClicked(int chapter);
+    void viewMoved();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ReachBeyondTheMap();
+
+    TStoryMapItem* map_;
+    QRectF mapArea_;
+    QPoint pressedAt_;
+};
+
+// The story map window: the book as a graph of chapters and links.
+class TStoryMapForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TStoryMapForm(const TBook& book, QWidget* parent = nullptr);
+
+    QMenu* File1;
+    QAction* ExportPng1;
+    QAction* ExportSvg1;
+    QAction* Close1;
+    QMenu* View1;
+    QAction* ZoomIn1;
+    QAction* ZoomOut1;
+    QAction* Fit1;
+    QAction* GoTo1;
+    QToolBar* GoToBar;
+    QLineEdit* GoToEdit;
+    QLabel* StatusPanel;
+    TStoryMapItem* Map;
+    TStoryMapView* View;
+    TFileDialog PngDialog;
+    TFileDialog SvgDialog;
+
+    // The book changed: the map follows it now when shown, or when next
+    // shown; the centre and the zoom stay where the author left them.
+    void BookChanged();
+    // Lays the book out again and shows it.
+    void Rebuild();
+    // Shows the map, laid out afresh if the book changed while hidden.
+    void ShowMap();
+
+    // Centres the chapter with this id (as written in the book or in the
+    // table's form) and selects it; false when the book has no such chapter.
+    bool GoToChapter(const QString& id);
+    void SelectChapter(int chapter);
+
+    // The map as a picture file; throws std::runtime_error naming the file.
+    void WritePng(const QString& fileName) const;
+    void WriteSvg(const QString& fileName) const;
+
+    void ExportPng1Click();
+    void ExportSvg1Click();
+    void GoTo1Click();
+
+signals:
+    // The chapter Tags[tagIndex] is to be opened in the chapter editor.
+    void chapterChosen(int tagIndex);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QRectF MapRect() const;
+    void ShowCounts();
+
+    const TBook& book_;
+    QGraphicsScene* scene_;
+    bool stale_ = true;
+    bool fitPending_ = true;  // the first book shown is fitted to the window
+};
+
+}  // namespace xq::ui
