@@ -143,10 +143,11 @@ void Commit(QSaveFile& file, const QString& fileName) {
 
 }  // namespace
 
-StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems) {
+StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
+                     const StoryLayout* keep) {
     StoryMapData data;
     if (book.ErrorFlag || !book.XMLDocument1.HasDocument() || book.TagCount == 0) return data;
-    data.Layout = LayOutStory(book);
+    data.Layout = keep ? *keep : LayOutStory(book);
     data.Chapters.resize(size_t(book.TagCount) + 1);
     const StoryGraph graph = BuildStoryGraph(book);
     const std::vector<int> steps = StepsFrom(graph, 1);
@@ -170,6 +171,13 @@ StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems) {
             mark = ChapterMark::Warning;
     }
     return data;
+}
+
+bool LayoutStillHolds(const std::vector<TMyTag>& laidOut, const TBook& book) {
+    if (laidOut.size() != size_t(book.TagCount) + 1) return false;
+    for (int i = 1; i <= book.TagCount; ++i)
+        if (ChangesLayout(laidOut[size_t(i)], book.Tags[size_t(i)])) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- grid
@@ -687,7 +695,11 @@ void TStoryMapForm::Rebuild() {
     const QString selectedId =
         Map->Selected() ? Map->Data().Chapters[size_t(Map->Selected())].Id : QString();
 
-    Map->SetData(MapBook(book_, CheckLoadedBook(book_)));
+    const bool keep = !Map->Data().Chapters.empty() && LayoutStillHolds(laidOut_, book_);
+    StoryMapData data =
+        MapBook(book_, CheckLoadedBook(book_), keep ? &Map->Data().Layout : nullptr);
+    laidOut_.assign(book_.Tags.begin(), book_.Tags.begin() + book_.TagCount + 1);
+    Map->SetData(std::move(data));
     View->SetMapArea(MapRect());
     stale_ = false;
     // The author stays where they were: same centre, same zoom, the same

@@ -42,7 +42,14 @@ struct StoryMapData {
     std::vector<MapChapter> Chapters;  // index 0 unused, as in the table
 };
 
-StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems);
+// keep: a layout of the same chapters and links to use instead of laying
+// the book out again.
+StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
+                     const StoryLayout* keep = nullptr);
+
+// Whether a layout made for the chapters `laidOut` (index 0 unused) still
+// holds for the book: the same chapters, with the same ids and links.
+bool LayoutStillHolds(const std::vector<TMyTag>& laidOut, const TBook& book);
 
 // The boxes by the cell of a coarse grid their centre falls in: what a
 // frame or a click touches is looked up in a few cells, never in all
@@ -202,7 +209,9 @@ public:
     // The book changed: the map follows it now when shown, or when next
     // shown; the centre and the zoom stay where the author left them.
     void BookChanged();
-    // Lays the book out again and shows it.
+    // Shows the book as it is now: laid out again unless every id and
+    // every chapter's links stayed as they were (an edit of a text or a
+    // picture keeps every box where it is).
     void Rebuild();
     // Shows the map, laid out afresh if the book changed while hidden.
     void ShowMap();
@@ -232,6 +241,8 @@ private:
     void ShowCounts();
 
     const TBook& book_;
+    // The chapters as they stood at the last layout.
+    std::vector<TMyTag> laidOut_;
     QGraphicsScene* scene_;
     bool stale_ = true;
     bool fitPending_ = true;  // the first book shown is fitted to the window

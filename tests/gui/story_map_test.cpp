@@ -190,6 +190,45 @@ private slots:
         QVERIFY((ViewCentre() - centre).manhattanLength() < 2);
     }
 
+    // An edit that leaves every id and every chapter's links where they
+    // were keeps each box in place; anything else lays the book out again.
+    void layoutKeptForLocalEdits_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("a text without links changed") << "text" << true;
+        QTest::newRow("a choice's caption changed") << "caption" << true;
+        QTest::newRow("a picture changed") << "picture" << true;
+        QTest::newRow("a choice's target changed") << "target" << false;
+        QTest::newRow("a next changed") << "next" << false;
+        QTest::newRow("an id renamed") << "id" << false;
+        QTest::newRow("a chapter added") << "added" << false;
+    }
+    void layoutKeptForLocalEdits() {
+        QFETCH(QString, edit);
+        QFETCH(bool, holds);
+        auto book = std::make_unique<TBook>();
+        auto add = [&book](const char* id, const char* next, const char* text, bool question) {
+            TMyTag& tag = book->Tags[size_t(++book->TagCount)];
+            tag.Id = id;
+            tag.Next = next;
+            tag.Splash = "/";
+            tag.Text = text;
+            tag.IsQuestion = question;
+        };
+        add("/a", "/b", "Go.", false);
+        add("/b", "$$$END$$$", "[[Left->c]] [[Right->a]]", true);
+        add("/c", "$$$END$$$", "End.", false);
+        const std::vector<TMyTag> laidOut(book->Tags.begin(), book->Tags.begin() + 4);
+        if (edit == "text") book->Tags[1].Text = "Went.";
+        if (edit == "caption") book->Tags[2].Text = "[[To the left->c]] [[Right->a]]";
+        if (edit == "picture") book->Tags[3].Splash = "/c.png";
+        if (edit == "target") book->Tags[2].Text = "[[Left->a]] [[Right->a]]";
+        if (edit == "next") book->Tags[1].Next = "/c";
+        if (edit == "id") book->Tags[3].Id = "/d";
+        if (edit == "added") add("/d", "$$$END$$$", "", false);
+        QCOMPARE(ui::LayoutStillHolds(laidOut, *book), holds);
+    }
+
     // Whatever form the author types the id in, the chapter is selected
     // and comes to the middle of the view.
     void goToChapter_data() {
