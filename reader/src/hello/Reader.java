@@ -47,6 +47,7 @@ final class Reader implements CommandListener {
         } catch (Throwable e) {
             // Out of memory or a phone's odd refusal: say so rather than
             // leave a blank screen; the first screen built may be the culprit.
+            book = null; // gives its memory back for the message
             chapter = null;
             screen = null;
             if (screens == null) {
