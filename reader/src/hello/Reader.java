@@ -11,6 +11,10 @@ import javax.microedition.lcdui.Image;
  * Leads the reader through the book: opens chapters, follows "Далее" and the
  * choices, and keeps the reading position. A chapter that cannot be shown
  * gets a short alert and the reader stays where it is.
+ *
+ * Writing the record store is slow and wears the phone's flash, so the
+ * position is saved every few pages and whenever the application is paused
+ * or closed, not on every page turn.
  */
 final class Reader implements CommandListener {
     private final MainMidlet midlet;
@@ -25,6 +29,11 @@ final class Reader implements CommandListener {
     private Choices choices;
     private ChoiceGroup choiceList;
     private String savedId;
+    /** The chapter on the screen; null on any other screen. */
+    private String position;
+    private int unsavedPages;
+
+    static final int PAGES_BETWEEN_SAVES = 5;
 
     Reader(MainMidlet midlet) {
         this.midlet = midlet;
@@ -33,6 +42,22 @@ final class Reader implements CommandListener {
     }
 
     void start() {
+        try {
+            begin();
+        } catch (Throwable e) {
+            // Out of memory or a phone's odd refusal: say so rather than
+            // leave a blank screen; the first screen built may be the culprit.
+            book = null; // gives its memory back for the message
+            chapter = null;
+            screen = null;
+            if (screens == null) {
+                screens = new Screens(null, this, false);
+            }
+            show(screens.problem("Не удалось открыть книгу."));
+        }
+    }
+
+    private void begin() {
         music = Music.open(resources);
         if (music != null) {
             music.play();
@@ -48,11 +73,12 @@ final class Reader implements CommandListener {
         if (savedId != null && book.contains(savedId) && !savedId.equals(book.firstId())) {
             show(screens.resume());
         } else {
-            open(book.firstId());
+            open(book.firstId(), book.firstId());
         }
     }
 
     void pause() {
+        savePosition();
         if (music != null) {
             music.pause();
         }
@@ -65,6 +91,7 @@ final class Reader implements CommandListener {
     }
 
     void stop() {
+        savePosition();
         if (music != null) {
             music.close();
         }
@@ -85,32 +112,35 @@ final class Reader implements CommandListener {
         } else if (command == Screens.MUSIC) {
             music.toggle();
         } else if (command == Screens.NEXT) {
-            follow(chapter.next);
+            follow(chapter.next, Text.asWritten(chapter.next));
         } else if (command == Screens.CHOOSE) {
             int picked = choiceList.getSelectedIndex();
             if (picked >= 0) {
-                open(choices.target(picked));
+                open(choices.target(picked), choices.rawTarget(picked));
             }
         } else if (command == Screens.CONTINUE) {
-            open(savedId);
+            open(savedId, savedId);
         } else if (command == Screens.RESTART) {
-            open(book.firstId());
+            open(book.firstId(), book.firstId());
         }
     }
 
-    private void follow(String next) {
+    private void follow(String next, String written) {
         if (!book.contains(next) && Text.isEndMarker(next)) {
             chapter = null;
+            position = null;
+            unsavedPages = 0;
             Bookmark.clear();
             show(screens.end());
         } else {
-            open(next);
+            open(next, written);
         }
     }
 
-    private void open(String id) {
+    /** written is the id as the author wrote it, for the alert. */
+    private void open(String id, String written) {
         if (!book.contains(id)) {
-            alert("Нет такой главы: " + id);
+            alert("Нет такой главы: " + written);
             return;
         }
         Chapter loaded = book.chapter(id);
@@ -119,7 +149,17 @@ final class Reader implements CommandListener {
             return;
         }
         present(loaded);
-        Bookmark.save(id);
+        position = id;
+        if (++unsavedPages >= PAGES_BETWEEN_SAVES) {
+            savePosition();
+        }
+    }
+
+    private void savePosition() {
+        if (position != null && unsavedPages > 0) {
+            Bookmark.save(position);
+            unsavedPages = 0;
+        }
     }
 
     private void present(Chapter loaded) {

@@ -51,7 +51,7 @@ final class Resources {
         }
     }
 
-    private static void close(InputStream in) {
+    static void close(InputStream in) {
         try {
             in.close();
         } catch (IOException e) {

@@ -51,6 +51,15 @@ final class Text {
     }
 
     /**
+     * A Next as the author wrote it, for messages. The chapter file holds it
+     * as loading left it, with a leading "/" and "/" between folders; the
+     * author's "\\" cannot be told from "/" any more, so "/" stays.
+     */
+    static String asWritten(String next) {
+        return next.startsWith("/") ? next.substring(1) : next;
+    }
+
+    /**
      * A text chapter holds the marker as written by the link check; a
      * question chapter keeps the loaded form, with a "/" and any letter case.
      */

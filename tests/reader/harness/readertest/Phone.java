@@ -82,6 +82,11 @@ final class Phone implements AutoCloseable {
         Lifecycle.start(midlet);
     }
 
+    /** The phone closes the application, e.g. for a call or a flat battery. */
+    void destroy() throws Exception {
+        Lifecycle.destroy(midlet);
+    }
+
     Form screen() {
         Displayable current = display.getCurrent();
         Check.that(current instanceof Form, "the current screen is no form: " + current);

@@ -17,6 +17,7 @@ import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
 import java.util.stream.Stream;
+import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
 import javax.microedition.media.Manager;
@@ -53,6 +54,7 @@ public final class ReaderTest {
         test.failures();
         test.startupFailures();
         test.savedPosition();
+        test.savingPace();
         test.music();
         test.jarWithCyrillicNames();
         System.exit(test.check.finish());
@@ -240,13 +242,27 @@ public final class ReaderTest {
         Object[][] rows = {
             {"a choice names a chapter that is not in the book",
                 forest().question("/fork", "/end", "/", "[[Никуда->nowhere]]"), "Никуда",
-                "Нет такой главы: /nowhere"},
+                "Нет такой главы: nowhere"},
+            // The alert names the target as the author wrote it.
+            {"a choice names a missing chapter with the author's \\",
+                forest().question("/fork", "/end", "/", "[[Никуда-> road\\nowhere ]]"), "Никуда",
+                "Нет такой главы: road\\nowhere"},
             {"a choice names a picture, which is no chapter",
                 forest().question("/fork", "/end", "/", "[[Лес->pics/forest.png]]"), "Лес",
-                "Нет такой главы: /pics/forest.png"},
+                "Нет такой главы: pics/forest.png"},
+            {"a choice names a folder of chapters",
+                forest().question("/fork", "/end", "/", "[[Дорога->road]]"), "Дорога",
+                "Нет такой главы: road"},
             {"Next names a chapter that is not in the book",
                 forest().text("/start", "/nowhere", "/", "Тупик."), null,
-                "Нет такой главы: /nowhere"},
+                "Нет такой главы: nowhere"},
+            {"Next names a chapter in a folder that is not in the book",
+                forest().text("/start", "/road/nowhere", "/", "Тупик."), null,
+                "Нет такой главы: road/nowhere"},
+            // The index is matched whole, not by a part of an id.
+            {"Next names the first part of a chapter's id",
+                forest().text("/start", "/road/riv", "/", "Тупик."), null,
+                "Нет такой главы: road/riv"},
             {"the chapter's file is missing", forest().file("/fork", null), null,
                 "Глава не читается: /fork"},
             {"the chapter's file stops after its first line",
@@ -295,6 +311,26 @@ public final class ReaderTest {
                 that(phone.exited(), "Выход did not end the application");
             });
         }
+        test("a failure while starting shows a problem screen that can be left", () -> {
+            // Showing the first chapter runs out of memory.
+            Display.failNextScreen(new OutOfMemoryError("the first chapter"));
+            Phone phone = start(forest());
+            equal("Не удалось открыть книгу.", phone.text(), "message");
+            equal(List.of(EXIT), phone.commands(), "commands");
+            phone.press(EXIT);
+            that(phone.exited(), "Выход did not end the application");
+        });
+        test("an index with blank lines and no last line feed opens its chapters", () -> {
+            BookPackage book = forest().file("/book.txt",
+                    "\n/start\n\n/fork\n/road/river\n/road/hills\n/end".getBytes("UTF-8"));
+            Phone phone = start(book);
+            equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "start");
+            phone.press(NEXT);
+            phone.choose("Налево, к реке");
+            phone.press(NEXT);
+            equal("Конец.", phone.text(), "the last id of the index");
+            equal(List.of(), phone.alerts(), "alerts");
+        });
         test("an index with CR LF line ends still opens its chapters", () -> {
             BookPackage book = forest().file("/book.txt",
                     "/start\r\n/fork\r\n/road/river\r\n/road/hills\r\n/end\r\n".getBytes("UTF-8"));
@@ -337,12 +373,14 @@ public final class ReaderTest {
             Phone first = start(forest());
             first.press(NEXT);
             first.choose("Налево, к реке");
+            first.pause();
             Phone second = start(forest().index("/start", "/fork", "/road/hills", "/end"));
             commands(second, "no offer", EXIT, NEXT);
         });
         test("going on to an unreadable saved chapter alerts and keeps the offer", () -> {
             Phone first = start(forest());
             first.press(NEXT);
+            first.pause();
             Phone second = start(forest().file("/fork", null));
             Form offer = second.screen();
             second.press(CONTINUE);
@@ -351,6 +389,70 @@ public final class ReaderTest {
             second.press(RESTART);
             equal("Вы просыпаетесь на опушке леса.\nПора в путь.", second.text(), "started over");
         });
+    }
+
+    /**
+     * Three chapters in a ring, A to B to C to A: the position is saved on
+     * every fifth page opened and when the application is paused or closed.
+     * A second phone started after the first stopped where it stopped shows
+     * what was saved.
+     */
+    private void savingPace() throws IOException {
+        BookPackage ring = new BookPackage()
+                .index("/a", "/b", "/c")
+                .text("/a", "/b", "/", "A")
+                .text("/b", "/c", "/", "B")
+                .text("/c", "/a", "/", "C");
+        // Pages turned, what happens then, pages turned after that, the
+        // chapter the next start goes on from (null: no offer).
+        Object[][] rows = {
+            {1, "nothing", 0, null},
+            {1, "pause", 0, "B"},
+            {1, "Выход", 0, "B"},
+            {1, "destroy", 0, "B"},
+            {3, "nothing", 0, null},
+            {4, "nothing", 0, "B"},
+            {5, "nothing", 0, "B"},
+            {5, "pause", 0, "C"},
+            {1, "pause", 1, "B"},
+            {2, "pause", 4, "C"},
+            // A pause starts the count of five over.
+            {2, "pause", 5, "B"},
+            {4, "nothing", 3, "B"},
+        };
+        for (Object[] row : rows) {
+            test("saved after " + row[0] + " pages, " + row[1] + ", " + row[2] + " more", () -> {
+                Phone first = start(ring);
+                turn(first, (Integer) row[0]);
+                switch ((String) row[1]) {
+                    case "pause" -> {
+                        first.pause();
+                        first.resume();
+                    }
+                    case "Выход" -> first.press(EXIT);
+                    case "destroy" -> first.destroy();
+                    default -> { }
+                }
+                if (!first.exited()) {
+                    turn(first, (Integer) row[2]);
+                }
+                Phone second = start(ring);
+                if (row[3] == null) {
+                    commands(second, "no offer", EXIT, NEXT);
+                    equal("A", second.text(), "start");
+                } else {
+                    commands(second, "offer", CONTINUE, EXIT, RESTART);
+                    second.press(CONTINUE);
+                    equal(row[3], second.text(), "went on at");
+                }
+            });
+        }
+    }
+
+    private static void turn(Phone phone, int pages) {
+        for (int i = 0; i < pages; i++) {
+            phone.press(NEXT);
+        }
     }
 
     private void music() throws IOException {

@@ -12,6 +12,7 @@ import javax.microedition.midlet.MIDlet;
  */
 public class Display {
     private static final Map<MIDlet, Display> displays = new IdentityHashMap<>();
+    private static Error nextFailure;
 
     private Displayable current;
     private final List<Displayable> shown = new ArrayList<>();
@@ -27,7 +28,17 @@ public class Display {
         return current;
     }
 
+    /** The next screen made current, on any display, throws this instead. */
+    public static void failNextScreen(Error failure) {
+        nextFailure = failure;
+    }
+
     public void setCurrent(Displayable nextDisplayable) {
+        if (nextFailure != null) {
+            Error failure = nextFailure;
+            nextFailure = null;
+            throw failure;
+        }
         if (nextDisplayable instanceof Alert) {
             throw new IllegalArgumentException("an alert needs a screen to return to");
         }
