@@ -1,43 +1,12 @@
 #include "cli/CheckOutput.h"
 
-#include <cstdio>
-
+#include "interop/Json.h"
 #include "platform/Encoding.h"
 
 namespace xq {
 namespace {
 
-std::string Quoted(const std::string& utf8) {
-    std::string out = "\"";
-    for (char c : utf8) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string Quoted(const std::string& utf8) { return JsonQuoted(utf8); }
 
 std::string TargetText(const Problem& problem) {
     return problem.TargetIsFile ? problem.Target : Cp1251ToUtf8(problem.Target);
