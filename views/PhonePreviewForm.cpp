@@ -115,6 +115,7 @@ protected:
         const int keysTop = height_ - bar;
         p.fillRect(0, keysTop, width_, bar, QColor(220, 220, 224));
         p.setPen(Qt::black);
+        p.setFont(font_);
         const QRect keys(kPad, keysTop, width_ - 2 * kPad, bar);
         p.drawText(keys, Qt::AlignVCenter | Qt::AlignLeft, LeftKey());
         p.drawText(keys, Qt::AlignVCenter | Qt::AlignRight, RightKey());
@@ -318,6 +319,8 @@ void TPhonePreviewForm::Press(int choice) {
 int TPhonePreviewForm::ScreensLong() const { return View->ScreensLong(); }
 
 QString TPhonePreviewForm::AlertText() const { return alert_; }
+
+QWidget* TPhonePreviewForm::PhoneWidget() const { return View; }
 
 void TPhonePreviewForm::Refresh() {
     View->SetScreen(current_, alert_);

@@ -44,6 +44,8 @@ public:
     const PhoneScreen& Screen() const { return current_; }
     int ScreensLong() const;
     QString AlertText() const;
+    // The phone drawn, for clicks and pictures of it.
+    QWidget* PhoneWidget() const;
 
     QComboBox* PhoneBox;  // screen sizes
     QComboBox* ZoomBox;
