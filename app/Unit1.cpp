@@ -346,13 +346,21 @@ void TForm1::StoryMap1Click() {
 }
 
 void TForm1::PhonePreview1Click() {
-    Guarded([this] { PhonePreviewForm->ShowPreview(ChosenChapter()); });
+    Guarded([this] {
+        PhonePreviewForm->ShowPreview(ChosenChapter());
+        // Opened while editing: the fields as they are, applied or not.
+        if (Form2 && Form2->isVisible() && Form2->TagIndex > 0)
+            PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter());
+    });
 }
 
 int TForm1::ChosenChapter() const {
-    // The chapter in the editor, else the one selected in the list (the
-    // story map's choice opens the editor).
+    // The chapter in the editor, else the one selected on the story map,
+    // else the one selected in the list.
     if (Form2 && Form2->isVisible() && Form2->TagIndex > 0) return Form2->TagIndex;
+    if (StoryMapForm->isVisible() && StoryMapForm->Map->Selected() > 0 &&
+        StoryMapForm->Map->Selected() <= book_->TagCount)
+        return StoryMapForm->Map->Selected();
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (book_->TagCount == 0 || selected.isEmpty()) return 0;
     return ListBox1->row(selected.first()) + 1;
@@ -378,7 +386,12 @@ void TForm1::RefreshCheck(bool loaded) {
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
     StoryMapForm->BookChanged();
-    if (PhonePreviewForm->isVisible()) PhonePreviewForm->BookChanged();
+    if (PhonePreviewForm->isVisible()) {
+        if (loaded)
+            PhonePreviewForm->Restart();
+        else
+            PhonePreviewForm->BookChanged();
+    }
 }
 
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {

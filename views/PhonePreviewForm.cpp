@@ -258,11 +258,11 @@ TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
 TPhonePreviewForm::~TPhonePreviewForm() = default;
 
 void TPhonePreviewForm::ShowPreview(int chapter) {
-    reader_ = std::make_unique<PhoneReader>(book_);
-    history_.clear();
-    current_ = reader_->Show(chapter > 0 ? chapter : reader_->First());
-    alert_.clear();
-    Refresh();
+    Restart();
+    if (chapter > 0 && chapter <= book_.TagCount) {
+        current_ = reader_->Show(chapter);
+        Refresh();
+    }
     show();
     raise();
 }
@@ -277,10 +277,20 @@ void TPhonePreviewForm::ShowEdited(int chapter, const TMyTag& fields) {
 
 void TPhonePreviewForm::BookChanged() {
     reader_ = std::make_unique<PhoneReader>(book_);
-    if (current_.Chapter > book_.TagCount) history_.clear();
-    current_ = reader_->Show(current_.Type == PhoneScreen::Kind::End ? 0 : current_.Chapter);
-    if (current_.Chapter == 0 && current_.Type != PhoneScreen::Kind::End)
-        current_ = reader_->Show(reader_->First());
+    const bool end = current_.Type == PhoneScreen::Kind::End;
+    if (!end && (current_.Chapter < 1 || current_.Chapter > book_.TagCount)) {
+        Restart();
+        return;
+    }
+    current_ = reader_->Show(end ? 0 : current_.Chapter);  // 0: the end screen
+    alert_.clear();
+    Refresh();
+}
+
+void TPhonePreviewForm::Restart() {
+    reader_ = std::make_unique<PhoneReader>(book_);
+    history_.clear();
+    current_ = reader_->Show(reader_->First());
     alert_.clear();
     Refresh();
 }

@@ -33,8 +33,10 @@ public:
     void ShowPreview(int chapter);
     // Shows a chapter with the fields the editor holds, not yet applied.
     void ShowEdited(int chapter, const TMyTag& fields);
-    // The table changed (apply, load): the screen shown is read again.
+    // The table changed by an edit: the screen shown is read again.
     void BookChanged();
+    // Another book was loaded: its first chapter, with no way back.
+    void Restart();
 
     void PlayFromHere();
     void Back();

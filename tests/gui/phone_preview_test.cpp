@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "dialogs/Unit2.h"
 #include "views/PhonePreviewForm.h"
+#include "views/StoryMapForm.h"
 
 using namespace xq;
 
@@ -90,6 +91,32 @@ private slots:
         Preview()->PlayButton->click();
         QCOMPARE(Preview()->Screen().Chapter, 5);
         QVERIFY(Text().startsWith(QStringLiteral("Вы разводите костёр")));
+    }
+
+    void playFromTheChapterSelectedOnTheMap() {
+        Form1->StoryMap1->trigger();
+        Form1->StoryMapForm->Map->Select(4);
+        Form1->PhonePreview1->trigger();
+        QCOMPARE(Preview()->Screen().Chapter, 4);
+        Preview()->Press(-1);
+        Form1->StoryMapForm->Map->Select(2);
+        Preview()->PlayButton->click();
+        QCOMPARE(Preview()->Screen().Chapter, 2);
+        QVERIFY(!Preview()->BackButton->isEnabled());
+    }
+
+    void appliedEditsAndLoadsAreReadAgain() {
+        Form1->PhonePreview1->trigger();
+        Form2->ShowChapter(1);
+        Form2->Memo1->setPlainText(QStringLiteral("Применённый текст."));
+        Form2->Button2->click();
+        QCOMPARE(Text(), QStringLiteral("Применённый текст."));
+        Preview()->Press(-1);
+        QCOMPARE(Preview()->Screen().Chapter, 2);
+        Open(WriteBook());
+        QCOMPARE(QString::fromStdString(Preview()->Screen().Title), QStringLiteral("Tale"));
+        QCOMPARE(Preview()->Screen().Chapter, 1);
+        QVERIFY(!Preview()->BackButton->isEnabled());
     }
 
     void followsTheEditorBeforeApply() {
