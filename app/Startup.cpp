@@ -31,6 +31,7 @@ void CreateForms() {
     Form4 = new TForm4(Form1->Book());
     // Edits of the table reach the problems and figures the main window shows.
     QObject::connect(Form2, &TForm2::chapterApplied, Form1, &TForm1::BookEdited);
+    QObject::connect(Form2, &TForm2::chapterEdited, Form1, &TForm1::ChapterEdited);
     QObject::connect(Form4->Button2, &QPushButton::clicked, Form1, &TForm1::BookEdited);
 }
 

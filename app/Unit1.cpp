@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "project/Loader.h"
 #include "views/ImportReportForm.h"
+#include "views/PhonePreviewForm.h"
 #include "views/ProblemsForm.h"
 #include "views/StatisticsForm.h"
 #include "views/StoryMapForm.h"
@@ -144,6 +145,8 @@ TForm1::TForm1(QWidget* parent)
     StatisticsForm = new TStatisticsForm(*book_, this);
     ImportReportForm = new TImportReportForm(this);
     StoryMapForm = new TStoryMapForm(*book_, this);
+    PhonePreviewForm = new TPhonePreviewForm(*book_, this);
+    PhonePreviewForm->SetChosenChapter([this] { return ChosenChapter(); });
 
     // No resizing: neither by the borders nor by maximising.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -183,6 +186,8 @@ void TForm1::CreateMenu() {
     Statistics1 = AddItem(Project1, QStringLiteral("Statistics"));
     View1 = MainMenu1->addMenu(QStringLiteral("View"));
     StoryMap1 = AddItem(View1, QStringLiteral("Story map"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    PhonePreview1 =
+        AddItem(View1, QStringLiteral("Phone preview"), QKeySequence(Qt::CTRL | Qt::Key_P));
     Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
     About1 = AddItem(Help1, QStringLiteral("About"));
 
@@ -197,6 +202,7 @@ void TForm1::CreateMenu() {
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
     connect(Statistics1, &QAction::triggered, this, [this] { Statistics1Click(); });
     connect(StoryMap1, &QAction::triggered, this, [this] { StoryMap1Click(); });
+    connect(PhonePreview1, &QAction::triggered, this, [this] { PhonePreview1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
@@ -339,6 +345,32 @@ void TForm1::StoryMap1Click() {
     Guarded([this] { StoryMapForm->ShowMap(); });
 }
 
+void TForm1::PhonePreview1Click() {
+    Guarded([this] {
+        PhonePreviewForm->ShowPreview(ChosenChapter());
+        // Opened while editing: the fields as they are, applied or not.
+        if (Form2 && Form2->isVisible() && Form2->TagIndex > 0)
+            PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter());
+    });
+}
+
+int TForm1::ChosenChapter() const {
+    // The chapter in the editor, else the one selected on the story map,
+    // else the one selected in the list.
+    if (Form2 && Form2->isVisible() && Form2->TagIndex > 0) return Form2->TagIndex;
+    if (StoryMapForm->isVisible() && StoryMapForm->Map->Selected() > 0 &&
+        StoryMapForm->Map->Selected() <= book_->TagCount)
+        return StoryMapForm->Map->Selected();
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (book_->TagCount == 0 || selected.isEmpty()) return 0;
+    return ListBox1->row(selected.first()) + 1;
+}
+
+void TForm1::ChapterEdited() {
+    if (!PhonePreviewForm->isVisible() || !Form2 || Form2->TagIndex <= 0) return;
+    Guarded([this] { PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter()); });
+}
+
 void TForm1::BookEdited() {
     Guarded([this] { RefreshCheck(false); });
 }
@@ -354,6 +386,12 @@ void TForm1::RefreshCheck(bool loaded) {
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
     StoryMapForm->BookChanged();
+    if (PhonePreviewForm->isVisible()) {
+        if (loaded)
+            PhonePreviewForm->Restart();
+        else
+            PhonePreviewForm->BookChanged();
+    }
 }
 
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {

@@ -32,6 +32,7 @@ class TImportReportForm;
 class TProblemsForm;
 class TStatisticsForm;
 class TStoryMapForm;
+class TPhonePreviewForm;
 }  // namespace xq::ui
 
 // The main window: the chapter list, the convert button, the progress and
@@ -63,6 +64,7 @@ public:
     QAction* Statistics1;
     QMenu* View1;
     QAction* StoryMap1;
+    QAction* PhonePreview1;
     QMenu* Help1;
     QAction* About1;
     QAction* Import1;
@@ -73,6 +75,7 @@ public:
     xq::ui::TStatisticsForm* StatisticsForm;
     xq::ui::TImportReportForm* ImportReportForm;
     xq::ui::TStoryMapForm* StoryMapForm;
+    xq::ui::TPhonePreviewForm* PhonePreviewForm;
 
     // Turns a story file's bytes into a project (xq::ImportStory); the
     // tests put their own in place.  Throws xq::ImportError.
@@ -100,6 +103,7 @@ public:
     void CheckBook1Click();
     void Statistics1Click();
     void StoryMap1Click();
+    void PhonePreview1Click();
     void About1Click();
     void Import1Click();
     void ExportTwee1Click();
@@ -107,6 +111,10 @@ public:
     // The chapter editor or the properties changed the table: the problems
     // and figures shown follow it.
     void BookEdited();
+    // The editor's fields changed before Apply: the phone preview follows.
+    void ChapterEdited();
+    // The chapter "Play from here" and the phone preview start at.
+    int ChosenChapter() const;
 
     // The core's view of the window.
     void ShowMessage(xq::MessageKind kind, const std::string& text,

@@ -26,6 +26,11 @@ struct LinkScan {
 
 LinkScan ScanChoiceLinks(std::string_view text);
 
+// The text as the reader shows it above a question's choices: a line that
+// holds nothing but links (and blanks) is dropped, a link inside a
+// sentence leaves its caption, markup that names no target stays as written.
+std::string ShownQuestionText(std::string_view text);
+
 // The id a target names, in the chapter table's form ("/road/fork").
 std::string TargetId(std::string_view target);
 

@@ -89,6 +89,26 @@ TForm2::TForm2(TBook& book, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    // Every keystroke, so that what follows the fields (the phone preview)
+    // keeps up with the author before Apply.
+    auto edited = [this] {
+        if (TagIndex > 0) emit chapterEdited();
+    };
+    connect(Memo1, &QPlainTextEdit::textChanged, this, edited);
+    connect(Edit1, &QLineEdit::textChanged, this, edited);
+    connect(Edit2, &QLineEdit::textChanged, this, edited);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, edited);
+}
+
+xq::TMyTag TForm2::EditedChapter() const {
+    // As Apply would write them into the table.
+    xq::TMyTag tag;
+    tag.Id = ToCp1251(Edit3->text());
+    tag.Splash = ToCp1251(Edit1->text());
+    tag.Next = ToCp1251(Edit2->text());
+    tag.IsQuestion = IsQuestionCaption(ToCp1251(ComboBox1->currentText()));
+    tag.Text = StripCR(MemoText());
+    return tag;
 }
 
 void TForm2::ShowChapter(int k) {

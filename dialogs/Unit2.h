@@ -41,6 +41,9 @@ public:
     // The memo's lines, each ended by CR LF (Windows-1251).
     std::string MemoText() const;
 
+    // The chapter as the fields hold it now, not yet applied.
+    xq::TMyTag EditedChapter() const;
+
     // A load is replacing the chapter table: closes without applying and
     // forgets the chapter, so nothing can be written into the new table.
     void CloseForNewTable();
@@ -53,6 +56,8 @@ signals:
     // Apply has written the fields into the table: what is computed from
     // the table (the problems, the figures) is out of date.
     void chapterApplied();
+    // A field changed: the chapter as shown differs from what it was.
+    void chapterEdited();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -50,6 +50,11 @@ final class Phone implements AutoCloseable {
         return new Phone(List.of(jar.toUri().toURL()), jar);
     }
 
+    /** A package whose files in front take the place of the package's own. */
+    static Phone overJarWith(Path front, Path jar) throws IOException {
+        return new Phone(List.of(front.toUri().toURL(), jar.toUri().toURL()), jar);
+    }
+
     static Phone overFolder(Path folder, Path template) throws IOException {
         return new Phone(List.of(folder.toUri().toURL(), template.toUri().toURL()), template);
     }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/Book.h"
+
+namespace xq {
+
+// The reader's soft-key commands, UTF-8.
+inline constexpr const char* kCommandNext = "Далее";
+inline constexpr const char* kCommandChoose = "Выбрать";
+inline constexpr const char* kCommandRestart = "Сначала";
+inline constexpr const char* kCommandMusic = "Музыка";
+inline constexpr const char* kCommandExit = "Выход";
+
+// One screen of the phone reader, by the reader's own rules.  Texts are
+// UTF-8 (the chapter table's Windows-1251 decoded, as the phone does).
+struct PhoneScreen {
+    enum class Kind { Chapter, End, Alert };
+    Kind Type = Kind::Chapter;
+    int Chapter = 0;                    // the chapter shown (Tags index); 0 on the end screen
+    std::string Title;                  // the book's name
+    std::string Picture;                // native path of the picture; empty when none is shown
+    std::string Text;                   // the text item; empty when the reader appends none
+    std::vector<std::string> Choices;   // captions of a question's radio list
+    std::vector<std::string> Targets;   // the targets as written, one per choice
+    std::vector<std::string> Commands;  // in the order the reader adds them
+    std::string Next;                   // the chapter's Next, as loading formed it
+    std::string Alert;                  // Kind::Alert: the message; the screen below stays
+};
+
+// How a chapter is read: the chapter table, the picture folder and whether
+// the package plays music.  Built once per book; the chapter's fields may
+// come from elsewhere (the editor's unapplied fields).
+class PhoneReader {
+public:
+    explicit PhoneReader(const TBook& book);
+
+    // The screen of chapter `index` (1-based) with these fields.
+    PhoneScreen Show(int index, const TMyTag& tag) const;
+    PhoneScreen Show(int index) const;
+    // "Далее" (choice < 0) or the choice-th choice on `from`: the next
+    // screen, or an alert over `from`.
+    PhoneScreen Step(const PhoneScreen& from, int choice) const;
+    // The chapter an id names (as the index holds it); 0 when none.
+    int Find(const std::string& id) const;
+    int First() const { return book_.TagCount > 0 ? 1 : 0; }
+
+private:
+    PhoneScreen Open(const std::string& id, const std::string& written) const;
+    PhoneScreen EndScreen() const;
+    PhoneScreen Base() const;
+
+    const TBook& book_;
+    std::string title_;
+    std::string pictureFolder_;
+    bool music_ = false;
+};
+
+}  // namespace xq

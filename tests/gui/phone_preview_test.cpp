@@ -1,0 +1,167 @@
+// View, Phone preview over the example book: the menu item, playing by
+// clicks and Back, Play from here, following the editor's unapplied
+// fields, the length in screens and the broken-link alert.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "GuiTestSupport.h"
+#include "app/Unit1.h"
+#include "dialogs/Unit2.h"
+#include "views/PhonePreviewForm.h"
+#include "views/StoryMapForm.h"
+
+using namespace xq;
+
+namespace {
+
+ui::TPhonePreviewForm* Preview() { return Form1->PhonePreviewForm; }
+
+QStringList Q(const std::vector<std::string>& list) {
+    QStringList out;
+    for (const std::string& s : list) out << QString::fromStdString(s);
+    return out;
+}
+
+QString Text() { return QString::fromStdString(Preview()->Screen().Text); }
+
+// A click on the phone's left soft key, where the reader's "Далее" or
+// "Выбрать" sits, at the screen's zoom.
+void ClickLeftSoftKey() {
+    QWidget* view = Preview()->PhoneWidget();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(30, view->height() - 24 - 20));
+}
+
+}  // namespace
+
+class PhonePreviewTest : public QObject, private test::WindowsFixture {
+    Q_OBJECT
+private slots:
+    void init() {
+        Start();
+        Open(XQ_EXAMPLE_BOOK);
+    }
+    void cleanup() { Stop(); }
+
+    void menuItemOpensTheFirstChapter() {
+        QCOMPARE(Form1->PhonePreview1->text(), QStringLiteral("Phone preview"));
+        QCOMPARE(Form1->PhonePreview1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QVERIFY(Form1->View1->actions().contains(Form1->PhonePreview1));
+        QTest::keyClick(Form1, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(Preview()->isVisible());
+        const PhoneScreen& screen = Preview()->Screen();
+        QCOMPARE(QString::fromStdString(screen.Title), QStringLiteral("DemoBook"));
+        QVERIFY(Text().startsWith(QStringLiteral("Вы просыпаетесь на опушке леса.")));
+        QVERIFY(!screen.Picture.empty());
+        QCOMPARE(Q(screen.Commands), (QStringList{"Выход", "Музыка", "Далее"}));
+        QVERIFY(!Preview()->BackButton->isEnabled());
+    }
+
+    void clicksPlayAndBackReturns() {
+        Form1->PhonePreview1->trigger();
+        ClickLeftSoftKey();
+        QCOMPARE(Q(Preview()->Screen().Choices),
+                 (QStringList{"вернуться на опушку", "Налево, к реке", "Направо, в горы"}));
+        QCOMPARE(Text(),
+                 QStringLiteral("Дорога раздваивается. Куда пойти? Можно и вернуться на опушку."));
+        Preview()->Press(1);
+        QCOMPARE(Text(), QStringLiteral("У реки вы находите лодку и плывёте домой."));
+        Preview()->Press(-1);
+        Preview()->Press(-1);
+        QCOMPARE(Preview()->Screen().Type, PhoneScreen::Kind::End);
+        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выход", "Музыка", "Сначала"}));
+        Preview()->BackButton->click();
+        QCOMPARE(Text(), QStringLiteral("Конец."));
+        Preview()->BackButton->click();
+        Preview()->BackButton->click();
+        QCOMPARE(Preview()->Screen().Choices.size(), size_t(3));
+        Preview()->BackButton->click();
+        QVERIFY(Text().startsWith(QStringLiteral("Вы просыпаетесь")));
+        QVERIFY(!Preview()->BackButton->isEnabled());
+    }
+
+    void playFromTheSelectedChapter() {
+        Form1->PhonePreview1->trigger();
+        Form1->ListBox1->setCurrentRow(4);
+        Preview()->PlayButton->click();
+        QCOMPARE(Preview()->Screen().Chapter, 5);
+        QVERIFY(Text().startsWith(QStringLiteral("Вы разводите костёр")));
+    }
+
+    void playFromTheChapterSelectedOnTheMap() {
+        Form1->StoryMap1->trigger();
+        Form1->StoryMapForm->Map->Select(4);
+        Form1->PhonePreview1->trigger();
+        QCOMPARE(Preview()->Screen().Chapter, 4);
+        Preview()->Press(-1);
+        Form1->StoryMapForm->Map->Select(2);
+        Preview()->PlayButton->click();
+        QCOMPARE(Preview()->Screen().Chapter, 2);
+        QVERIFY(!Preview()->BackButton->isEnabled());
+    }
+
+    void appliedEditsAndLoadsAreReadAgain() {
+        Form1->PhonePreview1->trigger();
+        Form2->ShowChapter(1);
+        Form2->Memo1->setPlainText(QStringLiteral("Применённый текст."));
+        Form2->Button2->click();
+        QCOMPARE(Text(), QStringLiteral("Применённый текст."));
+        Preview()->Press(-1);
+        QCOMPARE(Preview()->Screen().Chapter, 2);
+        Open(WriteBook());
+        QCOMPARE(QString::fromStdString(Preview()->Screen().Title), QStringLiteral("Tale"));
+        QCOMPARE(Preview()->Screen().Chapter, 1);
+        QVERIFY(!Preview()->BackButton->isEnabled());
+    }
+
+    void followsTheEditorBeforeApply() {
+        Form1->PhonePreview1->trigger();
+        Form2->ShowChapter(3);
+        Form2->Memo1->setPlainText(
+            QStringLiteral("Новый текст.\n[[Домой->end]]\n[[Никуда->nowhere]]"));
+        // Still a text chapter: the links are text.
+        QVERIFY(Text().endsWith(QStringLiteral("[[Никуда->nowhere]]")));
+        QVERIFY(Preview()->Screen().Choices.empty());
+        Form2->ComboBox1->setEditText(QStringLiteral("Вопрос"));
+        QCOMPARE(Q(Preview()->Screen().Choices), (QStringList{"Домой", "Никуда"}));
+        QCOMPARE(Text(), QStringLiteral("Новый текст."));
+        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выход", "Музыка", "Выбрать"}));
+        Form2->Edit1->setText(QStringLiteral("/no-such-picture.png"));
+        QVERIFY(Preview()->Screen().Picture.empty());
+        // Nothing applied: the table holds the chapter as loaded.
+        QVERIFY(!Form1->Book().Tags[3].IsQuestion);
+
+        Preview()->Press(1);
+        QCOMPARE(Preview()->AlertText(), QStringLiteral("Нет такой главы: nowhere"));
+        QCOMPARE(Text(), QStringLiteral("Новый текст."));
+        Preview()->Press(0);  // the press takes the alert away
+        QVERIFY(Preview()->AlertText().isEmpty());
+        Preview()->Press(0);
+        QCOMPARE(Text(), QStringLiteral("Конец."));
+    }
+
+    void lengthInScreensOnTheChosenPhone() {
+        Form1->PhonePreview1->trigger();
+        QCOMPARE(Preview()->LengthLabel->text(), QStringLiteral("1 screen long"));
+        Form2->ShowChapter(6);
+        QString longText;
+        for (int i = 0; i < 60; ++i) longText += QStringLiteral("Строка текста номер %1.\n").arg(i);
+        Form2->Memo1->setPlainText(longText);
+        const int large = Preview()->ScreensLong();
+        QVERIFY(large > 1);
+        QCOMPARE(Preview()->LengthLabel->text(), QStringLiteral("%1 screens long").arg(large));
+        Preview()->PhoneBox->setCurrentIndex(3);  // 128×160
+        QVERIFY(Preview()->ScreensLong() > large);
+        const QSize small = Preview()->PhoneWidget()->size();
+        Preview()->ZoomBox->setCurrentIndex(1);
+        QCOMPARE(Preview()->PhoneWidget()->width() - 32, 2 * (small.width() - 32));
+    }
+};
+
+XQ_GUI_TEST_MAIN(PhonePreviewTest)
+#include "phone_preview_test.moc"

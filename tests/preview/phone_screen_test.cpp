@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestSupport.h"
+#include "preview/PhoneScreen.h"
+#include "project/Loader.h"
+
+namespace xq {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PhoneScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteBytes(dir_.File("forest.png"), test::PngBytes(96, 64));
+        test::WriteBytes(dir_.File("bg.mid"), "MThd");
+    }
+
+    // A book in the temporary folder; its pictures and music are there too.
+    const PhoneReader& Load(const std::string& chapters, const std::string& music = "") {
+        const std::string path = dir_.File("book.xml");
+        test::WriteBytes(path, test::Cp1251Xml("<book>\n<project name=\"Книга\" dir=\"out\" "
+                                               "splashdir=\".\" bgmusic=\"" +
+                                               music + "\"/>\n" + chapters + "</book>\n"));
+        book_ = std::make_unique<TBook>();
+        LoadProject(*book_, view_, path);
+        EXPECT_FALSE(book_->ErrorFlag) << (view_.messages.empty() ? "" : view_.messages.back());
+        reader_ = std::make_unique<PhoneReader>(*book_);
+        return *reader_;
+    }
+
+    test::TempDir dir_;
+    test::RecordingView view_;
+    std::unique_ptr<TBook> book_;
+    std::unique_ptr<PhoneReader> reader_;
+};
+
+TEST_F(PhoneScreenTest, ChapterScreensFollowTheReadersRules) {
+    const PhoneReader& reader = Load(
+        "<chapter id=\"a\" type=\"Text\" splash=\"forest.png\" next=\"b\">\nПервая.\n\n</chapter>\n"
+        "<chapter id=\"b\" type=\"Question\" splash=\"lost.png\" next=\"$$$END$$$\">\n"
+        "Куда? Можно [[назад->a]].\n[[Вперёд->c\\d]]  [[e]]\n</chapter>\n"
+        "<chapter id=\"c/d\" type=\"Question\" splash=\"\" next=\"$$$end$$$\">\n"
+        "Вопрос без ссылок, [[x-> ]].\n</chapter>\n",
+        "bg.mid");
+    const struct {
+        int Chapter;
+        bool Picture;
+        std::string Text;
+        Strings Choices;
+        Strings Commands;
+    } cases[] = {
+        {1, true, "Первая.", {}, {"Выход", "Музыка", "Далее"}},
+        {2, false, "Куда? Можно назад.", {"назад", "Вперёд", "e"}, {"Выход", "Музыка", "Выбрать"}},
+        {3, false, "Вопрос без ссылок, [[x-> ]].", {}, {"Выход", "Музыка", "Далее"}},
+    };
+    for (const auto& c : cases) {
+        const PhoneScreen screen = reader.Show(c.Chapter);
+        EXPECT_EQ("Книга", screen.Title);
+        EXPECT_EQ(c.Picture, !screen.Picture.empty()) << c.Chapter;
+        EXPECT_EQ(c.Text, screen.Text) << c.Chapter;
+        EXPECT_EQ(c.Choices, screen.Choices) << c.Chapter;
+        EXPECT_EQ(c.Commands, screen.Commands) << c.Chapter;
+    }
+}
+
+TEST_F(PhoneScreenTest, StepsLeadWhereTheReaderGoes) {
+    const PhoneReader& reader = Load(
+        "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"b\">\nA</chapter>\n"
+        "<chapter id=\"b\" type=\"Question\" splash=\"\" next=\"\">\n"
+        "[[back->a]]\n[[gone->no\\where]]\n[[end->$$$END$$$]]\n</chapter>\n"
+        "<chapter id=\"c\" type=\"Text\" splash=\"\" next=\"$$$end$$$\">\nC</chapter>\n");
+    const struct {
+        int Chapter;
+        int Choice;
+        PhoneScreen::Kind Kind;
+        std::string Shown;  // the text, or the alert
+    } cases[] = {
+        {1, -1, PhoneScreen::Kind::Chapter, ""},
+        {2, 0, PhoneScreen::Kind::Chapter, "A"},
+        {2, 1, PhoneScreen::Kind::Alert, "Нет такой главы: no\\where"},
+        // A choice is no Next: the end marker there names a missing chapter.
+        {2, 2, PhoneScreen::Kind::Alert, "Нет такой главы: $$$END$$$"},
+        {3, -1, PhoneScreen::Kind::End, "Конец книги."},
+    };
+    for (const auto& c : cases) {
+        const PhoneScreen to = reader.Step(reader.Show(c.Chapter), c.Choice);
+        EXPECT_EQ(c.Kind, to.Type) << c.Chapter << "/" << c.Choice;
+        EXPECT_EQ(c.Shown, to.Type == PhoneScreen::Kind::Alert ? to.Alert : to.Text)
+            << c.Chapter << "/" << c.Choice;
+    }
+    const PhoneScreen end = reader.Step(reader.Show(3), -1);
+    EXPECT_EQ((Strings{"Выход", "Сначала"}), end.Commands);
+    EXPECT_EQ(1, reader.Step(end, -1).Chapter);
+
+    // Loading refuses a broken Next; the editor's fields may hold one.
+    TMyTag edited = book_->Tags[1];
+    edited.Next = "/missing\\here";
+    const PhoneScreen broken = reader.Step(reader.Show(1, edited), -1);
+    EXPECT_EQ(PhoneScreen::Kind::Alert, broken.Type);
+    EXPECT_EQ("Нет такой главы: missing\\here", broken.Alert);
+}
+
+TEST_F(PhoneScreenTest, UnappliedFieldsAreShownAsGiven) {
+    const PhoneReader& reader =
+        Load("<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">\nA</chapter>\n");
+    TMyTag edited = book_->Tags[1];
+    edited.IsQuestion = true;
+    edited.Text = "Q\r\n[[a]]\r\n";
+    edited.Splash = "/forest.png";
+    const PhoneScreen screen = reader.Show(1, edited);
+    EXPECT_EQ("Q", screen.Text);
+    EXPECT_EQ(Strings{"a"}, screen.Choices);
+    EXPECT_FALSE(screen.Picture.empty());
+}
+
+}  // namespace
+}  // namespace xq

@@ -1,0 +1,343 @@
+#include "views/PhonePreviewForm.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "preview/ScreenLayout.h"
+
+namespace xq::ui {
+
+namespace {
+
+QString Q(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+// Phone fonts are small bitmap fonts: pixel sizes close to theirs.
+constexpr int kFontPixels[] = {11, 13, 16};
+constexpr int kPad = 2;
+constexpr int kRadio = 9;  // a radio button's diameter
+
+}  // namespace
+
+// The phone's screen: title bar, the form (picture, text, choices) from its
+// top down to where the screen ends, and the soft-key bar.  Laid out once
+// per screen or setting, so that a keystroke in the editor costs one
+// wrapping of the text.
+class TPhoneScreenView : public QWidget {
+public:
+    explicit TPhoneScreenView(QWidget* parent) : QWidget(parent) { SetPhone(240, 320, 1, 1); }
+
+    std::function<void(int)> Pressed;  // -1 for the left soft key, else a choice
+
+    void SetPhone(int width, int height, int zoom, int fontSize) {
+        width_ = width;
+        height_ = height;
+        zoom_ = zoom;
+        font_ = QFont(QStringLiteral("DejaVu Sans"));
+        font_.setPixelSize(kFontPixels[std::clamp(fontSize, 0, 2)]);
+        bold_ = font_;
+        bold_.setBold(true);
+        setFixedSize(width_ * zoom_ + 2 * kBezel, height_ * zoom_ + 2 * kBezel + kChin);
+        Relayout();
+    }
+
+    void SetScreen(const PhoneScreen& screen, const QString& alert) {
+        screen_ = screen;
+        alert_ = alert;
+        if (screen_.Picture != picturePath_) {
+            picturePath_ = screen_.Picture;
+            picture_ = picturePath_.empty() ? QImage() : QImage(Q(picturePath_));
+        }
+        scroll_ = 0;
+        Relayout();
+    }
+
+    int ScreensLong() const { return xq::ScreensLong(contentHeight_, FormHeight()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(40, 40, 44));
+        p.translate(kBezel, kBezel);
+        p.scale(zoom_, zoom_);
+        p.setClipRect(0, 0, width_, height_);
+        p.fillRect(0, 0, width_, height_, Qt::white);
+        const QFontMetrics fm(font_);
+        const int bar = BarHeight();
+        // The form, scrolled, between the bars.
+        p.save();
+        p.setClipRect(0, bar, width_, FormHeight());
+        p.translate(0, bar - scroll_);
+        if (!picture_.isNull()) {
+            const PicturePlacement at =
+                PlacePicture(width_, FormHeight(), 0, picture_.width(), picture_.height());
+            p.drawImage(QRect(at.Target.X, at.Target.Y, at.Target.Width, at.Target.Height),
+                        picture_,
+                        QRect(at.Source.X, at.Source.Y, at.Source.Width, at.Source.Height));
+        }
+        p.setFont(font_);
+        p.setPen(Qt::black);
+        for (size_t i = 0; i < lines_.size(); ++i)
+            p.drawText(kPad, textTop_ + static_cast<int>(i) * fm.height() + fm.ascent(),
+                       Q(lines_[i]));
+        for (size_t i = 0; i < choiceTops_.size(); ++i) {
+            const int top = choiceTops_[i];
+            p.setPen(Qt::black);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(kPad, top + (fm.height() - kRadio) / 2, kRadio, kRadio);
+            if (i == 0) {  // the reader's list starts with its first choice selected
+                p.setBrush(Qt::black);
+                p.drawEllipse(kPad + 3, top + (fm.height() - kRadio) / 2 + 3, kRadio - 6,
+                              kRadio - 6);
+            }
+            int line = 0;
+            for (const std::string& text : choiceLines_[i])
+                p.drawText(kPad + kRadio + 4, top + line++ * fm.height() + fm.ascent(), Q(text));
+        }
+        p.restore();
+        // Title bar and soft keys.
+        p.fillRect(0, 0, width_, bar, QColor(30, 60, 120));
+        p.setPen(Qt::white);
+        p.setFont(bold_);
+        p.drawText(
+            QRect(kPad, 0, width_ - 2 * kPad, bar), Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(bold_).elidedText(Q(screen_.Title), Qt::ElideRight, width_ - 2 * kPad));
+        const int keysTop = height_ - bar;
+        p.fillRect(0, keysTop, width_, bar, QColor(220, 220, 224));
+        p.setPen(Qt::black);
+        p.setFont(font_);
+        const QRect keys(kPad, keysTop, width_ - 2 * kPad, bar);
+        p.drawText(keys, Qt::AlignVCenter | Qt::AlignLeft, LeftKey());
+        p.drawText(keys, Qt::AlignVCenter | Qt::AlignRight, RightKey());
+        if (!alert_.isEmpty()) {
+            const QRect box(8, height_ / 3, width_ - 16, height_ / 3);
+            p.fillRect(box, QColor(255, 250, 220));
+            p.drawRect(box);
+            p.setFont(font_);
+            p.drawText(box.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, alert_);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!Pressed) return;
+        const QPointF at = (event->position() - QPointF(kBezel, kBezel)) / zoom_;
+        const int bar = BarHeight();
+        if (at.y() >= height_ - bar && at.y() < height_ && at.x() < width_ / 2) {
+            Pressed(-1);
+            return;
+        }
+        const int y = static_cast<int>(at.y()) - bar + scroll_;
+        for (size_t i = 0; i < choiceTops_.size(); ++i) {
+            const int bottom =
+                choiceTops_[i] + static_cast<int>(choiceLines_[i].size()) * LineHeight();
+            if (y >= choiceTops_[i] && y < bottom && at.y() >= bar && at.y() < height_ - bar) {
+                Pressed(static_cast<int>(i));
+                return;
+            }
+        }
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        const int most = std::max(0, contentHeight_ - FormHeight());
+        scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 120 * LineHeight() * 2, 0, most);
+        update();
+    }
+
+private:
+    static constexpr int kBezel = 16;
+    static constexpr int kChin = 24;
+
+    int LineHeight() const { return QFontMetrics(font_).height(); }
+    int BarHeight() const { return LineHeight() + 2 * kPad; }
+    int FormHeight() const { return height_ - 2 * BarHeight(); }
+
+    QString LeftKey() const {
+        // The reader's own command for going on; Exit and Music sit on the right.
+        for (const std::string& c : screen_.Commands)
+            if (c != kCommandExit && c != kCommandMusic) return Q(c);
+        return {};
+    }
+    QString RightKey() const {
+        const bool music = std::find(screen_.Commands.begin(), screen_.Commands.end(),
+                                     std::string(kCommandMusic)) != screen_.Commands.end();
+        return music ? Q(std::string(kCommandMusic) + " | " + kCommandExit) : Q(kCommandExit);
+    }
+
+    void Relayout() {
+        const QFontMetrics fm(font_);
+        const TextWidth measure = [&fm](std::string_view s) {
+            return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<int>(s.size())));
+        };
+        int y = 0;
+        if (!picture_.isNull()) y += std::min(picture_.height(), FormHeight());
+        textTop_ = y;
+        lines_ = WrapText(screen_.Text, width_ - 2 * kPad, measure);
+        y += static_cast<int>(lines_.size()) * fm.height();
+        choiceTops_.clear();
+        choiceLines_.clear();
+        for (const std::string& choice : screen_.Choices) {
+            choiceTops_.push_back(y);
+            choiceLines_.push_back(WrapText(choice, width_ - 2 * kPad - kRadio - 4, measure));
+            if (choiceLines_.back().empty()) choiceLines_.back().emplace_back();
+            y += static_cast<int>(choiceLines_.back().size()) * fm.height();
+        }
+        contentHeight_ = y;
+        update();
+    }
+
+    int width_ = 240, height_ = 320, zoom_ = 1;
+    QFont font_, bold_;
+    PhoneScreen screen_;
+    QString alert_;
+    std::string picturePath_;
+    QImage picture_;
+    std::vector<std::string> lines_;
+    std::vector<int> choiceTops_;
+    std::vector<std::vector<std::string>> choiceLines_;
+    int textTop_ = 0;
+    int contentHeight_ = 0;
+    int scroll_ = 0;
+};
+
+TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
+    : QWidget(parent, Qt::Window), book_(book) {
+    setWindowTitle(QStringLiteral("Phone preview"));
+    PhoneBox = new QComboBox(this);
+    for (const PhoneModel& m : kPhoneModels)
+        PhoneBox->addItem(QStringLiteral("%1×%2").arg(m.Width).arg(m.Height));
+    ZoomBox = new QComboBox(this);
+    ZoomBox->addItems({QStringLiteral("1×"), QStringLiteral("2×"), QStringLiteral("3×")});
+    FontBox = new QComboBox(this);
+    FontBox->addItems({QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")});
+    FontBox->setCurrentIndex(1);
+    BackButton = new QPushButton(QStringLiteral("Back"), this);
+    PlayButton = new QPushButton(QStringLiteral("Play from here"), this);
+    LengthLabel = new QLabel(this);
+    View = new TPhoneScreenView(this);
+    View->Pressed = [this](int choice) { Press(choice); };
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(PhoneBox);
+    bar->addWidget(ZoomBox);
+    bar->addWidget(FontBox);
+    bar->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BackButton);
+    buttons->addWidget(PlayButton);
+    buttons->addStretch();
+    buttons->addWidget(LengthLabel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(View, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto phone = [this] {
+        const PhoneModel& m = kPhoneModels[std::max(0, PhoneBox->currentIndex())];
+        View->SetPhone(m.Width, m.Height, ZoomBox->currentIndex() + 1, FontBox->currentIndex());
+        Refresh();
+    };
+    connect(PhoneBox, &QComboBox::currentIndexChanged, this, phone);
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, phone);
+    connect(FontBox, &QComboBox::currentIndexChanged, this, phone);
+    connect(BackButton, &QPushButton::clicked, this, [this] { Back(); });
+    connect(PlayButton, &QPushButton::clicked, this, [this] { PlayFromHere(); });
+    phone();
+}
+
+TPhonePreviewForm::~TPhonePreviewForm() = default;
+
+void TPhonePreviewForm::ShowPreview(int chapter) {
+    Restart();
+    if (chapter > 0 && chapter <= book_.TagCount) {
+        current_ = reader_->Show(chapter);
+        Refresh();
+    }
+    show();
+    raise();
+}
+
+void TPhonePreviewForm::ShowEdited(int chapter, const TMyTag& fields) {
+    if (!reader_) reader_ = std::make_unique<PhoneReader>(book_);
+    if (current_.Chapter != chapter) history_.clear();
+    current_ = reader_->Show(chapter, fields);
+    alert_.clear();
+    Refresh();
+}
+
+void TPhonePreviewForm::BookChanged() {
+    reader_ = std::make_unique<PhoneReader>(book_);
+    const bool end = current_.Type == PhoneScreen::Kind::End;
+    if (!end && (current_.Chapter < 1 || current_.Chapter > book_.TagCount)) {
+        Restart();
+        return;
+    }
+    current_ = reader_->Show(end ? 0 : current_.Chapter);  // 0: the end screen
+    alert_.clear();
+    Refresh();
+}
+
+void TPhonePreviewForm::Restart() {
+    reader_ = std::make_unique<PhoneReader>(book_);
+    history_.clear();
+    current_ = reader_->Show(reader_->First());
+    alert_.clear();
+    Refresh();
+}
+
+void TPhonePreviewForm::PlayFromHere() {
+    const int chosen = chosen_ ? chosen_() : 0;
+    ShowPreview(chosen);
+}
+
+void TPhonePreviewForm::Back() {
+    if (history_.empty()) return;
+    current_ = std::move(history_.back());
+    history_.pop_back();
+    alert_.clear();
+    Refresh();
+}
+
+void TPhonePreviewForm::Press(int choice) {
+    if (!reader_) return;
+    if (!alert_.isEmpty()) {  // a press takes the alert away, as its timeout would
+        alert_.clear();
+        Refresh();
+        return;
+    }
+    PhoneScreen next = reader_->Step(current_, choice);
+    if (next.Type == PhoneScreen::Kind::Alert) {
+        alert_ = QString::fromStdString(next.Alert);
+        Refresh();
+        return;
+    }
+    history_.push_back(std::move(current_));
+    current_ = std::move(next);
+    Refresh();
+}
+
+int TPhonePreviewForm::ScreensLong() const { return View->ScreensLong(); }
+
+QString TPhonePreviewForm::AlertText() const { return alert_; }
+
+QWidget* TPhonePreviewForm::PhoneWidget() const { return View; }
+
+void TPhonePreviewForm::Refresh() {
+    View->SetScreen(current_, alert_);
+    const int screens = View->ScreensLong();
+    LengthLabel->setText(screens == 1 ? QStringLiteral("1 screen long")
+                                      : QStringLiteral("%1 screens long").arg(screens));
+    BackButton->setEnabled(!history_.empty());
+}
+
+}  // namespace xq::ui
