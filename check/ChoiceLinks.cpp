@@ -72,6 +72,54 @@ LinkScan ScanChoiceLinks(std::string_view text) {
     return scan;
 }
 
+std::string RewriteChoiceTargets(
+    std::string_view text,
+    const std::function<std::optional<std::string>(std::string_view target)>& rename, int* count) {
+    if (count) *count = 0;
+    if (text.find(kOpen) == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    // The same walk as ScanLine: links never span lines, the first "]]"
+    // after "[[" closes, the rightmost "->" splits.
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        for (size_t from = 0;;) {
+            const size_t open = line.find(kOpen, from);
+            const size_t close =
+                open == std::string_view::npos ? open : line.find(kClose, open + kOpen.size());
+            if (close == std::string_view::npos) {
+                out.append(line.substr(from));
+                break;
+            }
+            const size_t innerStart = open + kOpen.size();
+            const std::string_view inner = line.substr(innerStart, close - innerStart);
+            const size_t arrow = inner.rfind(kArrow);
+            const size_t partStart = arrow == std::string_view::npos ? 0 : arrow + kArrow.size();
+            const std::string_view part = inner.substr(partStart);
+            const std::string_view target = Trimmed(part);
+            out.append(line.substr(from, innerStart + partStart - from));
+            std::optional<std::string> renamed;
+            if (!target.empty()) renamed = rename(target);
+            if (renamed) {
+                const size_t lead = static_cast<size_t>(target.data() - part.data());
+                out.append(part.substr(0, lead));
+                out.append(*renamed);
+                out.append(part.substr(lead + target.size()));
+                if (count) ++*count;
+            } else {
+                out.append(part);
+            }
+            out.append(kClose);
+            from = close + kClose.size();
+        }
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string ShownQuestionText(std::string_view text) {
     if (text.find(kOpen) == std::string_view::npos) return std::string(text);
     std::string out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,14 @@ LinkScan ScanChoiceLinks(std::string_view text);
 // holds nothing but links (and blanks) is dropped, a link inside a
 // sentence leaves its caption, markup that names no target stays as written.
 std::string ShownQuestionText(std::string_view text);
+
+// The text with the target of each link that rename gives a new written
+// form for replaced by it; everything else, blanks around a target
+// included, stays as written.  count, when given, gets the number replaced.
+std::string RewriteChoiceTargets(
+    std::string_view text,
+    const std::function<std::optional<std::string>(std::string_view target)>& rename,
+    int* count = nullptr);
 
 // The id a target names, in the chapter table's form ("/road/fork").
 std::string TargetId(std::string_view target);

@@ -1,5 +1,6 @@
 #include "packager/PackagePlan.h"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,19 +54,24 @@ void CheckSettings(const TBook& book, std::vector<Refusal>& out) {
     }
 }
 
+std::optional<Refusal> IdPathRefusal(const std::string& chapterId) {
+    const std::string id = Quoted("id", chapterId);
+    if (LeadsOutside(chapterId))
+        return Refusal{"Chapter path leads outside the project folder!(" + id + ")", "", chapterId};
+    if (HasLostCharacter(chapterId) || HasControlCharacter(chapterId))
+        return Refusal{"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason,
+                       chapterId};
+    if (const std::string name = ArchiveEntryName(chapterId); name.empty() || name.back() == '/')
+        return Refusal{"Chapter id names no file!(" + id + ")", "", chapterId};
+    return std::nullopt;
+}
+
 void CheckChapterPaths(const TBook& book, std::vector<Refusal>& out) {
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
         const std::string id = Quoted("id", tag.Id);
-        if (LeadsOutside(tag.Id))
-            out.push_back(
-                {"Chapter path leads outside the project folder!(" + id + ")", "", tag.Id});
-        else if (HasLostCharacter(tag.Id) || HasControlCharacter(tag.Id))
-            out.push_back(
-                {"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason, tag.Id});
-        else if (const std::string name = ArchiveEntryName(tag.Id);
-                 name.empty() || name.back() == '/')
-            out.push_back({"Chapter id names no file!(" + id + ")", "", tag.Id});
+        if (std::optional<Refusal> refusal = IdPathRefusal(tag.Id))
+            out.push_back(std::move(*refusal));
 
         if (LeadsOutside(tag.Splash))
             out.push_back({"Chapter picture leads outside the picture folder!(" + id + "," +
@@ -131,6 +137,18 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
 }
 
 }  // namespace
+
+std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& chapterId) {
+    if (std::optional<Refusal> refusal = IdPathRefusal(chapterId)) return refusal;
+    const std::string name = ArchiveEntryName(chapterId);
+    const auto reserved = ReservedNames(book, {});
+    if (auto at = reserved.find(name); at != reserved.end())
+        return Refusal{CollisionText(at->second, Quoted("id", chapterId)), "", chapterId};
+    if (name.rfind(kManifestFolder, 0) == 0)
+        return Refusal{CollisionText(kManifestOrigin, Quoted("id", chapterId)),
+                       "Files under META-INF/ belong to the archive itself", chapterId};
+    return std::nullopt;
+}
 
 PackagePlan BuildPackagePlan(const TBook& book, PlanContents contents) {
     const bool whole = contents == PlanContents::Whole;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,5 +64,10 @@ struct Refusal {
 // folder at once.  templateEntries: the names inside the reader archive.
 std::vector<Refusal> FindRefusals(const TBook& book, const PackagePlan& plan,
                                   const std::vector<std::string>& templateEntries);
+
+// Why the run would refuse a chapter with this id (table form) on its own:
+// its path, or a name the package keeps for its own files.  Names of the
+// reader archive and clashes with other chapters are the whole run's to find.
+std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& chapterId);
 
 }  // namespace xq

@@ -363,6 +363,112 @@ void TXMLDocument::SetText(XmlNode element, std::string_view value) {
     xmlNodeSetContent(SingleTextChild(element), Xml(Cp1251ToUtf8(value)));
 }
 
+std::optional<std::string> TXMLDocument::GetAttributeUtf8(XmlNode element, std::string_view name) {
+    if (!IsElement(element)) return std::nullopt;
+    xmlChar* value = xmlGetNoNsProp(element, Xml(std::string(name)));
+    if (!value) return std::nullopt;
+    std::string result(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return result;
+}
+
+void TXMLDocument::SetAttributeUtf8(XmlNode element, std::string_view name,
+                                    std::string_view value) {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    if (!IsElement(element)) throw XmlError("The node is not an element");
+    if (!xmlSetNsProp(element, nullptr, Xml(std::string(name)), Xml(std::string(value))))
+        throw XmlError("Can't set attribute '" + std::string(name) + "'");
+}
+
+std::string TXMLDocument::GetTextUtf8(XmlNode element) {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    const xmlChar* content = SingleTextChild(element)->content;
+    return content ? reinterpret_cast<const char*>(content) : "";
+}
+
+void TXMLDocument::SetTextUtf8(XmlNode element, std::string_view value) {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    xmlNodeSetContent(SingleTextChild(element), Xml(std::string(value)));
+}
+
+XmlNode TXMLDocument::CreateElement(std::string_view localName) {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    xmlNodePtr node = xmlNewDocNode(doc_, nullptr, Xml(Cp1251ToUtf8(localName)), nullptr);
+    if (!node) throw XmlError("Can't create an element");
+    return node;
+}
+
+XmlNode TXMLDocument::CopyNode(XmlNode node) {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    xmlNodePtr copy = node ? xmlDocCopyNode(node, doc_, 1) : nullptr;
+    if (!copy) throw XmlError("Can't copy an element");
+    return copy;
+}
+
+std::string TXMLDocument::NodeMarkup(XmlNode node) const {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) throw XmlError("Can't write an element");
+    const int size = xmlNodeDump(buffer, doc_, node, 0, 0);
+    std::string markup =
+        size < 0 ? std::string() : reinterpret_cast<const char*>(xmlBufferContent(buffer));
+    xmlBufferFree(buffer);
+    if (size < 0) throw XmlError("Can't write an element");
+    return markup;
+}
+
+XmlNode TXMLDocument::ParseNode(std::string_view markup) {
+    if (!doc_) throw XmlError("No XML document is loaded");
+    // Read on its own as UTF-8, whatever encoding the held document was
+    // read in, then copied into it.
+    xmlDocPtr piece =
+        xmlReadMemory(markup.data(), static_cast<int>(markup.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlNodePtr root = piece ? xmlDocGetRootElement(piece) : nullptr;
+    xmlNodePtr copy = root ? xmlDocCopyNode(root, doc_, 1) : nullptr;
+    if (piece) xmlFreeDoc(piece);
+    if (!copy) throw XmlError("Can't read an element back");
+    return copy;
+}
+
+void TXMLDocument::InsertChild(XmlNode parent, int position, XmlNode node) {
+    xmlNodePtr at = parent->children;
+    for (int i = 0; at && i < position; ++i) at = at->next;
+    if (at)
+        xmlAddPrevSibling(at, node);
+    else
+        xmlAddChild(parent, node);
+}
+
+void TXMLDocument::InsertAfter(XmlNode reference, XmlNode node) {
+    xmlAddNextSibling(reference, node);
+}
+
+void TXMLDocument::InsertBefore(XmlNode reference, XmlNode node) {
+    xmlAddPrevSibling(reference, node);
+}
+
+int TXMLDocument::ChildPosition(XmlNode node) {
+    int position = 0;
+    for (xmlNodePtr at = node->prev; at; at = at->prev) ++position;
+    return position;
+}
+
+void TXMLDocument::SwapNodes(XmlNode a, XmlNode b) {
+    if (a == b) return;
+    // A placeholder keeps a's place while a takes b's.
+    xmlNodePtr mark = xmlNewText(reinterpret_cast<const xmlChar*>(""));
+    xmlReplaceNode(a, mark);
+    xmlReplaceNode(b, a);
+    xmlReplaceNode(mark, b);
+    xmlFreeNode(mark);
+}
+
+void TXMLDocument::RemoveNode(XmlNode node) {
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+}
+
 std::string TXMLDocument::SaveToMemory() const {
     if (!doc_) throw XmlError("No XML document is loaded");
     const char* encoding = AsciiUpper(encoding_) == "UTF-8" ? "UTF-8" : "UTF-16";

@@ -80,6 +80,33 @@ public:
     // Sets the single text or CDATA child's text, keeping its kind.
     void SetText(XmlNode element, std::string_view value);
 
+    // The same in the document's own UTF-8, for edits that must keep
+    // characters Windows-1251 has no form for.
+    static std::optional<std::string> GetAttributeUtf8(XmlNode element, std::string_view name);
+    void SetAttributeUtf8(XmlNode element, std::string_view name, std::string_view value);
+    std::string GetTextUtf8(XmlNode element);
+    void SetTextUtf8(XmlNode element, std::string_view value);
+
+    // Chapter commands move whole elements.  A node made here belongs to
+    // this document and is not yet in the tree until it is inserted.
+    XmlNode CreateElement(std::string_view localName);
+    XmlNode CopyNode(XmlNode node);
+    // The node as markup (UTF-8), and a node parsed back from such markup:
+    // a removed chapter comes back exactly as it was written.
+    std::string NodeMarkup(XmlNode node) const;
+    XmlNode ParseNode(std::string_view markup);
+    // Puts an unlinked node in the tree as parent's child at position
+    // (counting every kind of child; past the end appends).
+    static void InsertChild(XmlNode parent, int position, XmlNode node);
+    static void InsertAfter(XmlNode reference, XmlNode node);
+    static void InsertBefore(XmlNode reference, XmlNode node);
+    // The node's position among its parent's children.
+    static int ChildPosition(XmlNode node);
+    // Exchanges the places of two nodes of the tree.
+    static void SwapNodes(XmlNode a, XmlNode b);
+    // Takes the node out of the tree and frees it.
+    static void RemoveNode(XmlNode node);
+
     // The line the node starts on in the loaded file; -1 when unknown.
     static long LineOf(XmlNode node);
 

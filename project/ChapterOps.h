@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Book.h"
+
+namespace xq {
+
+// The chapter commands: each changes the chapter table and the XML document
+// together, so that what is saved is what the table shows.  Ids typed by
+// the author come as the editor shows them ("road/fork", "/road/fork" or
+// "road\fork"); the table keeps the loaded form ("/road/fork").
+
+// A change already made to the book that can be taken back and made again.
+// Edits rely on the book being as the change left it: a history's edits
+// are undone newest first.
+class BookEdit {
+public:
+    virtual ~BookEdit() = default;
+    virtual void Undo(TBook& book) = 0;
+    virtual void Redo(TBook& book) = 0;
+    // The chapter to select after undoing or redoing (0: none).
+    virtual int SelectAfterUndo() const = 0;
+    virtual int SelectAfterRedo() const = 0;
+};
+
+// What a command did: the chapter to select and the change to record, or
+// the reason it changed nothing.
+struct ChapterOpResult {
+    int Index = 0;
+    std::string Refusal;  // empty when the command was done
+    std::unique_ptr<BookEdit> Edit;
+
+    bool Done() const { return Refusal.empty(); }
+};
+
+// The table form of an id typed by the author.
+std::string TableIdOf(const std::string& typed);
+
+// Why a chapter may not take this id (table form), or "" when it may:
+// an id another chapter has, or one the packager would refuse.
+// exceptIndex: the chapter being renamed.
+std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptIndex = 0);
+
+// A new chapter after Tags[afterIndex] (0: at the end of the book), its
+// next set to the end marker, no picture, no text.
+ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, bool isQuestion);
+// A copy of Tags[index] with every field and attribute but the id, after it.
+ChapterOpResult DuplicateChapter(TBook& book, int index, const std::string& id);
+// An id for a copy of Tags[index] that no chapter has.
+std::string CopyIdFor(const TBook& book, int index);
+// Takes Tags[index] out of the book; what linked to it is left to the
+// author (see ReferencesTo).
+ChapterOpResult RemoveChapter(TBook& book, int index);
+// Indices of the chapters whose next or whose choice links (in question
+// chapters) lead to Tags[index], in book order, each once.
+std::vector<int> ReferencesTo(const TBook& book, int index);
+// Moves Tags[index] delta places (negative: towards the start, where the
+// book begins), in the table and in the document.
+ChapterOpResult MoveChapter(TBook& book, int index, int delta);
+// Gives Tags[index] a new id and every next and choice link that led to it
+// the new one, each written with the separator its author used.
+ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId);
+
+// Undo and redo of the chapter commands (and of anything else recorded as
+// a BookEdit).  A new change drops what could be redone.  Clear it when
+// another book is loaded.
+class UndoHistory {
+public:
+    // Records a change already made; a refused command records nothing.
+    void Do(std::unique_ptr<BookEdit> edit);
+    // Each returns the chapter to select.
+    int Undo(TBook& book);
+    int Redo(TBook& book);
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < edits_.size(); }
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<BookEdit>> edits_;
+    size_t done_ = 0;  // edits_[0 .. done_) are in effect
+};
+
+}  // namespace xq
