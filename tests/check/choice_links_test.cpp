@@ -64,6 +64,57 @@ TEST(ChoiceLinks, SuspiciousMarkup) {
         EXPECT_EQ(ScanChoiceLinks(c.text).Suspicious, c.suspicious) << c.text;
 }
 
+// Rename finds links by the same grammar the reader uses: on every case
+// of the shared table, renaming each target finds exactly the links the
+// scan finds, and changes nothing else.
+TEST(ChoiceLinks, RewriteFollowsTheSharedCaseTable) {
+    std::ifstream table(XQ_LINK_TABLE);
+    ASSERT_TRUE(table) << XQ_LINK_TABLE;
+    int number = 0;
+    for (std::string line; std::getline(table, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        const std::string text = Utf8ToCp1251(WithLineBreaks(Fields(line)[0]));
+        const LinkScan before = ScanChoiceLinks(text);
+        int count = -1;
+        const std::string renamed = RewriteChoiceTargets(
+            text, [](std::string_view target) { return "new" + std::string(target); }, &count);
+        const LinkScan after = ScanChoiceLinks(renamed);
+        EXPECT_EQ(count, static_cast<int>(before.Links.size())) << "line " << number;
+        ASSERT_EQ(after.Links.size(), before.Links.size()) << "line " << number;
+        for (size_t i = 0; i < after.Links.size(); ++i)
+            EXPECT_EQ(after.Links[i].Target, "new" + before.Links[i].Target) << "line " << number;
+        EXPECT_EQ(RewriteChoiceTargets(text, [](std::string_view) { return std::nullopt; }), text)
+            << "line " << number;
+    }
+}
+
+TEST(ChoiceLinks, RewriteReplacesOnlyTheNamedTargetAsWritten) {
+    // Every target "old" (any separator is the callback's business) becomes "NEW".
+    auto rename = [](std::string_view target) -> std::optional<std::string> {
+        if (target == "old" || target == "a\\old") return std::string("NEW");
+        return std::nullopt;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"[[old]]", "[[NEW]]"},
+        {"[[Go->old]]", "[[Go->NEW]]"},
+        {"[[ Go ->  old  ]]", "[[ Go ->  NEW  ]]"},    // blanks stay
+        {"[[a->b->old]]", "[[a->b->NEW]]"},            // the rightmost arrow splits
+        {"[[old->other]]", "[[old->other]]"},          // a caption is no target
+        {"[[older]] [[gold]]", "[[older]] [[gold]]"},  // whole targets only
+        {"[[a\\old]]", "[[NEW]]"},
+        {"x [[old]] y [[old]]\r\nz [[old]]", "x [[NEW]] y [[NEW]]\r\nz [[NEW]]"},
+        {"[[old", "[[old"},          // unclosed: not a link
+        {"[[old\n]]", "[[old\n]]"},  // links never span lines
+        {"[[Go->]] old", "[[Go->]] old"},
+        {"plain old text", "plain old text"},
+        {"", ""},
+        {"\n[[old]]\n", "\n[[NEW]]\n"},
+    };
+    for (const auto& [text, renamed] : cases)
+        EXPECT_EQ(RewriteChoiceTargets(text, rename), renamed) << text;
+}
+
 TEST(ChoiceLinks, TargetsNameChaptersInTheTablesForm) {
     EXPECT_EQ(TargetId("road\\fork"), "/road/fork");
     EXPECT_EQ(TargetId("road/fork"), "/road/fork");
