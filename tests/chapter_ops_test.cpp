@@ -187,6 +187,27 @@ TEST(ChapterOps, RenameWritesEachReferenceInItsAuthorsForm) {
     EXPECT_EQ(attribute(1, "next"), "road\\fork");  // untouched
 }
 
+// An id with a character Windows-1251 has no form for is one the packager
+// refuses; renaming it is the way out, and the links to it follow while
+// the rest of their text keeps every character.
+TEST(ChapterOps, RenameMendsAnIdWithALostCharacter) {
+    auto book = Load(Cp1251Xml(
+        "<book><project name=\"B\" dir=\"o\" splashdir=\"p\" bgmusic=\"\"/>"
+        "<chapter id=\"a&#x263A;b\" type=\"None\" splash=\"\" next=\"$$$END$$$\">A</chapter>"
+        "<chapter id=\"q\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+        "[[Go &#x263A;->a&#x263A;b]]</chapter></book>"));
+    ASSERT_EQ(book->Tags[1].Id, "/a?b");
+    ChapterOpResult result = RenameChapter(*book, 1, "ab");
+    ASSERT_TRUE(result.Done()) << result.Refusal;
+    auto saved = Reloaded(*book);
+    EXPECT_EQ(saved->Tags[1].Id, "/ab");
+    EXPECT_EQ(saved->XMLDocument1.GetTextUtf8(saved->Tags[2].Node), "[[Go ☺->ab]]");
+    result.Edit->Undo(*book);
+    auto undone = Reloaded(*book);
+    EXPECT_EQ(undone->Tags[1].Id, "/a?b");
+    EXPECT_EQ(undone->XMLDocument1.GetTextUtf8(undone->Tags[2].Node), "[[Go ☺->a☺b]]");
+}
+
 TEST(ChapterOps, RefusalsChangeNothing) {
     const std::pair<const char*, std::function<ChapterOpResult(TBook&)>> cases[] = {
         {"new: an id that exists", [](TBook& b) { return AddChapter(b, 0, "start", false); }},
