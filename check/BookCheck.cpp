@@ -27,12 +27,7 @@ constexpr size_t kPngHeadBytes = 24;  // signature and the IHDR chunk's size fie
 
 class SourceInspector {
 public:
-    explicit SourceInspector(const TBook& book) {
-        const size_t slash = book.ProjectFilePath.find_last_of('/');
-        const std::string folder =
-            slash == std::string::npos ? "." : book.ProjectFilePath.substr(0, slash + 1);
-        bookFolder_ = RealPath(AbsolutePath(folder));
-    }
+    explicit SourceInspector(const TBook& book) : bookFolder_(RealPath(ProjectFileFolder(book))) {}
 
     const SourceFacts& Inspect(const std::string& path) {
         auto [at, added] = seen_.try_emplace(path);

@@ -32,14 +32,16 @@ std::string CollapseSeparators(std::string path) {
 std::string BesideProjectFile(const TBook& book, const std::string& setting) {
     std::string native = NativeForm(setting);
     if (!native.empty() && native[0] == '/') return CollapseSeparators(native);
-    size_t last = book.ProjectFilePath.find_last_of('/');
-    std::string folder = last == std::string::npos
-                             ? AbsolutePath("")
-                             : AbsolutePath(book.ProjectFilePath.substr(0, last + 1));
-    return CollapseSeparators(folder + "/" + native);
+    return CollapseSeparators(ProjectFileFolder(book) + "/" + native);
 }
 
 }  // namespace
+
+std::string ProjectFileFolder(const TBook& book) {
+    const size_t last = book.ProjectFilePath.find_last_of('/');
+    return last == std::string::npos ? AbsolutePath("")
+                                     : AbsolutePath(book.ProjectFilePath.substr(0, last + 1));
+}
 
 std::string ToWindowsPath(std::string_view path) {
     size_t start = 0;

@@ -22,6 +22,10 @@ std::string ProjectFolder(const TBook& book);
 // the package lands in the same place whichever folder the tool was
 // started from.
 
+// The absolute folder of the project file (the current folder when the
+// path names none), which relative settings are taken from.
+std::string ProjectFileFolder(const TBook& book);
+
 // A book's path text (Windows-1251, "\" or "/") in native form.
 std::string NativeForm(std::string_view bookPath);
 
