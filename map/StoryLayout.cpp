@@ -142,7 +142,9 @@ bool ChangesLayout(const TMyTag& before, const TMyTag& after) {
     return before.Id != after.Id || Plays(before) != Plays(after);
 }
 
-StoryLayout LayOutStory(const TBook& book) {
+StoryLayout LayOutStory(const TBook& book) { return LayOutStory(book, BuildStoryGraph(book)); }
+
+StoryLayout LayOutStory(const TBook& book, const StoryGraph& graph) {
     StoryLayout layout;
     const int count = book.TagCount;
     const size_t n = static_cast<size_t>(count) + 1;
@@ -152,7 +154,6 @@ StoryLayout LayOutStory(const TBook& book) {
 
     // The links as the phone plays them.  The graph leaves out targets
     // that name no chapter, so a chapter that lost some has a broken link.
-    const StoryGraph graph = BuildStoryGraph(book);
     std::vector<std::vector<int>> out(n);  // link numbers by chapter
     for (int i = 1; i <= count; ++i) {
         layout.Ending[i] = graph.Ending[i];

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "check/StoryGraph.h"
 #include "model/Book.h"
 
 namespace xq {
@@ -49,6 +50,8 @@ constexpr double MapMargin = 24;    // around the whole map
 // A full layout takes a few milliseconds at 10,000 chapters (bench_layout),
 // so a window lays the book out again after any edit that moves a link.
 StoryLayout LayOutStory(const TBook& book);
+// The same over the book's story graph, for a caller that has built it.
+StoryLayout LayOutStory(const TBook& book, const StoryGraph& graph);
 
 // Whether replacing chapter `before` by `after` (same place in the table)
 // can change the layout: its id, its kind or where it leads changed.  A

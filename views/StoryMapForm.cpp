@@ -147,9 +147,9 @@ StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
                      const StoryLayout* keep) {
     StoryMapData data;
     if (book.ErrorFlag || !book.XMLDocument1.HasDocument() || book.TagCount == 0) return data;
-    data.Layout = keep ? *keep : LayOutStory(book);
-    data.Chapters.resize(size_t(book.TagCount) + 1);
     const StoryGraph graph = BuildStoryGraph(book);
+    data.Layout = keep ? *keep : LayOutStory(book, graph);
+    data.Chapters.resize(size_t(book.TagCount) + 1);
     const std::vector<int> steps = StepsFrom(graph, 1);
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[size_t(i)];
