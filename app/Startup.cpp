@@ -4,10 +4,10 @@
 #include <QPushButton>
 
 #include "app/Unit1.h"
-#include "dialogs/Handlers.h"
 #include "dialogs/Unit2.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Unit4.h"
+#include "ui/Handlers.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Q_INIT_RESOURCE(app);  // the icon lives in the windows' static library

@@ -14,15 +14,15 @@
 #include <algorithm>
 
 #include "app/TwineCommands.h"
-#include "dialogs/FormStyle.h"
-#include "dialogs/Handlers.h"
-#include "dialogs/Text.h"
 #include "dialogs/Unit2.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Unit4.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
+#include "ui/FormStyle.h"
+#include "ui/Handlers.h"
+#include "ui/Text.h"
 #include "views/ImportReportForm.h"
 #include "views/PhonePreviewForm.h"
 #include "views/ProblemsForm.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "check/BookCheck.h"
-#include "dialogs/Prompts.h"
 #include "interop/StoryImport.h"
 #include "model/Book.h"
 #include "model/View.h"
 #include "project/Saving.h"
+#include "ui/Prompts.h"
 
 class QAction;
 class QLabel;

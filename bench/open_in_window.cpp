@@ -8,13 +8,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "QuietPrompts.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 
 namespace {
 
 // Chooses the book in the open dialog and remembers the boxes' texts.
-class BenchPrompts : public xq::ui::IPrompts {
+class BenchPrompts : public xq::bench::QuietPrompts {
 public:
     explicit BenchPrompts(QString book) : book_(std::move(book)) {}
     void MessageBox(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "QuietPrompts.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "dialogs/Unit2.h"
@@ -28,13 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class QuietPrompts : public xq::ui::IPrompts {
-public:
-    void MessageBox(QWidget*, QMessageBox::Icon, const QString&, const QString&,
-                    const QString&) override {}
-    bool FileDialog(QWidget*, xq::ui::TFileDialog&) override { return false; }
-};
 
 // About 5,000 characters of Cyrillic prose with a few links, as a long
 // question chapter would hold.
@@ -54,7 +48,7 @@ QString LongText() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    QuietPrompts prompts;
+    xq::bench::QuietPrompts prompts;
     xq::ui::SetPrompts(&prompts);
     CreateForms();
     Form1->show();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "QuietPrompts.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "map/StoryLayout.h"
@@ -26,13 +27,6 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-class QuietPrompts : public xq::ui::IPrompts {
-public:
-    void MessageBox(QWidget*, QMessageBox::Icon, const QString&, const QString&,
-                    const QString&) override {}
-    bool FileDialog(QWidget*, xq::ui::TFileDialog&) override { return false; }
-};
 
 // One frame as the screen would get it: the view's viewport rendered.
 double Frame(xq::ui::TStoryMapView* view, QImage& image) {
@@ -55,7 +49,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    QuietPrompts prompts;
+    xq::bench::QuietPrompts prompts;
     xq::ui::SetPrompts(&prompts);
     CreateForms();
     Form1->show();

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialogs/FormStyle.h"
-#include "dialogs/Handlers.h"
-#include "dialogs/Text.h"
 #include "platform/Files.h"
 #include "project/Settings.h"
+#include "ui/FormStyle.h"
+#include "ui/Handlers.h"
+#include "ui/Text.h"
 
 using namespace xq;
 using namespace xq::ui;

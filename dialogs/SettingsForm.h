@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "dialogs/Prompts.h"
 #include "project/ProjectFile.h"
+#include "ui/Prompts.h"
 
 class QLabel;
 class QLineEdit;

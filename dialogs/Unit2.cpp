@@ -6,10 +6,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "dialogs/FormStyle.h"
-#include "dialogs/Handlers.h"
-#include "dialogs/Text.h"
 #include "project/Editing.h"
+#include "ui/FormStyle.h"
+#include "ui/Handlers.h"
+#include "ui/Text.h"
 
 using namespace xq;
 using namespace xq::ui;

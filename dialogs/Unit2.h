@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "dialogs/Prompts.h"
 #include "model/Book.h"
+#include "ui/Prompts.h"
 
 class QComboBox;
 class QLabel;

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialogs/Handlers.h"
-#include "dialogs/Text.h"
 #include "project/Saving.h"
+#include "ui/Handlers.h"
+#include "ui/Text.h"
 
 using namespace xq;
 using namespace xq::ui;

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "dialogs/Handlers.h"
 #include "project/Settings.h"
+#include "ui/Handlers.h"
 
 using namespace xq;
 using namespace xq::ui;

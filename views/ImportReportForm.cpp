@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "dialogs/FormStyle.h"
+#include "ui/FormStyle.h"
 
 namespace xq::ui {
 

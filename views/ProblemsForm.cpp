@@ -7,8 +7,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "dialogs/FormStyle.h"
-#include "dialogs/Text.h"
+#include "ui/FormStyle.h"
+#include "ui/Text.h"
 
 namespace xq::ui {
 
@@ -40,7 +40,8 @@ QString ProblemCountText(const std::vector<Problem>& problems) {
 // A file is named as the system names it (UTF-8); a link target as the
 // book holds it (Windows-1251).
 QString TargetText(const Problem& problem) {
-    return problem.TargetIsFile ? QString::fromStdString(problem.Target) : ToQString(problem.Target);
+    return problem.TargetIsFile ? QString::fromStdString(problem.Target)
+                                : ToQString(problem.Target);
 }
 
 std::vector<Problem> CheckLoadedBook(const TBook& book) {

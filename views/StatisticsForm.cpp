@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "check/Statistics.h"
-#include "dialogs/FormStyle.h"
-#include "dialogs/Text.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
+#include "ui/FormStyle.h"
+#include "ui/Text.h"
 
 namespace xq::ui {
 

@@ -23,8 +23,8 @@
 
 #include "check/ChoiceLinks.h"
 #include "check/StoryGraph.h"
-#include "dialogs/FormStyle.h"
-#include "dialogs/Text.h"
+#include "ui/FormStyle.h"
+#include "ui/Text.h"
 #include "views/ProblemsForm.h"
 
 namespace xq::ui {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "check/BookCheck.h"
-#include "dialogs/Prompts.h"
 #include "map/StoryLayout.h"
 #include "model/Book.h"
+#include "ui/Prompts.h"
 
 class QAction;
 class QGraphicsScene;

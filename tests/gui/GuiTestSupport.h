@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
-#include "dialogs/Prompts.h"
+#include "ui/Prompts.h"
 
 namespace xq::test {
 
@@ -51,6 +51,34 @@ public:
         return true;
     }
 
+    QMessageBox::StandardButton Question(QWidget*, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         const QString& details) override {
+        questions << title + ": " + text;
+        questionDetails << details;
+        if (whileQuestionShown) whileQuestionShown();
+        if (!replies.isEmpty()) return replies.takeFirst();
+        // Unanswered: the box is closed, which is its escape button.
+        return buttons & QMessageBox::Cancel ? QMessageBox::Cancel : QMessageBox::No;
+    }
+
+    bool InputForm(QWidget*, ui::TInputForm& form) override {
+        forms << form;
+        if (entries.isEmpty()) return false;
+        std::optional<QStringList> entry = entries.takeFirst();
+        if (!entry) return false;
+        for (qsizetype i = 0; i < entry->size() && i < form.Fields.size(); ++i)
+            form.Fields[i].Text = (*entry)[i];
+        return true;
+    }
+
+    // The next question is answered with this button.
+    void Reply(QMessageBox::StandardButton button) { replies << button; }
+    // The next input form is filled with these texts (fields in order) and
+    // confirmed; Refuse cancels it.
+    void Enter(const QStringList& texts) { entries << texts; }
+    void Refuse() { entries << std::nullopt; }
+
     // The next dialog chooses this file with this filter choice.
     void Choose(const QString& fileName, int filterIndex = 1) {
         answers << std::make_pair(fileName, filterIndex);
@@ -66,7 +94,13 @@ public:
     QStringList details;  // one per box, empty when it had none
     QList<Shown> dialogs;
     QList<std::optional<std::pair<QString, int>>> answers;
+    QStringList questions;  // "Title: text" of every question asked
+    QStringList questionDetails;
+    QList<QMessageBox::StandardButton> replies;
+    QList<ui::TInputForm> forms;
+    QList<std::optional<QStringList>> entries;
     std::function<void()> whileBoxShown;
+    std::function<void()> whileQuestionShown;
     std::function<void()> whileDialogShown;
 };
 

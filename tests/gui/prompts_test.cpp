@@ -8,8 +8,8 @@
 #include <QTimer>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Handlers.h"
 #include "platform/Files.h"
+#include "ui/Handlers.h"
 
 using namespace xq;
 

@@ -15,11 +15,11 @@
 
 #include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
-#include "dialogs/Handlers.h"
 #include "dialogs/Unit2.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Unit4.h"
 #include "platform/Files.h"
+#include "ui/Handlers.h"
 #include "views/ProblemsForm.h"
 
 using namespace xq;
@@ -377,7 +377,8 @@ private slots:
 
         Form1->Book().ProjectName = "../x";
         Form1->SpeedButton1->click();
-        QCOMPARE(prompts->boxes.last(), QStringLiteral("Error: Project name is not valid!(name='../x')"));
+        QCOMPARE(prompts->boxes.last(),
+                 QStringLiteral("Error: Project name is not valid!(name='../x')"));
         QCOMPARE(StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
     }
 

@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Text.h"
 #include "project/Loader.h"
+#include "ui/Text.h"
 
 using namespace xq;
 

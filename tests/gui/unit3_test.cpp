@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Text.h"
 #include "platform/Files.h"
 #include "project/ProjectFile.h"
+#include "ui/Text.h"
 
 using namespace xq;
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Text.h"
 #include "dialogs/Unit2.h"
+#include "ui/Text.h"
 
 using namespace xq;
 

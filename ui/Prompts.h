@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,18 @@ public:
 // with "*.*" meaning every file.
 QStringList QtNameFilters(const QString& filter);
 
+// A small modal form of labelled fields: a line to type in, or (with
+// Choices) a drop-down list.  OK leaves what was entered in Text.
+struct TInputForm {
+    struct Field {
+        QString Label;
+        QString Text;
+        QStringList Choices;  // empty: a line to type in
+    };
+    QString Title;
+    QList<Field> Fields;
+};
+
 // The modal parts of the windows: message boxes and file dialogs.  The
 // tests put their own in place to answer them without real dialogs.
 class IPrompts {
@@ -44,6 +57,14 @@ public:
                             const QString& text, const QString& details) = 0;
     // Runs the dialog; true when a file was chosen (FileName, FilterIndex set).
     virtual bool FileDialog(QWidget* parent, TFileDialog& dialog) = 0;
+    // A modal question with the given buttons; the one pressed (closing
+    // the box is its escape button: Cancel, else No).
+    virtual QMessageBox::StandardButton Question(QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 const QString& details) = 0;
+    // Runs the form; true on OK, with the fields as entered.
+    virtual bool InputForm(QWidget* parent, TInputForm& form) = 0;
 };
 
 IPrompts& Prompts();
@@ -54,5 +75,10 @@ void SetPrompts(IPrompts* prompts);
 // ("Information", "Warning", "Error") and OK; details as MessageBox takes them.
 void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text,
                     const QString& details = {});
+
+// A question of the system: "Confirm" with the question icon.
+QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        const QString& details = {});
 
 }  // namespace xq::ui

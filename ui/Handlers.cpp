@@ -1,12 +1,12 @@
-#include "dialogs/Handlers.h"
+#include "ui/Handlers.h"
 
 #include <QApplication>
 #include <exception>
 
-#include "dialogs/Prompts.h"
-#include "dialogs/Text.h"
 #include "platform/Files.h"
 #include "project/ErrorReport.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
 
 namespace xq::ui {
 

@@ -1,4 +1,4 @@
-#include "dialogs/Text.h"
+#include "ui/Text.h"
 
 #include <QFile>
 

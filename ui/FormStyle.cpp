@@ -1,4 +1,4 @@
-#include "dialogs/FormStyle.h"
+#include "ui/FormStyle.h"
 
 #include <QLabel>
 #include <QWidget>

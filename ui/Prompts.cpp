@@ -1,7 +1,12 @@
-#include "dialogs/Prompts.h"
+#include "ui/Prompts.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QLineEdit>
 
 namespace xq::ui {
 namespace {
@@ -52,6 +57,47 @@ public:
         dialog.FilterIndex = ChoiceOf(dialog.Filter, files.selectedNameFilter());
         return true;
     }
+
+    QMessageBox::StandardButton Question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         const QString& details) override {
+        QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+        if (!details.isEmpty()) box.setDetailedText(details);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+
+    bool InputForm(QWidget* parent, TInputForm& form) override {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(form.Title);
+        auto* layout = new QFormLayout(&dialog);
+        QList<QWidget*> editors;
+        for (const TInputForm::Field& field : form.Fields) {
+            if (field.Choices.isEmpty()) {
+                auto* line = new QLineEdit(field.Text, &dialog);
+                line->setMinimumWidth(kMinimumBoxWidth);
+                editors << line;
+            } else {
+                auto* combo = new QComboBox(&dialog);
+                combo->addItems(field.Choices);
+                combo->setCurrentText(field.Text);
+                editors << combo;
+            }
+            layout->addRow(field.Label, editors.back());
+        }
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        for (qsizetype i = 0; i < editors.size(); ++i) {
+            if (auto* line = qobject_cast<QLineEdit*>(editors[i]))
+                form.Fields[i].Text = line->text();
+            else
+                form.Fields[i].Text = qobject_cast<QComboBox*>(editors[i])->currentText();
+        }
+        return true;
+    }
 };
 
 IPrompts& RealOnes() {
@@ -88,6 +134,12 @@ void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text,
                              : kind == MessageKind::Warning   ? QMessageBox::Warning
                                                               : QMessageBox::Critical;
     Prompts().MessageBox(parent, icon, QString::fromLatin1(MessageTitle(kind)), text, details);
+}
+
+QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        const QString& details) {
+    return Prompts().Question(parent, QStringLiteral("Confirm"), text, buttons, details);
 }
 
 }  // namespace xq::ui
