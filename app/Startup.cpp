@@ -26,13 +26,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void CreateForms() {
     Form1 = new TForm1;
-    Form2 = new TForm2(Form1->Book());
+    Form2 = new TForm2(Form1->Book(), Form1->Session());
     Form3 = new TForm3([](const std::string& path) { Form1->LoadProject(path); });
-    Form4 = new TForm4(Form1->Book());
+    Form4 = new TForm4(Form1->Book(), Form1->Session());
     // Edits of the table reach the problems and figures the main window shows.
-    QObject::connect(Form2, &TForm2::chapterApplied, Form1, &TForm1::BookEdited);
+    QObject::connect(Form2, &TForm2::chapterApplied, Form1, &TForm1::EditRecorded);
     QObject::connect(Form2, &TForm2::chapterEdited, Form1, &TForm1::ChapterEdited);
-    QObject::connect(Form4->Button2, &QPushButton::clicked, Form1, &TForm1::BookEdited);
+    QObject::connect(Form4, &TForm4::settingsApplied, Form1, [] { Form1->EditRecorded(0); });
 }
 
 void DestroyForms() {

@@ -249,6 +249,7 @@ void TForm1::Button1Click() {
             if (!OpenDialog1.Execute(this)) return std::nullopt;
             return ToNativeFileName(OpenDialog1.FileName);
         });
+        session_.Reset();
         ShowProjectFilePath();
         RefreshCheck(true);
     });
@@ -257,6 +258,7 @@ void TForm1::Button1Click() {
 void TForm1::LoadProject(const std::string& path) {
     CloseChapterEditor();
     xq::LoadProject(*book_, *this, path);
+    session_.Reset();
     ShowProjectFilePath();
     RefreshCheck(true);
 }
@@ -270,12 +272,16 @@ void TForm1::New1Click() {
 void TForm1::Open1Click() { Button1->click(); }
 
 void TForm1::Save1Click() {
-    Guarded([this] { SaveProject(*book_, *this, [this] { return ChooseSaveFile(); }); });
+    Guarded([this] {
+        if (SaveProject(*book_, *this, [this] { return ChooseSaveFile(); })) session_.MarkSaved();
+    });
     ShowProjectFilePath();
 }
 
 void TForm1::Saveas1Click() {
-    Guarded([this] { SaveProjectAs(*book_, *this, [this] { return ChooseSaveFile(); }); });
+    Guarded([this] {
+        if (SaveProjectAs(*book_, *this, [this] { return ChooseSaveFile(); })) session_.MarkSaved();
+    });
     ShowProjectFilePath();
 }
 
@@ -309,6 +315,7 @@ void TForm1::OpenImportedStory(const std::string& storyPath, const ImportedStory
     // No file holds the new book yet: Save asks where to keep it and never
     // writes over the file of another book.
     book_->ProjectFilePath.clear();
+    session_.ResetUnsaved();
     SaveDialog1.FileName = FromNativeFileName(ImportedProjectFileName(storyPath, story.Name));
     SaveDialog1.FilterIndex = 1;
     ShowProjectFilePath();
@@ -361,6 +368,10 @@ int TForm1::ChosenChapter() const {
     if (StoryMapForm->isVisible() && StoryMapForm->Map->Selected() > 0 &&
         StoryMapForm->Map->Selected() <= book_->TagCount)
         return StoryMapForm->Map->Selected();
+    return ChosenListLine();
+}
+
+int TForm1::ChosenListLine() const {
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (book_->TagCount == 0 || selected.isEmpty()) return 0;
     return ListBox1->row(selected.first()) + 1;
@@ -371,8 +382,25 @@ void TForm1::ChapterEdited() {
     Guarded([this] { PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter()); });
 }
 
-void TForm1::BookEdited() {
-    Guarded([this] { RefreshCheck(false); });
+void TForm1::EditRecorded(int select) {
+    Guarded([this, select] {
+        ShowTableLines(select > 0 ? select : ChosenListLine());
+        RefreshCheck(false);
+    });
+}
+
+void TForm1::ShowTableLines(int select) {
+    QStringList lines;
+    lines.reserve(book_->TagCount);
+    for (int i = 1; i <= book_->TagCount; ++i) lines << ToQString(ChapterListLine(*book_, i));
+    ListBox1->setUpdatesEnabled(false);
+    ListBox1->clear();
+    ListBox1->addItems(lines);
+    ListBox1->setUpdatesEnabled(true);
+    if (select >= 1 && select <= ListBox1->count()) {
+        ListBox1->setCurrentRow(select - 1);
+        ListBox1->scrollToItem(ListBox1->currentItem());
+    }
 }
 
 void TForm1::RefreshCheck(bool loaded) {

@@ -13,6 +13,7 @@
 #include "interop/StoryImport.h"
 #include "model/Book.h"
 #include "model/View.h"
+#include "project/EditHistory.h"
 #include "project/Saving.h"
 #include "ui/Prompts.h"
 
@@ -85,6 +86,8 @@ public:
     // The chapter table, the settings, the error flag, the current project
     // file path and the document XMLDocument1.
     xq::TBook& Book() { return *book_; }
+    // The undo history of the book and whether a file holds it as it is.
+    xq::EditSession& Session() { return session_; }
 
     // Loads a project file as the current project (after File, New).
     void LoadProject(const std::string& path);
@@ -108,13 +111,16 @@ public:
     void Import1Click();
     void ExportTwee1Click();
 
-    // The chapter editor or the properties changed the table: the problems
-    // and figures shown follow it.
-    void BookEdited();
+    // A change to the book was made and recorded in the session: the list,
+    // the problems and the figures shown follow it; select (1-based) is the
+    // chapter to select, 0 to keep the selection.
+    void EditRecorded(int select);
     // The editor's fields changed before Apply: the phone preview follows.
     void ChapterEdited();
     // The chapter "Play from here" and the phone preview start at.
     int ChosenChapter() const;
+    // The chapter selected in the list (1-based), 0 when none.
+    int ChosenListLine() const;
 
     // The core's view of the window.
     void ShowMessage(xq::MessageKind kind, const std::string& text,
@@ -150,7 +156,12 @@ private:
     void ShowProblems(std::vector<xq::Problem> problems);
     void ShowStatus(const QString& text);
 
+    // The list's lines built again from the table (after a chapter command
+    // or an undo), with the chapter select (1-based, 0: none) selected.
+    void ShowTableLines(int select);
+
     std::unique_ptr<xq::TBook> book_;
+    xq::EditSession session_;
     QLabel* statusPanel_;
     QStringList pendingLines_;   // list lines appended since the last flush
     bool countsShown_ = false;   // the status bar shows the problem counts

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "project/ChapterOps.h"
 #include "project/Editing.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
@@ -32,10 +33,11 @@ const char* const kPictureFilter =
 
 }  // namespace
 
-TForm2::TForm2(TBook& book, QWidget* parent)
+TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window),
       OpenPictureDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kPictureFilter)),
-      book_(book) {
+      book_(book),
+      session_(session) {
     setWindowTitle(QStringLiteral("Редактировать главу"));
     setFont(FormFont());
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -158,9 +160,10 @@ void TForm2::Button2Click() {
         ChapterFields fields{ToCp1251(Edit3->text()), ToCp1251(Edit1->text()),
                              ToCp1251(Edit2->text()), ToCp1251(ComboBox1->currentText()),
                              MemoText()};
-        ApplyChapter(book_, TagIndex, fields);
+        ChapterOpResult applied = ApplyChapterEdit(book_, TagIndex, fields);
+        session_.Record(std::move(applied.Edit));
         hide();
-        emit chapterApplied();
+        emit chapterApplied(TagIndex);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "model/Book.h"
+#include "project/EditHistory.h"
 #include "ui/Prompts.h"
 
 class QComboBox;
@@ -16,7 +17,7 @@ class QPushButton;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(xq::TBook& book, QWidget* parent = nullptr);
+    TForm2(xq::TBook& book, xq::EditSession& session, QWidget* parent = nullptr);
 
     QPlainTextEdit* Memo1;
     QPushButton* Button1;  // "Отмена"
@@ -53,9 +54,9 @@ public:
     void Button3Click();  // picture picker
 
 signals:
-    // Apply has written the fields into the table: what is computed from
-    // the table (the problems, the figures) is out of date.
-    void chapterApplied();
+    // Apply has written the fields into the table and recorded the change
+    // for undo: what is computed from the table is out of date.
+    void chapterApplied(int tagIndex);
     // A field changed: the chapter as shown differs from what it was.
     void chapterEdited();
 
@@ -66,6 +67,7 @@ private:
     std::vector<std::string> CurrentMemoLines() const;
 
     xq::TBook& book_;
+    xq::EditSession& session_;
 };
 
 extern TForm2* Form2;

@@ -10,8 +10,8 @@ using namespace xq::ui;
 
 TForm4* Form4 = nullptr;
 
-TForm4::TForm4(TBook& book, QWidget* parent)
-    : TSettingsForm(QStringLiteral("Настройки проекта"), parent), book_(book) {
+TForm4::TForm4(TBook& book, EditSession& session, QWidget* parent)
+    : TSettingsForm(QStringLiteral("Настройки проекта"), parent), book_(book), session_(session) {
     Button2 = AddBottomButton(QStringLiteral("Применить"), 0, 353);
     Button3 = AddBottomButton(QStringLiteral("Отменить"), 352, 353);
     FitToControls();
@@ -29,8 +29,9 @@ void TForm4::ShowProperties() {
 void TForm4::Button2Click() {
     Guarded([this] {
         if (!CheckProjectName()) return;
-        ApplySettings(book_, EnteredSettings());
+        session_.Record(ApplySettings(book_, EnteredSettings()));
         hide();
+        emit settingsApplied();
     });
 }
 

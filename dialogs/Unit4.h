@@ -2,13 +2,14 @@
 
 #include "dialogs/SettingsForm.h"
 #include "model/Book.h"
+#include "project/EditHistory.h"
 
 // The project properties dialog: the four settings of the current project,
-// changed in memory only.
+// written into the book and recorded for undo.
 class TForm4 : public TSettingsForm {
     Q_OBJECT
 public:
-    explicit TForm4(xq::TBook& book, QWidget* parent = nullptr);
+    TForm4(xq::TBook& book, xq::EditSession& session, QWidget* parent = nullptr);
 
     QPushButton* Button2;  // "Применить"
     QPushButton* Button3;  // "Отменить"
@@ -19,8 +20,13 @@ public:
     void Button2Click();  // Apply
     void Button3Click();  // Cancel
 
+signals:
+    // Apply has written the settings into the book and recorded the change.
+    void settingsApplied();
+
 private:
     xq::TBook& book_;
+    xq::EditSession& session_;
 };
 
 extern TForm4* Form4;

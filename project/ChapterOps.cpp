@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "check/ChoiceLinks.h"
@@ -111,24 +112,39 @@ private:
     int delta_;
 };
 
-// What rename changes in one chapter, in the table and (as UTF-8, so that
-// no character is lost) in its element.
+// What rename and the editor's Apply change in one chapter, in the table
+// and (as UTF-8, so that no character is lost) in its element.
 struct ChapterState {
     int Index = 0;
-    std::string IdAttribute, NextAttribute, DocumentText;
-    std::string Id, Next, Text;
+    std::string IdAttribute, NextAttribute, SplashAttribute, TypeAttribute, DocumentText;
+    std::string Id, Next, Splash, Text;
+    bool IsQuestion = false;
+
+    bool SameAs(const ChapterState& other) const {
+        return IdAttribute == other.IdAttribute && NextAttribute == other.NextAttribute &&
+               SplashAttribute == other.SplashAttribute && TypeAttribute == other.TypeAttribute &&
+               DocumentText == other.DocumentText && Id == other.Id && Next == other.Next &&
+               Splash == other.Splash && Text == other.Text && IsQuestion == other.IsQuestion;
+    }
 };
 
 ChapterState StateOf(TBook& book, int index) {
     const TMyTag& tag = book.Tags[index];
     TXMLDocument& document = book.XMLDocument1;
+    auto attribute = [&](const char* name) {
+        return TXMLDocument::GetAttributeUtf8(tag.Node, name).value_or("");
+    };
     return {index,
-            TXMLDocument::GetAttributeUtf8(tag.Node, "id").value_or(""),
-            TXMLDocument::GetAttributeUtf8(tag.Node, "next").value_or(""),
+            attribute("id"),
+            attribute("next"),
+            attribute("splash"),
+            attribute("type"),
             document.GetTextUtf8(tag.Node),
             tag.Id,
             tag.Next,
-            tag.Text};
+            tag.Splash,
+            tag.Text,
+            tag.IsQuestion};
 }
 
 void Restore(TBook& book, const ChapterState& state) {
@@ -136,10 +152,14 @@ void Restore(TBook& book, const ChapterState& state) {
     TXMLDocument& document = book.XMLDocument1;
     document.SetAttributeUtf8(tag.Node, "id", state.IdAttribute);
     document.SetAttributeUtf8(tag.Node, "next", state.NextAttribute);
+    document.SetAttributeUtf8(tag.Node, "splash", state.SplashAttribute);
+    document.SetAttributeUtf8(tag.Node, "type", state.TypeAttribute);
     document.SetTextUtf8(tag.Node, state.DocumentText);
     tag.Id = state.Id;
     tag.Next = state.Next;
+    tag.Splash = state.Splash;
     tag.Text = state.Text;
+    tag.IsQuestion = state.IsQuestion;
 }
 
 class FieldsEdit : public BookEdit {
@@ -259,6 +279,23 @@ ChapterOpResult RemoveChapter(TBook& book, int index) {
     return {std::min(index, book.TagCount), "", std::move(edit)};
 }
 
+ChapterOpResult ApplyChapterEdit(TBook& book, int index, const ChapterFields& fields) {
+    // As ApplyChapter does: an editor left open over another book is a fault.
+    if (!InRange(book, index))
+        throw std::out_of_range("The chapter being edited is no longer in the loaded project");
+    ChapterState before = StateOf(book, index);
+    try {
+        ApplyChapter(book, index, fields);
+    } catch (...) {
+        Restore(book, before);  // half an Apply is no state the author chose
+        throw;
+    }
+    ChapterState after = StateOf(book, index);
+    if (after.SameAs(before)) return {index, "", nullptr};
+    std::vector<ChapterState> befores{std::move(before)}, afters{std::move(after)};
+    return {index, "", std::make_unique<FieldsEdit>(index, std::move(befores), std::move(afters))};
+}
+
 std::vector<int> ReferencesTo(const TBook& book, int index) {
     std::vector<int> from;
     if (!InRange(book, index)) return from;
@@ -326,32 +363,6 @@ ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId) 
     }
     for (const ChapterState& state : after) Restore(book, state);
     return {index, "", std::make_unique<FieldsEdit>(index, std::move(before), std::move(after))};
-}
-
-void UndoHistory::Do(std::unique_ptr<BookEdit> edit) {
-    if (!edit) return;
-    edits_.resize(done_);
-    edits_.push_back(std::move(edit));
-    ++done_;
-}
-
-int UndoHistory::Undo(TBook& book) {
-    if (!CanUndo()) return 0;
-    BookEdit& edit = *edits_[--done_];
-    edit.Undo(book);
-    return std::min(edit.SelectAfterUndo(), book.TagCount);
-}
-
-int UndoHistory::Redo(TBook& book) {
-    if (!CanRedo()) return 0;
-    BookEdit& edit = *edits_[done_++];
-    edit.Redo(book);
-    return std::min(edit.SelectAfterRedo(), book.TagCount);
-}
-
-void UndoHistory::Clear() {
-    edits_.clear();
-    done_ = 0;
 }
 
 }  // namespace xq

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/Book.h"
+#include "project/EditHistory.h"
+#include "project/Editing.h"
 
 namespace xq {
 
@@ -12,19 +14,6 @@ namespace xq {
 // together, so that what is saved is what the table shows.  Ids typed by
 // the author come as the editor shows them ("road/fork", "/road/fork" or
 // "road\fork"); the table keeps the loaded form ("/road/fork").
-
-// A change already made to the book that can be taken back and made again.
-// Edits rely on the book being as the change left it: a history's edits
-// are undone newest first.
-class BookEdit {
-public:
-    virtual ~BookEdit() = default;
-    virtual void Undo(TBook& book) = 0;
-    virtual void Redo(TBook& book) = 0;
-    // The chapter to select after undoing or redoing (0: none).
-    virtual int SelectAfterUndo() const = 0;
-    virtual int SelectAfterRedo() const = 0;
-};
 
 // What a command did: the chapter to select and the change to record, or
 // the reason it changed nothing.
@@ -54,6 +43,13 @@ std::string CopyIdFor(const TBook& book, int index);
 // Takes Tags[index] out of the book; what linked to it is left to the
 // author (see ReferencesTo).
 ChapterOpResult RemoveChapter(TBook& book, int index);
+// The chapter editor's Apply (ApplyChapter) as an edit: the chapter's id,
+// picture, next, type and text as they were before come back on undo.  A
+// failing write leaves the chapter as it was and throws, and so does an
+// index outside the table.  No edit when
+// the fields held what the chapter had.
+ChapterOpResult ApplyChapterEdit(TBook& book, int index, const ChapterFields& fields);
+
 // Indices of the chapters whose next or whose choice links (in question
 // chapters) lead to Tags[index], in book order, each once.
 std::vector<int> ReferencesTo(const TBook& book, int index);
@@ -63,24 +59,5 @@ ChapterOpResult MoveChapter(TBook& book, int index, int delta);
 // Gives Tags[index] a new id and every next and choice link that led to it
 // the new one, each written with the separator its author used.
 ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId);
-
-// Undo and redo of the chapter commands (and of anything else recorded as
-// a BookEdit).  A new change drops what could be redone.  Clear it when
-// another book is loaded.
-class UndoHistory {
-public:
-    // Records a change already made; a refused command records nothing.
-    void Do(std::unique_ptr<BookEdit> edit);
-    // Each returns the chapter to select.
-    int Undo(TBook& book);
-    int Redo(TBook& book);
-    bool CanUndo() const { return done_ > 0; }
-    bool CanRedo() const { return done_ < edits_.size(); }
-    void Clear();
-
-private:
-    std::vector<std::unique_ptr<BookEdit>> edits_;
-    size_t done_ = 0;  // edits_[0 .. done_) are in effect
-};
 
 }  // namespace xq

@@ -225,7 +225,7 @@ void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
     tag.LostCharacters = 0;
     ids_.insert(id);
 
-    view_.AppendListLine(id + " # " + AsciiUpper(typeText.substr(0, 1)) + " # " + splash);
+    view_.AppendListLine(ChapterListLine(id, typeText, splash));
 }
 
 void ProjectLoader::Close() {
@@ -235,6 +235,18 @@ void ProjectLoader::Close() {
         view_.FlushList();
         view_.ShowMessage(MessageKind::Information, kAllIsOk);
     }
+}
+
+std::string ChapterListLine(const std::string& id, const std::string& typeText,
+                            const std::string& splash) {
+    return id + " # " + AsciiUpper(typeText.substr(0, 1)) + " # " + splash;
+}
+
+std::string ChapterListLine(const TBook& book, int index) {
+    const TMyTag& tag = book.Tags[index];
+    const std::string typeText =
+        tag.Node ? TXMLDocument::GetAttribute(tag.Node, "type").value_or("") : "";
+    return ChapterListLine(tag.Id, typeText, tag.Splash);
 }
 
 void LoadProject(TBook& book, IMainView& view, const std::string& path) {

@@ -26,6 +26,13 @@ std::string BackslashToSlash(std::string_view s);
 // Empties the chapter table and the list together.
 void EmptyTable(TBook& book, IMainView& view);
 
+// A line of the chapter list: "id # T # picture", T the first letter of
+// the type attribute in upper case.
+std::string ChapterListLine(const std::string& id, const std::string& typeText,
+                            const std::string& splash);
+// The line of Tags[index] as loading would build it from its element now.
+std::string ChapterListLine(const TBook& book, int index);
+
 // Checks that every text chapter leads to a chapter of the table or to the
 // end marker; the end marker takes its fixed form "$$$END$$$".
 void CheckLinks(TBook& book, IMainView& view);

@@ -7,13 +7,14 @@ namespace {
 
 constexpr const char* kSavedEncoding = "windows-1251";
 
-void WriteDocument(TBook& book, IMainView& view) {
+bool WriteDocument(TBook& book, IMainView& view) {
     if (!book.XMLDocument1.HasDocument()) {
         view.ShowMessage(MessageKind::Error, kNothingToSave);
-        return;
+        return false;
     }
     // Through the file layer itself, so a failure keeps its file and reason.
     WriteFileAtomic(book.ProjectFilePath, book.XMLDocument1.SaveToMemory());
+    return true;
 }
 
 }  // namespace
@@ -22,21 +23,18 @@ std::string PathForChoice(const SaveChoice& choice) {
     return choice.FilterIndex == 1 ? choice.FileName + ".xml" : choice.FileName;
 }
 
-void SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
+bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
     book.XMLDocument1.SetEncoding(kSavedEncoding);
-    if (book.ProjectFilePath.empty()) {
-        SaveProjectAs(book, view, chooseFile);
-        return;
-    }
-    WriteDocument(book, view);
+    if (book.ProjectFilePath.empty()) return SaveProjectAs(book, view, chooseFile);
+    return WriteDocument(book, view);
 }
 
-void SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
+bool SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
     std::optional<SaveChoice> choice = chooseFile();
-    if (!choice) return;
+    if (!choice) return false;
     book.ProjectFilePath = PathForChoice(*choice);
     book.XMLDocument1.SetEncoding(kSavedEncoding);
-    WriteDocument(book, view);
+    return WriteDocument(book, view);
 }
 
 }  // namespace xq

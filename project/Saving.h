@@ -27,12 +27,13 @@ using ChooseSaveFile = std::function<std::optional<SaveChoice>()>;
 std::string PathForChoice(const SaveChoice& choice);
 
 // File, Save: writes the document to the current project file path, or
-// asks for one as Save as does when it is empty.
-void SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
+// asks for one as Save as does when it is empty.  True when the file was
+// written (false: cancelled, or no document to write).
+bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
 
 // File, Save as: asks for a new path, makes it the current one, writes.
 // A file that cannot be written throws FileError naming it and the reason;
 // the old file is left as it was.  The path is native (as the dialog gave it).
-void SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
+bool SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
 
 }  // namespace xq

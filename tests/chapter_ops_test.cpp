@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "platform/Encoding.h"
 #include "project/ChapterOps.h"
 #include "project/Loader.h"
 
@@ -143,6 +144,14 @@ TEST(ChapterOps, EachCommandThroughTheSavedFileWithUndoAndRedo) {
           "/road/fork Q /$$$END$$$ / :Where? ?\n[[Left->end\\x]] [[ Right -> end/x ]]\n"
           "[[end\\x]] [[Back->begin]]",
           b[2], b[3]}},
+        {"the editor's Apply: every field of a chapter",
+         [](TBook& book) {
+             return ApplyChapterEdit(book, 4,
+                                     {"/side", "/pics/c.png", "/start", QuestionCaption(),
+                                      Utf8ToCp1251("Новый\r\nтекст\r\n")});
+         },
+         4,
+         {b[0], b[1], b[2], "/side Q /start /pics/c.png :Новый\nтекст\n"}},
         {"rename a chapter nothing links to",
          [](TBook& book) { return RenameChapter(book, 4, "other"); },
          4,
@@ -307,6 +316,46 @@ TEST(ChapterOps, TheBookHoldsAtMostTenThousandChapters) {
     history.Undo(*book);
     EXPECT_EQ(book->XMLDocument1.SaveToMemory(),
               Load(BookOf(MaxTags))->XMLDocument1.SaveToMemory());
+}
+
+// Apply with the fields as the chapter has them records nothing, and a
+// session counts as modified exactly when its state is not the saved one.
+TEST(EditSession, ModifiedUntilUndoneOrSavedBackToTheFile) {
+    auto book = Load(Cp1251Xml(kBook));
+    EditSession session;
+    const ChapterFields fields{"/side", "/b/c.png", "/start", TypeCaption(false), "Side\r\n"};
+    session.Record(ApplyChapterEdit(*book, 4, fields).Edit);
+    EXPECT_TRUE(session.Modified());
+    session.Undo(*book);
+    EXPECT_FALSE(session.Modified());
+    session.Redo(*book);
+    session.MarkSaved();
+    ChapterOpResult same = ApplyChapterEdit(*book, 4, fields);
+    ASSERT_TRUE(same.Done());
+    EXPECT_EQ(same.Edit, nullptr);
+    session.Record(std::move(same.Edit));
+    EXPECT_FALSE(session.Modified());
+
+    session.Record(RenameChapter(*book, 4, "b").Edit);
+    session.Undo(*book);
+    EXPECT_FALSE(session.Modified());
+    session.Undo(*book);  // back before the save
+    EXPECT_TRUE(session.Modified());
+    // A new change drops the saved state from the redo list: nothing leads
+    // back to it any more.
+    session.Record(RenameChapter(*book, 4, "c").Edit);
+    session.Undo(*book);
+    EXPECT_TRUE(session.Modified());
+
+    const unsigned long changes = session.Changes();
+    session.Reset();
+    EXPECT_FALSE(session.Modified());
+    EXPECT_FALSE(session.CanUndo());
+    EXPECT_NE(session.Changes(), changes);
+    session.ResetUnsaved();
+    EXPECT_TRUE(session.Modified());
+    session.MarkSaved();
+    EXPECT_FALSE(session.Modified());
 }
 
 // A session of commands: undoing them one by one goes back through every

@@ -380,6 +380,11 @@ void TXMLDocument::SetAttributeUtf8(XmlNode element, std::string_view name,
         throw XmlError("Can't set attribute '" + std::string(name) + "'");
 }
 
+void TXMLDocument::RemoveAttribute(XmlNode element, std::string_view name) {
+    if (!IsElement(element)) throw XmlError("The node is not an element");
+    xmlUnsetNsProp(element, nullptr, Xml(std::string(name)));
+}
+
 std::string TXMLDocument::GetTextUtf8(XmlNode element) {
     if (!doc_) throw XmlError("No XML document is loaded");
     const xmlChar* content = SingleTextChild(element)->content;

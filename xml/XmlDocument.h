@@ -84,6 +84,8 @@ public:
     // characters Windows-1251 has no form for.
     static std::optional<std::string> GetAttributeUtf8(XmlNode element, std::string_view name);
     void SetAttributeUtf8(XmlNode element, std::string_view name, std::string_view value);
+    // Takes the attribute off the element; none there is no error.
+    static void RemoveAttribute(XmlNode element, std::string_view name);
     std::string GetTextUtf8(XmlNode element);
     void SetTextUtf8(XmlNode element, std::string_view value);
 

@@ -131,8 +131,8 @@ private slots:
         QCOMPARE(Attribute(1, "splash"), QStringLiteral("pics/river.png"));
         QCOMPARE(Attribute(1, "next"), QStringLiteral("end"));
         QCOMPARE(Attribute(1, "type"), QStringLiteral("Question"));
-        // The list line keeps the values of the load.
-        QCOMPARE(Form1->ListBox1->item(0)->text(), QStringLiteral("/start # N # /pics/forest.png"));
+        // The list line follows the table.
+        QCOMPARE(Form1->ListBox1->item(0)->text(), QStringLiteral("/start # Q # /pics/river.png"));
 
         Form1->Save1->trigger();
         prompts->boxes.clear();

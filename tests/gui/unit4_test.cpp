@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(Form4->Edit4->text(), QStringLiteral("bg.mid"));
     }
 
-    void applyChangesMemoryOnly() {
+    void applyWritesTheSettingsIntoTheBook() {
         Enter("", "D:\\Книги", "/tmp/картинки", "music.wav");  // an empty name is accepted
         Form4->Button2->click();
         QVERIFY(!Form4->isVisible());
@@ -61,11 +61,13 @@ private slots:
         Form2->Button3->click();
         QCOMPARE(prompts->dialogs.last().initialDir, QStringLiteral("/tmp/картинки"));
 
-        // Save and reopen: the file's settings come back.
+        // Save and reopen: the settings applied are the file's.
         Form1->Save1->trigger();
         Open(Form1->Book().ProjectFilePath);
-        QCOMPARE(Form1->Book().ProjectName, std::string("Tale"));
-        QCOMPARE(Form1->Book().SplashDir, std::string("pics"));
+        QCOMPARE(Form1->Book().ProjectName, std::string());
+        QCOMPARE(Form1->Book().ProjectDir, ui::ToCp1251("D:\\Книги"));
+        QCOMPARE(Form1->Book().SplashDir, ui::ToCp1251("/tmp/картинки"));
+        QCOMPARE(Form1->Book().BgMusic, std::string("music.wav"));
     }
 
     void refusedNameChangesNothing() {
