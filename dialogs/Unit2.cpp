@@ -122,6 +122,7 @@ void TForm2::ShowChapter(int k) {
     Edit2->setText(ToQString(tag.Next));
     Edit3->setText(ToQString(tag.Id));
     ComboBox1->setEditText(ToQString(TypeCaption(tag.IsQuestion)));
+    shownFields_ = CurrentFields();
     show();
     raise();
     activateWindow();
@@ -148,6 +149,19 @@ std::vector<std::string> TForm2::CurrentMemoLines() const {
 
 std::string TForm2::MemoText() const { return MemoWholeText(CurrentMemoLines()); }
 
+ChapterFields TForm2::CurrentFields() const {
+    return {ToCp1251(Edit3->text()), ToCp1251(Edit1->text()), ToCp1251(Edit2->text()),
+            ToCp1251(ComboBox1->currentText()), MemoText()};
+}
+
+bool TForm2::HasUnappliedChanges() const {
+    if (TagIndex <= 0 || !isVisible()) return false;
+    const ChapterFields now = CurrentFields();
+    return now.Id != shownFields_.Id || now.Splash != shownFields_.Splash ||
+           now.Next != shownFields_.Next || now.TypeText != shownFields_.TypeText ||
+           now.MemoText != shownFields_.MemoText;
+}
+
 void TForm2::CloseForNewTable() {
     TagIndex = 0;
     hide();
@@ -157,10 +171,7 @@ void TForm2::Button1Click() { hide(); }
 
 void TForm2::Button2Click() {
     Guarded([this] {
-        ChapterFields fields{ToCp1251(Edit3->text()), ToCp1251(Edit1->text()),
-                             ToCp1251(Edit2->text()), ToCp1251(ComboBox1->currentText()),
-                             MemoText()};
-        ChapterOpResult applied = ApplyChapterEdit(book_, TagIndex, fields);
+        ChapterOpResult applied = ApplyChapterEdit(book_, TagIndex, CurrentFields());
         session_.Record(std::move(applied.Edit));
         hide();
         emit chapterApplied(TagIndex);

@@ -4,6 +4,7 @@
 
 #include "model/Book.h"
 #include "project/EditHistory.h"
+#include "project/Editing.h"
 #include "ui/Prompts.h"
 
 class QComboBox;
@@ -45,6 +46,9 @@ public:
     // The chapter as the fields hold it now, not yet applied.
     xq::TMyTag EditedChapter() const;
 
+    // The editor shows a chapter and its fields differ from what they
+    // showed when it was opened: Apply would change the book.
+    bool HasUnappliedChanges() const;
     // A load is replacing the chapter table: closes without applying and
     // forgets the chapter, so nothing can be written into the new table.
     void CloseForNewTable();
@@ -65,6 +69,8 @@ protected:
 
 private:
     std::vector<std::string> CurrentMemoLines() const;
+    xq::ChapterFields CurrentFields() const;
+    xq::ChapterFields shownFields_;  // as ShowChapter filled them
 
     xq::TBook& book_;
     xq::EditSession& session_;
