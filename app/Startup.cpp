@@ -32,6 +32,7 @@ void CreateForms() {
     // Edits of the table reach the problems and figures the main window shows.
     QObject::connect(Form2, &TForm2::chapterApplied, Form1, &TForm1::EditRecorded);
     QObject::connect(Form2, &TForm2::chapterEdited, Form1, &TForm1::ChapterEdited);
+    QObject::connect(Form2, &TForm2::saveRequested, Form1, [] { Form1->Save1->trigger(); });
     QObject::connect(Form4, &TForm4::settingsApplied, Form1, [] { Form1->EditRecorded(0); });
 }
 

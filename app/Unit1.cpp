@@ -115,6 +115,7 @@ TForm1::TForm1(QWidget* parent)
     SpeedButton1 = new QToolButton(client);
     SpeedButton1->setText(QStringLiteral("XML >> (convert) >> Quillet"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setEnabled(false);  // until a book is loaded
     Place(SpeedButton1, 0, 280, kClientWidth, 22);
 
     Edit1 = new QLineEdit(client);
@@ -406,6 +407,7 @@ void TForm1::ShowTableLines(int select) {
 void TForm1::RefreshCheck(bool loaded) {
     // The counts come with every load; after an edit they are kept true
     // only where they are shown, so that a run's status stays.
+    SpeedButton1->setEnabled(HoldsBook(*book_));
     const bool countsFollow = loaded || countsShown_;
     if (countsFollow || ProblemsForm->isVisible()) {
         std::vector<Problem> problems = CheckLoadedBook(*book_);

@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
+#include "packager/PackagePaths.h"
+#include "platform/Encoding.h"
 #include "project/ChapterOps.h"
 #include "project/Editing.h"
 #include "ui/FormStyle.h"
@@ -19,7 +22,11 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-constexpr int kMemoHeight = 518;
+constexpr int kMemoTop = 56;
+// The top row ends with Cancel at 680 + 89; below it the text keeps a few
+// lines however small the window is made.
+constexpr int kMinimumWidth = 773;
+constexpr int kMinimumHeight = kMemoTop + 120;
 
 const char* const kPictureFilter =
     "All "
@@ -47,7 +54,7 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
-    Place(Memo1, 0, 56, 773, kMemoHeight);
+    Place(Memo1, 0, kMemoTop, 773, 518);
 
     Button1 = new QPushButton(QStringLiteral("Отмена"), this);
     Place(Button1, 680, 0, 89, 25);
@@ -85,12 +92,16 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     QWidget* tabOrder[] = {Memo1, Button1, Button2, Edit1, Button3, Edit2, ComboBox1, Edit3};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(773, 574);
     move(195, 157);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    // F2 saves in the main window; here it saves the chapter with the book.
+    auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(save, &QShortcut::activated, this, [this] { SaveChapterAndBook(); });
     // Every keystroke, so that what follows the fields (the phone preview)
     // keeps up with the author before Apply.
     auto edited = [this] {
@@ -180,21 +191,31 @@ void TForm2::Button2Click() {
 
 void TForm2::Button3Click() {
     Guarded([this] {
-        OpenPictureDialog1.InitialDir = ToQString(book_.SplashDir);
+        // The folder the packager reads pictures from: a relative picture
+        // folder lies beside the project file.
+        const std::string folder = PictureFolderPath(book_);
+        OpenPictureDialog1.InitialDir = FromNativeFileName(folder);
         if (!OpenPictureDialog1.Execute(this)) return;
         std::optional<std::string> field =
-            PictureFieldText(ToCp1251(OpenPictureDialog1.FileName), book_.SplashDir);
+            PictureFieldFor(book_, ToNativeFileName(OpenPictureDialog1.FileName));
         if (!field) {
             ShowMessageBox(this, MessageKind::Error,
-                           ToQString(PictureOutsideSplashDirMessage(book_.SplashDir)));
+                           ToQString(PictureOutsideSplashDirMessage(Utf8ToCp1251(folder))));
             return;
         }
         Edit1->setText(ToQString(*field));
     });
 }
 
+void TForm2::SaveChapterAndBook() {
+    if (TagIndex <= 0) return;
+    Button2Click();
+    // A refused Apply leaves the editor open with the fields to mend.
+    if (!isVisible()) emit saveRequested();
+}
+
 void TForm2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The memo keeps to the bottom edge: full width, its own height.
-    Place(Memo1, 0, height() - kMemoHeight, width(), kMemoHeight);
+    // The text takes all the room below the fields.
+    Place(Memo1, 0, kMemoTop, width(), height() - kMemoTop);
 }

@@ -56,6 +56,8 @@ public:
     void Button1Click();  // Cancel
     void Button2Click();  // Apply
     void Button3Click();  // picture picker
+    // F2: Apply, then File, Save.
+    void SaveChapterAndBook();
 
 signals:
     // Apply has written the fields into the table and recorded the change
@@ -63,6 +65,8 @@ signals:
     void chapterApplied(int tagIndex);
     // A field changed: the chapter as shown differs from what it was.
     void chapterEdited();
+    // F2 in the editor: the fields were applied, and the book is to be saved.
+    void saveRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

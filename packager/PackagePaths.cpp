@@ -86,6 +86,20 @@ std::string PictureSource(const TBook& book, std::string_view splash) {
     return PictureSource(PictureFolderPath(book), splash);
 }
 
+std::optional<std::string> PictureFieldFor(const TBook& book, const std::string& chosenFile) {
+    const std::string folder = RealPath(PictureFolderPath(book));
+    const std::string file = RealPath(chosenFile);
+    if (folder.empty() || file.empty()) return std::nullopt;
+    // "pics2/a.png" is not inside "pics": the folder's name must end there.
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    std::size_t lost = 0;
+    std::string field = Utf8ToCp1251("/" + file.substr(prefix.size()), lost);
+    if (lost > 0) return std::nullopt;
+    return field;
+}
+
 std::string MusicSource(const TBook& book) {
     return book.BgMusic.empty() ? "" : BesideProjectFile(book, book.BgMusic);
 }

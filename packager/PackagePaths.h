@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,13 @@ std::string PictureSource(const TBook& book, std::string_view splash);
 // through every chapter.
 std::string PictureFolderPath(const TBook& book);
 std::string PictureSource(const std::string& pictureFolder, std::string_view splash);
+
+// The picture field text for a file chosen in the picture picker (native
+// path): its place in the picture folder the packager reads, "/"
+// separators after a leading "/", Windows-1251.  nullopt when the file
+// does not lie inside that folder (whole names compared, links resolved)
+// or its name holds a character Windows-1251 lacks.
+std::optional<std::string> PictureFieldFor(const TBook& book, const std::string& chosenFile);
 
 // The music file named by BgMusic; empty when there is none.
 std::string MusicSource(const TBook& book);

@@ -123,13 +123,6 @@ void ApplyChapter(TBook& book, int tagIndex, const ChapterFields& fields) {
     tag.Text = text;
 }
 
-std::optional<std::string> PictureFieldText(std::string_view chosenFile,
-                                            std::string_view splashDir) {
-    if (splashDir.empty()) return std::nullopt;
-    if (AsciiUpper(chosenFile).rfind(AsciiUpper(splashDir), 0) != 0) return std::nullopt;
-    return BackslashToSlash(chosenFile.substr(splashDir.size()));
-}
-
 std::string PictureOutsideSplashDirMessage(std::string_view splashDir) {
     return Utf8ToCp1251("Файл должен лежать в директории: ") + std::string(splashDir) +
            Utf8ToCp1251(

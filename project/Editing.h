@@ -58,11 +58,6 @@ std::string AttributeForm(std::string_view shown);
 // before it.  An index outside 1..TagCount throws before anything is written.
 void ApplyChapter(TBook& book, int tagIndex, const ChapterFields& fields);
 
-// The picture field text for a file chosen in the picture picker, or
-// nullopt when the file does not lie in splashDir (compared in ASCII upper
-// case; an empty splashDir holds nothing).
-std::optional<std::string> PictureFieldText(std::string_view chosenFile,
-                                            std::string_view splashDir);
 // The error shown for a picture outside splashDir.
 std::string PictureOutsideSplashDirMessage(std::string_view splashDir);
 

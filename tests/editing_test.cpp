@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
+#include "packager/PackagePaths.h"
 #include "project/Loader.h"
 
 namespace xq {
@@ -185,29 +188,41 @@ TEST_F(ApplyChapterTest, FailureKeepsEarlierWrites) {
     EXPECT_EQ(Attribute(1, "type"), "Question");
 }
 
-struct PictureCase {
-    const char* name;
-    const char* splashDir;
-    const char* chosen;
-    std::optional<std::string> field;
-};
-
-TEST(PicturePicker, PathRelativeToSplashDir) {
-    const PictureCase cases[] = {
-        {"letter case of ASCII ignored", "C:\\Book\\pics", "C:\\Book\\Pics\\forest\\a.png",
+// The picker's field for a chosen file: its place in the folder the
+// packager reads pictures from.
+TEST(PicturePicker, PlaceInsideThePictureFolder) {
+    test::TempDir dir;
+    for (const char* file : {"book/pics/forest/a.png", "book/pics/рис.png", "book/pics2/a.png",
+                             "book/other/a.png", "book/pics/caf\u00e9\u263a.png"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir.File(file)).parent_path());
+        test::WriteBytes(dir.File(file), "png");
+    }
+    std::filesystem::create_symlink(dir.File("book/pics"), dir.File("book/link"));
+    const struct {
+        const char* name;
+        std::string splashDir;
+        std::string chosen;  // below the test's folder
+        std::optional<std::string> field;
+    } cases[] = {
+        {"relative folder", "pics", "book/pics/forest/a.png", "/forest/a.png"},
+        {"relative with a separator at the end", "pics/", "book/pics/forest/a.png",
          "/forest/a.png"},
-        {"trailing separator", "C:\\Book\\pics\\", "C:\\Book\\Pics\\forest\\a.png", "forest/a.png"},
-        {"host paths", "/home/u/book/pics", "/home/u/book/pics/a.png", "/a.png"},
-        {"outside the folder", "/home/u/book/pics", "/home/u/other/a.png", std::nullopt},
-        {"folder further in the name", "C:\\Book\\pics", "D:\\C:\\Book\\pics\\a.png", std::nullopt},
-        {"no picture folder", "", "C:\\a.png", std::nullopt},
-        {"Cyrillic never matches across case", "C:\\Книга", "C:\\книга\\a.png", std::nullopt},
-        {"Cyrillic in the same case", "C:\\Книга", "C:\\Книга\\рис.png", "/рис.png"},
+        {"absolute folder", dir.File("book/pics"), "book/pics/forest/a.png", "/forest/a.png"},
+        {"Cyrillic name", "pics", "book/pics/рис.png", "/рис.png"},
+        {"chosen through a link", "pics", "book/link/forest/a.png", "/forest/a.png"},
+        {"folder reached through a link", "link", "book/pics/forest/a.png", "/forest/a.png"},
+        {"outside the folder", "pics", "book/other/a.png", std::nullopt},
+        {"a folder whose name starts alike", "pics", "book/pics2/a.png", std::nullopt},
+        {"the folder itself", "pics", "book/pics", std::nullopt},
+        {"a file that is not there", "pics", "book/pics/gone.png", std::nullopt},
+        {"a name Windows-1251 can't hold", "pics", "book/pics/caf\u00e9\u263a.png", std::nullopt},
     };
-    for (const PictureCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::string> field =
-            PictureFieldText(Utf8ToCp1251(c.chosen), Utf8ToCp1251(c.splashDir));
+        TBook book;
+        book.ProjectFilePath = dir.File("book/book.xml");
+        book.SplashDir = Utf8ToCp1251(c.splashDir);
+        std::optional<std::string> field = PictureFieldFor(book, dir.File(c.chosen));
         if (field) field = Cp1251ToUtf8(*field);
         EXPECT_EQ(field, c.field);
     }

@@ -360,10 +360,18 @@ private slots:
         QVERIFY(Form1->isEnabled() && !Form3->isModal());
     }
 
-    void convertButtonDoesNothingWithoutChapters() {
+    // Nothing to convert before a book is loaded, nor after a file that
+    // failed to load.
+    void convertButtonNeedsABook() {
+        QVERIFY(!Form1->SpeedButton1->isEnabled());
         Form1->SpeedButton1->click();
         QVERIFY(prompts->boxes.isEmpty());
         QCOMPARE(StatusText(), QStringLiteral("None"));
+        Open(WriteBook());
+        QVERIFY(Form1->SpeedButton1->isEnabled());
+        test::WriteBytes(dir->File("bad.xml"), "<book><chapter");
+        Open(dir->File("bad.xml"));
+        QVERIFY(!Form1->SpeedButton1->isEnabled());
     }
 
     // The status bar names where the package went, and after a failed run

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <filesystem>
 
 #include "GuiTestSupport.h"
 #include "project/Loader.h"
@@ -201,28 +202,43 @@ private slots:
     }
 
     void picturePicker_data() {
-        QTest::addColumn<QString>("chosen");  // below the test's folder
-        QTest::addColumn<QString>("field");   // "" when refused
-        QTest::newRow("inside the picture folder") << "pics/forest/a.png"
-                                                   << "/forest/a.png";
-        QTest::newRow("outside it") << "other/a.png"
+        QTest::addColumn<QString>("pictureFolder");  // the setting; relative to the book
+        QTest::addColumn<QString>("chosen");         // below the test's folder
+        QTest::addColumn<QString>("field");          // "" when refused
+        QTest::newRow("relative folder, as the example book has it") << "pics"
+                                                                     << "pics/forest/a.png"
+                                                                     << "/forest/a.png";
+        QTest::newRow("absolute folder") << "<base>/pics"
+                                         << "pics/a.png"
+                                         << "/a.png";
+        QTest::newRow("outside it") << "pics"
+                                    << "other/a.png"
                                     << "";
-        // The test is on the name's start: a folder named like the picture
-        // folder plus more passes it.
-        QTest::newRow("a folder whose name starts alike") << "pics2/a.png"
-                                                          << "2/a.png";
+        // A folder whose name only starts like the picture folder's is
+        // another folder.
+        QTest::newRow("a folder whose name starts alike") << "pics"
+                                                          << "pics2/a.png"
+                                                          << "";
     }
     void picturePicker() {
+        QFETCH(QString, pictureFolder);
         QFETCH(QString, chosen);
         QFETCH(QString, field);
         const QString base = QString::fromStdString(dir->Path());
+        pictureFolder.replace("<base>", base);
+        for (const char* file : {"pics/forest/a.png", "pics/a.png", "other/a.png", "pics2/a.png"}) {
+            std::filesystem::create_directories(
+                std::filesystem::path(dir->File(file)).parent_path());
+            test::WriteBytes(dir->File(file), "png");
+        }
         Open(WriteBook());
-        Form1->Book().SplashDir = ui::ToCp1251(base + "/pics");
+        Form1->Book().SplashDir = ui::ToCp1251(pictureFolder);
         DoubleClickLine(0);
         prompts->boxes.clear();
         prompts->Choose(base + "/" + chosen);
         Form2->Button3->click();
 
+        // The picker opens where the packager reads the pictures from.
         QCOMPARE(prompts->dialogs.last().initialDir, base + "/pics");
         if (field.isEmpty()) {
             QCOMPARE(prompts->boxes,
@@ -231,10 +247,24 @@ private slots:
                                  "директорию в настройках проекта"});
             QCOMPARE(Form2->Edit1->text(), QStringLiteral("/pics/forest.png"));
         } else {
-            QVERIFY(prompts->boxes.isEmpty());
+            QVERIFY2(prompts->boxes.isEmpty(), qPrintable(prompts->boxes.join('\n')));
             QCOMPARE(Form2->Edit1->text(), field);
         }
         QCOMPARE(Form1->Book().Tags[1].Splash, std::string("/pics/forest.png"));  // until Apply
+    }
+
+    // F2 in the editor applies the fields and saves the book.
+    void f2SavesTheChapterAndTheBook() {
+        const std::string book = WriteBook();
+        Open(book);
+        DoubleClickLine(2);
+        Form2->Memo1->setPlainText(QStringLiteral("Совсем конец."));
+        QApplication::setActiveWindow(Form2);
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        QTest::keyClick(Form2->Memo1, Qt::Key_F2);
+        QVERIFY(!Form2->isVisible());
+        Open(book);
+        QCOMPARE(Q(Form1->Book().Tags[3].Text), QStringLiteral("Совсем конец.\n"));
     }
 
     // A load replaces the table under an open editor: the editor closes
@@ -265,10 +295,19 @@ private slots:
                 next = next->nextInFocusChain();
             QCOMPARE(next, expected[i + 1]);
         }
-        // The memo keeps to the bottom edge at its height and follows the width.
+        // The text takes all the room below the fields; the window never
+        // gets so small that a control is cut off.
         Form2->show();
         Form2->resize(900, 700);
-        QCOMPARE(Form2->Memo1->geometry(), QRect(0, 700 - 518, 900, 518));
+        QCOMPARE(Form2->Memo1->geometry(), QRect(0, 56, 900, 700 - 56));
+        Form2->resize(200, 100);
+        QCOMPARE(Form2->size(), Form2->minimumSize());
+        for (QWidget* control : Form2->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(Form2) || control->parentWidget() != Form2) continue;
+            QVERIFY2(Form2->rect().contains(control->geometry()),
+                     qPrintable(control->objectName() + control->metaObject()->className()));
+        }
+        QVERIFY(Form2->Memo1->height() >= 100);
     }
 };
 
