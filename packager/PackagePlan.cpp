@@ -138,15 +138,37 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
 
 }  // namespace
 
-std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& chapterId) {
+std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& chapterId,
+                                        int exceptIndex,
+                                        const std::vector<std::string>& templateEntries) {
     if (std::optional<Refusal> refusal = IdPathRefusal(chapterId)) return refusal;
     const std::string name = ArchiveEntryName(chapterId);
-    const auto reserved = ReservedNames(book, {});
-    if (auto at = reserved.find(name); at != reserved.end())
-        return Refusal{CollisionText(at->second, Quoted("id", chapterId)), "", chapterId};
+    const std::string id = Quoted("id", chapterId);
     if (name.rfind(kManifestFolder, 0) == 0)
-        return Refusal{CollisionText(kManifestOrigin, Quoted("id", chapterId)),
+        return Refusal{CollisionText(kManifestOrigin, id),
                        "Files under META-INF/ belong to the archive itself", chapterId};
+
+    // Every name the package would hold besides this chapter, with what it is.
+    std::vector<std::pair<std::string, std::string>> others;
+    for (auto& [reservedName, origin] : ReservedNames(book, templateEntries))
+        others.emplace_back(reservedName, origin);
+    for (int i = 1; i <= book.TagCount; ++i) {
+        const TMyTag& tag = book.Tags[i];
+        if (i != exceptIndex) others.emplace_back(ArchiveEntryName(tag.Id), Quoted("id", tag.Id));
+        if (std::string picture = ArchiveEntryName(tag.Splash); !picture.empty())
+            others.emplace_back(std::move(picture), Quoted("splash", tag.Splash));
+    }
+    auto isFolderOf = [](const std::string& folder, const std::string& file) {
+        return file.size() > folder.size() && file[folder.size()] == '/' &&
+               file.compare(0, folder.size(), folder) == 0;
+    };
+    for (const auto& [other, origin] : others) {
+        if (other == name) return Refusal{CollisionText(origin, id), "", chapterId};
+        if (isFolderOf(name, other) || isFolderOf(other, name))
+            return Refusal{
+                "A file of the package would also be a folder!(" + origin + ", " + id + ")", "",
+                chapterId};
+    }
     return std::nullopt;
 }
 

@@ -65,9 +65,14 @@ struct Refusal {
 std::vector<Refusal> FindRefusals(const TBook& book, const PackagePlan& plan,
                                   const std::vector<std::string>& templateEntries);
 
-// Why the run would refuse a chapter with this id (table form) on its own:
-// its path, or a name the package keeps for its own files.  Names of the
-// reader archive and clashes with other chapters are the whole run's to find.
-std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& chapterId);
+// Why the run would refuse a chapter with this id (table form): its path,
+// a name the package keeps for its own files or the reader archive's
+// (templateEntries), a picture's name, or a name that would be a file and a
+// folder at once beside the other chapters and pictures.  Tags[exceptIndex]
+// (a chapter being renamed) counts with its picture only.  An id another
+// chapter has is the caller's to find.
+std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& chapterId,
+                                        int exceptIndex = 0,
+                                        const std::vector<std::string>& templateEntries = {});
 
 }  // namespace xq

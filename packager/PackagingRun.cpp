@@ -144,6 +144,16 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
 
 }  // namespace
 
+std::vector<std::string> TemplateEntryNames(const PackagingOptions& options) {
+    const std::optional<std::string> path = FindTemplate(options);
+    if (!path) return {};
+    try {
+        return ArchiveEntryNames(*path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::optional<std::string> FindTemplate(const PackagingOptions& options, std::string* looked) {
     std::vector<std::string> folders;
     if (options.TemplateFolder) {

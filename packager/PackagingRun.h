@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Book.h"
 #include "model/View.h"
@@ -25,6 +26,11 @@ struct PackagingOptions {
 // none of them; `looked` then names the first folder.
 std::optional<std::string> FindTemplate(const PackagingOptions& options,
                                         std::string* looked = nullptr);
+
+// The names inside the template reader the run would build over, which no
+// chapter may take; empty when there is none or it can't be read (the run
+// itself says why when it comes to it).
+std::vector<std::string> TemplateEntryNames(const PackagingOptions& options = {});
 
 // The same run; true when it ended with "Project completed!".
 bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& options);

@@ -216,19 +216,24 @@ std::string TableIdOf(const std::string& typed) {
     return BackslashToSlash("/" + AttributeForm(typed));
 }
 
-std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptIndex) {
+std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptIndex,
+                      const std::vector<std::string>& templateEntries) {
     for (int i = 1; i <= book.TagCount; ++i)
         if (i != exceptIndex && book.Tags[i].Id == tableId)
             return "A chapter with this id exists already!(id='" + tableId + "')";
-    if (std::optional<Refusal> refusal = ChapterIdRefusal(book, tableId)) return refusal->Text;
+    if (std::optional<Refusal> refusal =
+            ChapterIdRefusal(book, tableId, exceptIndex, templateEntries))
+        return refusal->Text;
     return {};
 }
 
-ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, bool isQuestion) {
+ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, bool isQuestion,
+                           const std::vector<std::string>& templateEntries) {
     if (afterIndex != 0 && !InRange(book, afterIndex)) return Refused(OutOfRange(afterIndex));
     if (book.TagCount >= MaxTags) return Refused(kTooManyChapters);
     const std::string tableId = TableIdOf(id);
-    if (std::string why = IdRefusal(book, tableId); !why.empty()) return Refused(why);
+    if (std::string why = IdRefusal(book, tableId, 0, templateEntries); !why.empty())
+        return Refused(why);
 
     TXMLDocument& document = book.XMLDocument1;
     XmlNode node = document.CreateElement(ChapterElementName(book));
@@ -246,11 +251,13 @@ ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, b
     return Insert(book, afterIndex, node, std::move(tag));
 }
 
-ChapterOpResult DuplicateChapter(TBook& book, int index, const std::string& id) {
+ChapterOpResult DuplicateChapter(TBook& book, int index, const std::string& id,
+                                 const std::vector<std::string>& templateEntries) {
     if (!InRange(book, index)) return Refused(OutOfRange(index));
     if (book.TagCount >= MaxTags) return Refused(kTooManyChapters);
     const std::string tableId = TableIdOf(id);
-    if (std::string why = IdRefusal(book, tableId); !why.empty()) return Refused(why);
+    if (std::string why = IdRefusal(book, tableId, 0, templateEntries); !why.empty())
+        return Refused(why);
 
     TXMLDocument& document = book.XMLDocument1;
     XmlNode node = document.CopyNode(book.Tags[index].Node);
@@ -315,12 +322,14 @@ ChapterOpResult MoveChapter(TBook& book, int index, int delta) {
     return {index + delta, "", std::make_unique<MoveEdit>(index, delta)};
 }
 
-ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId) {
+ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId,
+                              const std::vector<std::string>& templateEntries) {
     if (!InRange(book, index)) return Refused(OutOfRange(index));
     const std::string oldId = book.Tags[index].Id;
     const std::string tableId = TableIdOf(newId);
     if (tableId == oldId) return Refused("The chapter has this id already!(id='" + oldId + "')");
-    if (std::string why = IdRefusal(book, tableId, index); !why.empty()) return Refused(why);
+    if (std::string why = IdRefusal(book, tableId, index, templateEntries); !why.empty())
+        return Refused(why);
 
     const std::string written = AttributeForm(newId);
     auto renameCp1251 = [&](std::string_view target) -> std::optional<std::string> {

@@ -29,15 +29,19 @@ struct ChapterOpResult {
 std::string TableIdOf(const std::string& typed);
 
 // Why a chapter may not take this id (table form), or "" when it may:
-// an id another chapter has, or one the packager would refuse.
+// an id another chapter has, or one the packager would refuse (the reader
+// archive's names among them when templateEntries lists them).
 // exceptIndex: the chapter being renamed.
-std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptIndex = 0);
+std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptIndex = 0,
+                      const std::vector<std::string>& templateEntries = {});
 
 // A new chapter after Tags[afterIndex] (0: at the end of the book), its
 // next set to the end marker, no picture, no text.
-ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, bool isQuestion);
+ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, bool isQuestion,
+                           const std::vector<std::string>& templateEntries = {});
 // A copy of Tags[index] with every field and attribute but the id, after it.
-ChapterOpResult DuplicateChapter(TBook& book, int index, const std::string& id);
+ChapterOpResult DuplicateChapter(TBook& book, int index, const std::string& id,
+                                 const std::vector<std::string>& templateEntries = {});
 // An id for a copy of Tags[index] that no chapter has.
 std::string CopyIdFor(const TBook& book, int index);
 // Takes Tags[index] out of the book; what linked to it is left to the
@@ -58,6 +62,7 @@ std::vector<int> ReferencesTo(const TBook& book, int index);
 ChapterOpResult MoveChapter(TBook& book, int index, int delta);
 // Gives Tags[index] a new id and every next and choice link that led to it
 // the new one, each written with the separator its author used.
-ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId);
+ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId,
+                              const std::vector<std::string>& templateEntries = {});
 
 }  // namespace xq

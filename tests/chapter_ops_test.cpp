@@ -230,6 +230,19 @@ TEST(ChapterOps, RefusalsChangeNothing) {
          [](TBook& b) { return AddChapter(b, 0, "Book.jar", false); }},
         {"new: under META-INF", [](TBook& b) { return AddChapter(b, 0, "META-INF/x", false); }},
         {"new: no name", [](TBook& b) { return AddChapter(b, 0, "", false); }},
+        {"new: a chapter's folder", [](TBook& b) { return AddChapter(b, 0, "road", false); }},
+        {"new: inside a chapter's file",
+         [](TBook& b) { return AddChapter(b, 0, "start/x", false); }},
+        {"new: a picture's name", [](TBook& b) { return AddChapter(b, 0, "a.png", false); }},
+        {"new: a picture's folder", [](TBook& b) { return AddChapter(b, 0, "b", false); }},
+        {"new: a file of the reader",
+         [](TBook& b) { return AddChapter(b, 0, "icon.png", false, {"icon.png"}); }},
+        {"duplicate: the reader's folder",
+         [](TBook& b) { return DuplicateChapter(b, 1, "hello", {"hello/Book.class"}); }},
+        {"rename: into the reader's classes",
+         [](TBook& b) { return RenameChapter(b, 4, "hello/Book.class", {"hello/Book.class"}); }},
+        {"rename: over another chapter's folder",
+         [](TBook& b) { return RenameChapter(b, 4, "end", {}); }},
         {"new: a folder", [](TBook& b) { return AddChapter(b, 0, "dir/", false); }},
         {"new: after no chapter", [](TBook& b) { return AddChapter(b, 5, "x", false); }},
         {"new: before the first", [](TBook& b) { return AddChapter(b, -1, "x", false); }},
@@ -264,6 +277,13 @@ TEST(ChapterOps, RefusalTextsSayWhy) {
     EXPECT_NE(AddChapter(*book, 0, "start", false).Refusal.find("exists"), std::string::npos);
     EXPECT_NE(RenameChapter(*book, 1, "side").Refusal.find("exists"), std::string::npos);
     EXPECT_NE(AddChapter(*book, 0, "a/../b", false).Refusal.find("outside"), std::string::npos);
+    EXPECT_EQ(AddChapter(*book, 0, "road", false).Refusal,
+              "A file of the package would also be a folder!(id='/road/fork', id='/road')");
+    EXPECT_EQ(AddChapter(*book, 0, "icon.png", false, {"icon.png"}).Refusal,
+              "Two files of the package have the same name!(the reader's icon.png, "
+              "id='/icon.png')");
+    // A chapter's own file goes with its old id: "end/x" may become "end".
+    EXPECT_TRUE(RenameChapter(*book, 3, "end").Done());
 }
 
 TEST(ChapterOps, ReferencesToListsNextsAndChoiceLinks) {
@@ -336,14 +356,14 @@ TEST(EditSession, ModifiedUntilUndoneOrSavedBackToTheFile) {
     session.Record(std::move(same.Edit));
     EXPECT_FALSE(session.Modified());
 
-    session.Record(RenameChapter(*book, 4, "b").Edit);
+    session.Record(RenameChapter(*book, 4, "n2").Edit);
     session.Undo(*book);
     EXPECT_FALSE(session.Modified());
     session.Undo(*book);  // back before the save
     EXPECT_TRUE(session.Modified());
     // A new change drops the saved state from the redo list: nothing leads
     // back to it any more.
-    session.Record(RenameChapter(*book, 4, "c").Edit);
+    session.Record(RenameChapter(*book, 4, "n3").Edit);
     session.Undo(*book);
     EXPECT_TRUE(session.Modified());
 
@@ -366,7 +386,7 @@ TEST(UndoHistory, StepsBackAndForthThroughEverySavedState) {
         [](TBook& b) { return AddChapter(b, 2, "a", true); },
         [](TBook& b) { return RenameChapter(b, 4, "fin/y"); },
         [](TBook& b) { return MoveChapter(b, 4, -2); },
-        [](TBook& b) { return DuplicateChapter(b, 1, "b"); },
+        [](TBook& b) { return DuplicateChapter(b, 1, "dup"); },
         [](TBook& b) { return RemoveChapter(b, 5); },
         [](TBook& b) { return RenameChapter(b, 1, "/x\\y"); },
         [](TBook& b) { return MoveChapter(b, 1, 4); },
