@@ -92,7 +92,9 @@ public:
     // The undo history of the book and whether a file holds it as it is.
     xq::EditSession& Session() { return session_; }
 
-    // Loads a project file as the current project (after File, New).
+    // Loads a project file as the current project (after File, New): after
+    // the save question, unless it was answered when New was chosen and
+    // the book has not changed since; offers the file's recovery copy.
     void LoadProject(const std::string& path);
 
     // Answers every request to change the window's size with "no".
