@@ -94,7 +94,6 @@ TForm1::TForm1(QWidget* parent)
       ExportDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kTweeFileFilter)),
       StoryImporter(ImportStory),
       book_(std::make_unique<TBook>()) {
-    setWindowTitle(QStringLiteral("Tarnwell Quillet XML Converter"));
     setFont(FormFont());
 
     auto* client = new QWidget(this);
@@ -141,6 +140,7 @@ TForm1::TForm1(QWidget* parent)
     Place(StatusBar1, 0, 323, kClientWidth, 19);
 
     CreateMenu();
+    SetUpFileSafety();
 
     ProblemsForm = new TProblemsForm(*book_, this);
     StatisticsForm = new TStatisticsForm(*book_, this);
@@ -178,6 +178,8 @@ void TForm1::CreateMenu() {
     File1->addSeparator();
     Import1 = AddItem(File1, QStringLiteral("Import..."));
     ExportTwee1 = AddItem(File1, QStringLiteral("Export to Twee..."));
+    File1->addSeparator();
+    RecentFiles1 = File1->addMenu(QStringLiteral("Recent files"));
     File1->addSeparator();
     Exit1 = AddItem(File1, QStringLiteral("Exit"));
     Project1 = MainMenu1->addMenu(QStringLiteral("Project"));
@@ -245,26 +247,31 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::Button1Click() {
     Guarded([this] {
+        if (!MaySetBookAside()) return;
         CloseChapterEditor();
-        ProjectLoader(*book_, *this).Open([this]() -> std::optional<std::string> {
-            if (!OpenDialog1.Execute(this)) return std::nullopt;
-            return ToNativeFileName(OpenDialog1.FileName);
-        });
-        session_.Reset();
-        ShowProjectFilePath();
-        RefreshCheck(true);
+        DropRecoveryCopy();
+        bool restored = false;
+        ProjectLoader(*book_, *this)
+            .Open(
+                [this]() -> std::optional<std::string> {
+                    if (!OpenDialog1.Execute(this)) return std::nullopt;
+                    return ToNativeFileName(OpenDialog1.FileName);
+                },
+                [this, &restored](const std::string& path) {
+                    std::optional<std::string> copy = OfferRecoveryCopy(path);
+                    restored = copy.has_value();
+                    return copy;
+                });
+        BookLoaded(restored);
     });
 }
 
 void TForm1::LoadProject(const std::string& path) {
-    CloseChapterEditor();
-    xq::LoadProject(*book_, *this, path);
-    session_.Reset();
-    ShowProjectFilePath();
-    RefreshCheck(true);
+    if (MayStartNewBook()) LoadBookFile(path);
 }
 
 void TForm1::New1Click() {
+    if (!MayStartNewBook()) return;
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
@@ -272,22 +279,13 @@ void TForm1::New1Click() {
 
 void TForm1::Open1Click() { Button1->click(); }
 
-void TForm1::Save1Click() {
-    Guarded([this] {
-        if (SaveProject(*book_, *this, [this] { return ChooseSaveFile(); })) session_.MarkSaved();
-    });
-    ShowProjectFilePath();
-}
+void TForm1::Save1Click() { SaveBook(false); }
 
-void TForm1::Saveas1Click() {
-    Guarded([this] {
-        if (SaveProjectAs(*book_, *this, [this] { return ChooseSaveFile(); })) session_.MarkSaved();
-    });
-    ShowProjectFilePath();
-}
+void TForm1::Saveas1Click() { SaveBook(true); }
 
 void TForm1::Import1Click() {
     Guarded([this] {
+        if (!MaySetBookAside()) return;
         if (!ImportDialog1.Execute(this)) return;
         const std::string path = ToNativeFileName(ImportDialog1.FileName);
         // A regular file only: a FIFO chosen by mistake would hang the window.
@@ -312,6 +310,7 @@ void TForm1::OpenImportedStory(const std::string& storyPath, const ImportedStory
         ShowBeside(this, ImportReportForm);
     }
     CloseChapterEditor();
+    DropRecoveryCopy();
     LoadProjectFromBytes(*book_, *this, story.ProjectXml, ImportedDocumentName(storyPath));
     // No file holds the new book yet: Save asks where to keep it and never
     // writes over the file of another book.
@@ -388,6 +387,7 @@ void TForm1::EditRecorded(int select) {
         ShowTableLines(select > 0 ? select : ChosenListLine());
         RefreshCheck(false);
     });
+    ShowTitle();
 }
 
 void TForm1::ShowTableLines(int select) {
@@ -446,14 +446,19 @@ void TForm1::About1Click() {
 
 std::optional<SaveChoice> TForm1::ChooseSaveFile() {
     if (!SaveDialog1.Execute(this)) return std::nullopt;
-    return SaveChoice{ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex};
+    SaveChoice choice{ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex};
+    if (!MayReplace(PathForChoice(choice))) return std::nullopt;
+    return choice;
 }
 
 void TForm1::CloseChapterEditor() {
     if (Form2) Form2->CloseForNewTable();
 }
 
-void TForm1::ShowProjectFilePath() { Edit1->setText(FromNativeFileName(book_->ProjectFilePath)); }
+void TForm1::ShowProjectFilePath() {
+    Edit1->setText(FromNativeFileName(book_->ProjectFilePath));
+    ShowTitle();
+}
 
 void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& details) {
     FlushList();  // the list shows what was loaded before the box

@@ -14,10 +14,12 @@
 #include "model/Book.h"
 #include "model/View.h"
 #include "project/EditHistory.h"
+#include "project/RecentFiles.h"
 #include "project/Saving.h"
 #include "ui/Prompts.h"
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +28,7 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 
 namespace xq::ui {
@@ -89,7 +92,9 @@ public:
     // The undo history of the book and whether a file holds it as it is.
     xq::EditSession& Session() { return session_; }
 
-    // Loads a project file as the current project (after File, New).
+    // Loads a project file as the current project (after File, New): after
+    // the save question, unless it was answered when New was chosen and
+    // the book has not changed since; offers the file's recovery copy.
     void LoadProject(const std::string& path);
 
     // Answers every request to change the window's size with "no".
@@ -122,6 +127,18 @@ public:
     // The chapter selected in the list (1-based), 0 when none.
     int ChosenListLine() const;
 
+    // Keeping the author's work (app/FileSafety.cpp): the save question,
+    // the recovery copy, the recent files, the caption.
+    QMenu* RecentFiles1;    // File, Recent files
+    QTimer* RecoveryTimer;  // writes the recovery copy, every minute
+    // Asks "Save changes to <file>?" when the book or the open chapter
+    // editor holds changes that no file holds.  True when the book may be
+    // set aside (it was saved, or the author discards the changes), false
+    // when the author cancelled or the save did not write.
+    bool MaySetBookAside();
+    // File, Recent files: the book, after the save question.
+    void OpenRecentFile(const std::string& path);
+
     // The core's view of the window.
     void ShowMessage(xq::MessageKind kind, const std::string& text,
                      const std::string& details = {}) override;
@@ -137,8 +154,37 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeping the author's work (app/FileSafety.cpp).
+    void SetUpFileSafety();
+    // The save question for File, New: asked once for the book as it is,
+    // when the dialog opens, and again at its load only if the book
+    // changed since.
+    bool MayStartNewBook();
+    // Save (chooseFile false) or Save as; true when the file was written.
+    bool SaveBook(bool chooseFile);
+    // Loads a book file (after the save question), offering its recovery copy.
+    void LoadBookFile(const std::string& path);
+    // The bytes of the book's recovery copy when the author restores it.
+    std::optional<std::string> OfferRecoveryCopy(const std::string& path);
+    // After every load: the session, the caption, the list, the check.
+    void BookLoaded(bool fromRecoveryCopy);
+    // The timer's work: a copy of the book while it has unsaved changes.
+    void KeepRecoveryCopy();
+    // The book's changes are saved or discarded: its copy goes.
+    void DropRecoveryCopy();
+    bool MayReplace(const std::string& path);
+    void ShowTitle();
+    void RememberRecentFile(const std::string& path);
+    void ShowRecentFiles();
+
+    std::optional<std::string> copyOf_;         // the book whose copy may exist ("" untitled)
+    std::optional<unsigned long> copyAt_;       // session_.Changes() the copy holds
+    std::optional<unsigned long> newAgreedAt_;  // Changes() when New was agreed to
+    xq::RecentFiles recent_;
+
     void CreateMenu();
     // A load is about to replace the table: an editor still showing a
     // chapter of the old one closes without applying.

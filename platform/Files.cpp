@@ -207,15 +207,20 @@ std::string RealPath(std::string_view path) {
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+    WriteFileAtomic(path, bytes, path);
+}
+
+void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_view rightsOf) {
     const std::string target(path);
     std::string temp = target + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (!fd.ok()) ThrowFileError("Can't create file", path, errno);
 
-    // Keep the rights of the file we replace; a new file gets the usual
-    // 0666 less the umask instead of mkstemp's 0600.
+    // Keep the rights of the model file (by default the one we replace); a
+    // new file gets the usual 0666 less the umask instead of mkstemp's 0600.
     struct stat st;
-    ::fchmod(fd.get(), ::stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : DefaultFileMode());
+    ::fchmod(fd.get(), ::stat(std::string(rightsOf).c_str(), &st) == 0 ? st.st_mode & 07777
+                                                                       : DefaultFileMode());
 
     int err = WriteAll(fd.get(), bytes);
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;

@@ -72,6 +72,9 @@ std::string RealPath(std::string_view path);
 // it into place, so a failure never leaves the old file damaged; the
 // rights of the replaced file are kept.  For the files an author keeps.
 void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// The same, with the rights of the file rightsOf (when it exists) in place
+// of those of the replaced file: a copy of a book is as private as the book.
+void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_view rightsOf);
 
 // Writes a file of a package: whatever stands at the name (a link, a hard
 // link, an older copy) is removed and a new file is created there, so a

@@ -87,14 +87,18 @@ void ProjectLoader::LoadProject(const std::string& path) {
     LoadFrom(path);
 }
 
-void ProjectLoader::Open(const std::function<std::optional<std::string>()>& chooseFile) {
+void ProjectLoader::Open(const std::function<std::optional<std::string>()>& chooseFile,
+                         const Replacement& replacement) {
     Begin();
     std::optional<std::string> path = chooseFile();
     if (!path) {
         Close();
         return;
     }
-    LoadFrom(*path);
+    if (std::optional<std::string> bytes = replacement ? replacement(*path) : std::nullopt)
+        LoadBytes(*bytes, *path);
+    else
+        LoadFrom(*path);
 }
 
 void ProjectLoader::Begin() {
@@ -106,6 +110,10 @@ void ProjectLoader::Begin() {
 
 void ProjectLoader::LoadProjectFromBytes(std::string_view bytes, const std::string& name) {
     Begin();
+    LoadBytes(bytes, name);
+}
+
+void ProjectLoader::LoadBytes(std::string_view bytes, const std::string& name) {
     book_.ProjectFilePath = name;
     file_ = name;
     LoadDocument([&](const TopElementCheck& check) {

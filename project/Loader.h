@@ -48,9 +48,14 @@ public:
     // The same on the bytes of a project file; name stands for the file.
     void LoadProjectFromBytes(std::string_view bytes, const std::string& name);
 
+    // Bytes to load in place of a chosen file, under its name (a recovery
+    // copy of it); nullopt loads the file itself.
+    using Replacement = std::function<std::optional<std::string>(const std::string& path)>;
+
     // File, Open: the list is emptied before the file is asked for;
     // chooseFile returns nullopt when the user cancels.
-    void Open(const std::function<std::optional<std::string>()>& chooseFile);
+    void Open(const std::function<std::optional<std::string>()>& chooseFile,
+              const Replacement& replacement = {});
 
     // Appends one chapter; id, splash and next come already in their
     // loaded form.  Public for the tests.
@@ -60,6 +65,7 @@ public:
 private:
     void Begin();
     void LoadFrom(const std::string& path);
+    void LoadBytes(std::string_view bytes, const std::string& name);
     // Parses with parse (given the chapter count to pass on), walks the
     // document and shows how it went.
     void LoadDocument(const std::function<void(const TopElementCheck&)>& parse);

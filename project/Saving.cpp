@@ -1,5 +1,6 @@
 #include "project/Saving.h"
 
+#include "platform/Encoding.h"
 #include "platform/Files.h"
 
 namespace xq {
@@ -7,20 +8,44 @@ namespace {
 
 constexpr const char* kSavedEncoding = "windows-1251";
 
+// The file a save is about to replace becomes the backup.  Only a regular
+// file is a version of the book; it stays where it is, so a failure of the
+// write that follows loses nothing.
+void KeepBackup(const std::string& path) {
+    if (!FileExists(path)) return;
+    WriteFileAtomic(BackupPath(path), ReadWholeFile(path), path);
+}
+
 bool WriteDocument(TBook& book, IMainView& view) {
     if (!book.XMLDocument1.HasDocument()) {
         view.ShowMessage(MessageKind::Error, kNothingToSave);
         return false;
     }
+    const std::string bytes = book.XMLDocument1.SaveToMemory();
+    KeepBackup(book.ProjectFilePath);
     // Through the file layer itself, so a failure keeps its file and reason.
-    WriteFileAtomic(book.ProjectFilePath, book.XMLDocument1.SaveToMemory());
+    WriteFileAtomic(book.ProjectFilePath, bytes);
     return true;
+}
+
+bool EndsWithXml(const std::string& name) {
+    return name.size() >= 4 && AsciiUpper(std::string_view(name).substr(name.size() - 4)) == ".XML";
 }
 
 }  // namespace
 
 std::string PathForChoice(const SaveChoice& choice) {
-    return choice.FilterIndex == 1 ? choice.FileName + ".xml" : choice.FileName;
+    if (choice.FilterIndex != 1 || EndsWithXml(choice.FileName)) return choice.FileName;
+    return choice.FileName + ".xml";
+}
+
+std::string BackupPath(std::string_view path) { return std::string(path) + ".bak"; }
+
+std::string BookFileName(std::string_view projectFilePath) {
+    if (projectFilePath.empty()) return "Untitled";
+    const std::size_t slash = projectFilePath.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? projectFilePath
+                                                       : projectFilePath.substr(slash + 1));
 }
 
 bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {

@@ -23,12 +23,22 @@ struct SaveChoice {
 using ChooseSaveFile = std::function<std::optional<SaveChoice>()>;
 
 // The path to write: with the first filter choice (XML) ".xml" is appended
-// whatever the name ends with; with any other choice the name stays.
+// unless the name ends with it already (in any letter case); with any other
+// choice the name stays.
 std::string PathForChoice(const SaveChoice& choice);
+
+// Where a save keeps the version it replaces: "<path>.bak", one generation.
+std::string BackupPath(std::string_view path);
+
+// The book's file name as captions and questions name it: the last part of
+// the path, "Untitled" for a book that no file holds yet.
+std::string BookFileName(std::string_view projectFilePath);
 
 // File, Save: writes the document to the current project file path, or
 // asks for one as Save as does when it is empty.  True when the file was
-// written (false: cancelled, or no document to write).
+// written (false: cancelled, or no document to write).  The file it
+// replaces becomes the backup first; a backup that cannot be written stops
+// the save (FileError naming it).
 bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
 
 // File, Save as: asks for a new path, makes it the current one, writes.

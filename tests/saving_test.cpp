@@ -12,10 +12,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(SavePath, XmlChoiceAlwaysAppendsXml) {
+TEST(SavePath, XmlChoiceAddsXmlWhereItIsMissing) {
     const std::pair<SaveChoice, const char*> cases[] = {
         {{"book", 1}, "book.xml"},
-        {{"book.xml", 1}, "book.xml.xml"},  // whatever the name ends with
+        {{"book.xml", 1}, "book.xml"},
+        {{"book.XML", 1}, "book.XML"},  // in any letter case
+        {{"book.Xml", 1}, "book.Xml"},
+        {{"book.xml.xml", 1}, "book.xml.xml"},
+        {{"book.xmlx", 1}, "book.xmlx.xml"},
+        {{"bookxml", 1}, "bookxml.xml"},
+        {{"book.txt", 1}, "book.txt.xml"},
+        {{"/a.xml/book", 1}, "/a.xml/book.xml"},  // the folder's name does not count
+        {{"xml", 1}, "xml.xml"},
+        {{".xml", 1}, ".xml"},
         {{"book", 2}, "book"},
         {{"book", 3}, "book"},
     };
@@ -91,7 +100,8 @@ TEST_F(SavingTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     Load();
     const std::string before = test::ReadBytes(path_);
     try {
-        test::FileSizeLimit limit(16);
+        // Room for the backup of the old bytes, not for the new (UTF-16) form.
+        test::FileSizeLimit limit(before.size());
         SaveProject(*book_, view_, Answer(std::nullopt));
         ADD_FAILURE() << "the save did not fail";
     } catch (const FileError& e) {
@@ -99,8 +109,8 @@ TEST_F(SavingTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
         EXPECT_EQ(e.Details(), path_ + ": File too large");
     }
     EXPECT_EQ(test::ReadBytes(path_), before);
-    // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
+    // No temporary file is left beside it: the book and its backup.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 2);
 
     // A folder that does not exist.
     book_->ProjectFilePath = dir_.File("missing/book.xml");
@@ -110,6 +120,57 @@ TEST_F(SavingTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.Details(), dir_.File("missing/book.xml") + ": No such file or directory");
     }
+}
+
+// A save keeps the version it replaces, one generation deep.
+TEST_F(SavingTest, SaveKeepsThePreviousVersionAsBackup) {
+    const std::string original = test::ReadBytes(path_);
+    Load();
+    ASSERT_TRUE(SaveProject(*book_, view_, Answer(std::nullopt)));
+    EXPECT_EQ(test::ReadBytes(BackupPath(path_)), original);
+    const std::string firstSave = test::ReadBytes(path_);
+
+    book_->XMLDocument1.SetAttribute(book_->Tags[1].Node, "id", "b");
+    ASSERT_TRUE(SaveProject(*book_, view_, Answer(std::nullopt)));
+    EXPECT_EQ(test::ReadBytes(BackupPath(path_)), firstSave);
+    EXPECT_NE(test::ReadBytes(path_), firstSave);
+    EXPECT_FALSE(std::filesystem::exists(BackupPath(BackupPath(path_))));
+    EXPECT_EQ(BackupPath(path_), path_ + ".bak");
+}
+
+// A backup is as private as its book; a new file has nothing to back up.
+TEST_F(SavingTest, BackupKeepsTheRightsAndOnlyAnOldFileHasOne) {
+    namespace fs = std::filesystem;
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    Load();
+    ASSERT_TRUE(SaveProject(*book_, view_, Answer(std::nullopt)));
+    EXPECT_EQ(fs::status(BackupPath(path_)).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(SaveProjectAs(*book_, view_, Answer(SaveChoice{dir_.File("new.xml"), 1})));
+    EXPECT_TRUE(FileExists(dir_.File("new.xml")));
+    EXPECT_FALSE(fs::exists(BackupPath(dir_.File("new.xml"))));
+}
+
+// A backup that cannot be written stops the save: the book's file stays.
+TEST_F(SavingTest, FailedBackupStopsTheSaveWithItsReason) {
+    Load();
+    const std::string before = test::ReadBytes(path_);
+    std::filesystem::create_directory(BackupPath(path_));
+    try {
+        SaveProject(*book_, view_, Answer(std::nullopt));
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.File(), BackupPath(path_));
+        EXPECT_FALSE(e.Reason().empty());
+    }
+    EXPECT_EQ(test::ReadBytes(path_), before);
+}
+
+TEST(BookFileName, NamesTheFileOrUntitled) {
+    EXPECT_EQ(BookFileName("/home/ann/книга/book.xml"), "book.xml");
+    EXPECT_EQ(BookFileName("book.xml"), "book.xml");
+    EXPECT_EQ(BookFileName(""), "Untitled");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QList>
 #include <QListWidget>
+#include <QSettings>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -110,6 +111,11 @@ class WindowsFixture {
 public:
     void Start() {
         dir = std::make_unique<TempDir>();
+        // The recent files and the recovery folder of this test alone,
+        // never the user's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(dir->File("config")));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
         prompts = std::make_unique<FakePrompts>();
         CreateForms();
         Form1->show();

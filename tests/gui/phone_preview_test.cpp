@@ -113,6 +113,7 @@ private slots:
         QCOMPARE(Text(), QStringLiteral("Применённый текст."));
         Preview()->Press(-1);
         QCOMPARE(Preview()->Screen().Chapter, 2);
+        prompts->Reply(QMessageBox::Discard);  // the applied edit
         Open(WriteBook());
         QCOMPARE(QString::fromStdString(Preview()->Screen().Title), QStringLiteral("Tale"));
         QCOMPARE(Preview()->Screen().Chapter, 1);

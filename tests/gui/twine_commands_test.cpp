@@ -225,6 +225,7 @@ private slots:
 
         // A later import that lost nothing takes the old report away.
         importResult = TaleStory();
+        prompts->Reply(QMessageBox::Discard);  // the imported book was never saved
         prompts->Choose(storyPath);
         Form1->Import1->trigger();
         QVERIFY(!Form1->ImportReportForm->isVisible());

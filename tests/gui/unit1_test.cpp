@@ -227,7 +227,7 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("written");
         QTest::newRow("XML choice adds .xml") << "copy" << 1 << "copy.xml";
-        QTest::newRow("XML choice adds it again") << "copy.xml" << 1 << "copy.xml.xml";
+        QTest::newRow("a name ending in .xml stays") << "copy.xml" << 1 << "copy.xml";
         QTest::newRow("text choice keeps the name") << "copy" << 2 << "copy";
         QTest::newRow("all files keeps the name") << "copy" << 3 << "copy";
         QTest::newRow("a name with é is written as typed") << "Café" << 1 << "Café.xml";
@@ -270,7 +270,8 @@ private slots:
         prompts->boxes.clear();
         prompts->details.clear();
         {
-            test::FileSizeLimit limit(64);
+            // Room for the backup of the old bytes, not for the new form.
+            test::FileSizeLimit limit(before.size());
             Form1->Save1->trigger();
         }
         QCOMPARE(

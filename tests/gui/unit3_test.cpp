@@ -72,7 +72,7 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("written");
         QTest::newRow("XML file adds .xml") << "new" << 1 << "new.xml";
-        QTest::newRow("XML file adds it again") << "new.xml" << 1 << "new.xml.xml";
+        QTest::newRow("a name ending in .xml stays") << "new.xml" << 1 << "new.xml";
         QTest::newRow("all files keeps the name") << "new" << 2 << "new";
         // Written and loaded under the name the system gives, "é" and all.
         QTest::newRow("a folder named café") << "café/new" << 1 << "café/new.xml";
