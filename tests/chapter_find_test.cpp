@@ -38,14 +38,24 @@ TEST(ChapterFind, FindsIdsAndTextsInAnyLetterCase) {
         const char* needle;  // UTF-8
         std::vector<int> found;
     } cases[] = {
-        {"", {1, 2, 3, 4}},  {"лесу", {1}},
-        {"ЛеСу.", {1}},      {"ёжик", {3}},  // ё and Ё lie outside а-я
-        {"ЁЖИК", {3}},       {"налево->END", {2}},
+        {"", {1, 2, 3, 4}},
+        {"лесу", {1}},
+        {"ЛеСу.", {1}},
+        {"ёжик", {3}},  // ё and Ё lie outside а-я
+        {"ЁЖИК", {3}},
+        {"налево->END", {2}},
         {"road\\fork", {2}},  // the id as the author writes it
-        {"ROAD/FORK", {2}},  {"/road", {2}},
+        {"ROAD/FORK", {2}},
+        {"/road", {2}},
         {"d", {2, 3}},  // ids only
-        {"abc", {4}},        {"BAB", {4}},
-        {"ababc", {}},       {"ababab abc and more", {}},
+        {"abc", {4}},
+        {"BAB", {4}},
+        {"ababc", {}},
+        {"вЫ п", {1}},  // at the start of a text, with a blank
+        {"/2", {4}},    // a byte without case (a digit) is looked for first
+        {"2 ", {}},
+        {"ёжи", {3}},
+        {"ababab abc and more", {}},
         {"лесa", {}},  // a Latin a after Cyrillic letters
         {"nowhere", {}},
     };
