@@ -9,10 +9,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/ChapterCommands.h"
+#include "app/ChapterFindBar.h"
+#include "app/ListLines.h"
 #include "app/TwineCommands.h"
 #include "dialogs/Unit2.h"
 #include "dialogs/Unit3.h"
@@ -42,6 +47,8 @@ namespace {
 
 constexpr int kClientWidth = 361;
 constexpr int kClientHeight = 342;
+// How long the problem counts wait for the next edit of a burst.
+constexpr int kCountsDelayMs = 300;
 
 const char* const kProjectFileFilter = "XML files|*.xml|Text files|*.txt|All files|*.*";
 const char* const kStoryFileFilter = "Twine stories|*.twee *.tw *.html *.htm|All files|*.*";
@@ -110,6 +117,13 @@ TForm1::TForm1(QWidget* parent)
     ListBox1->setItemDelegate(new LineHeightDelegate(ListBox1));
     Place(ListBox1, 0, 0, kClientWidth, 273);
     ListBox1->viewport()->installEventFilter(this);
+    FindBar1 = new TChapterFindBar(*book_, ListBox1, client);
+    countsTimer_ = new QTimer(this);
+    countsTimer_->setSingleShot(true);
+    countsTimer_->setInterval(kCountsDelayMs);
+    connect(countsTimer_, &QTimer::timeout, this, [this] {
+        if (countsShown_) Guarded([this] { ShowProblemCounts(CheckLoadedBook(*book_)); });
+    });
 
     SpeedButton1 = new QToolButton(client);
     SpeedButton1->setText(QStringLiteral("XML >> (convert) >> Quillet"));
@@ -140,6 +154,7 @@ TForm1::TForm1(QWidget* parent)
     Place(StatusBar1, 0, 323, kClientWidth, 19);
 
     CreateMenu();
+    CreateChapterMenu();
     SetUpFileSafety();
 
     ProblemsForm = new TProblemsForm(*book_, this);
@@ -207,6 +222,71 @@ void TForm1::CreateMenu() {
     connect(StoryMap1, &QAction::triggered, this, [this] { StoryMap1Click(); });
     connect(PhonePreview1, &QAction::triggered, this, [this] { PhonePreview1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+void TForm1::CreateChapterMenu() {
+    EditMenu1 = new QMenu(QStringLiteral("Edit"), MainMenu1);
+    MainMenu1->insertMenu(Project1->menuAction(), EditMenu1);
+    Undo1 = AddItem(EditMenu1, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Redo1 =
+        AddItem(EditMenu1, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
+    Chapter1 = new QMenu(QStringLiteral("Chapter"), MainMenu1);
+    MainMenu1->insertMenu(View1->menuAction(), Chapter1);
+    NewChapter1 =
+        AddItem(Chapter1, QStringLiteral("New chapter"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    DuplicateChapter1 = AddItem(Chapter1, QStringLiteral("Duplicate"));
+    DeleteChapter1 = AddItem(Chapter1, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete));
+    // Del deletes only from the list: in a text field it deletes characters.
+    DeleteChapter1->setShortcutContext(Qt::WidgetShortcut);
+    ListBox1->addAction(DeleteChapter1);
+    Chapter1->addSeparator();
+    MoveUp1 = AddItem(Chapter1, QStringLiteral("Move up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    MoveUp1->setStatusTip(QStringLiteral(
+        "Moves the chapter towards the start; the first chapter is where the book starts"));
+    MoveDown1 =
+        AddItem(Chapter1, QStringLiteral("Move down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    MoveDown1->setStatusTip(QStringLiteral(
+        "Moves the chapter towards the end; the first chapter is where the book starts"));
+    RenameChapter1 =
+        AddItem(Chapter1, QStringLiteral("Rename..."), QKeySequence(Qt::CTRL | Qt::Key_R));
+    Chapter1->addSeparator();
+    FindChapter1 = AddItem(Chapter1, QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    GoToChapter1 =
+        AddItem(Chapter1, QStringLiteral("Go to chapter..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    ChapterPopup1 = new QMenu(this);
+    ChapterPopup1->addActions(Chapter1->actions());
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto update = [this] { UpdateChapterCommands(*this); };
+    connect(EditMenu1, &QMenu::aboutToShow, this, update);
+    connect(Chapter1, &QMenu::aboutToShow, this, update);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, update);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateChapterCommands(*this);
+        ChapterPopup1->popup(ListBox1->viewport()->mapToGlobal(at));
+    });
+    connect(Undo1, &QAction::triggered, this, [this] { UndoCommand(*this); });
+    connect(Redo1, &QAction::triggered, this, [this] { RedoCommand(*this); });
+    connect(NewChapter1, &QAction::triggered, this, [this] { NewChapterCommand(*this); });
+    connect(DuplicateChapter1, &QAction::triggered, this,
+            [this] { DuplicateChapterCommand(*this); });
+    connect(DeleteChapter1, &QAction::triggered, this, [this] { DeleteChapterCommand(*this); });
+    connect(MoveUp1, &QAction::triggered, this, [this] { MoveChapterCommand(*this, -1); });
+    connect(MoveDown1, &QAction::triggered, this, [this] { MoveChapterCommand(*this, +1); });
+    connect(RenameChapter1, &QAction::triggered, this, [this] { RenameChapterCommand(*this); });
+    connect(FindChapter1, &QAction::triggered, this, [this] { FindBar1->Open(); });
+    connect(GoToChapter1, &QAction::triggered, this, [this] { GoToChapterCommand(*this); });
+    update();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TForm1::FormCanResize(int& /*newWidth*/, int& /*newHeight*/) { return false; }
@@ -373,7 +453,7 @@ int TForm1::ChosenChapter() const {
 
 int TForm1::ChosenListLine() const {
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (book_->TagCount == 0 || selected.isEmpty()) return 0;
+    if (book_->TagCount == 0 || selected.isEmpty() || selected.first()->isHidden()) return 0;
     return ListBox1->row(selected.first()) + 1;
 }
 
@@ -394,25 +474,34 @@ void TForm1::ShowTableLines(int select) {
     QStringList lines;
     lines.reserve(book_->TagCount);
     for (int i = 1; i <= book_->TagCount; ++i) lines << ToQString(ChapterListLine(*book_, i));
-    ListBox1->setUpdatesEnabled(false);
-    ListBox1->clear();
-    ListBox1->addItems(lines);
-    ListBox1->setUpdatesEnabled(true);
-    if (select >= 1 && select <= ListBox1->count()) {
-        ListBox1->setCurrentRow(select - 1);
-        ListBox1->scrollToItem(ListBox1->currentItem());
-    }
+    ShowLines(*ListBox1, lines);
+    FindBar1->Refilter();
+    SelectListLine(select);
+}
+
+void TForm1::SelectListLine(int tagIndex) {
+    if (tagIndex < 1 || tagIndex > ListBox1->count()) return;
+    if (ListBox1->isRowHidden(tagIndex - 1)) FindBar1->Close();
+    ListBox1->setCurrentRow(tagIndex - 1);
+    ListBox1->scrollToItem(ListBox1->currentItem());
 }
 
 void TForm1::RefreshCheck(bool loaded) {
-    // The counts come with every load; after an edit they are kept true
-    // only where they are shown, so that a run's status stays.
+    if (loaded) FindBar1->Refilter();
+    UpdateChapterCommands(*this);
     SpeedButton1->setEnabled(HoldsBook(*book_));
+    // The counts come with every load; after an edit they are kept true
+    // only where they are shown, so that a run's status stays.  Counts
+    // alone follow a burst of edits once the window is idle: the check of a
+    // big book takes longer than the edit.
     const bool countsFollow = loaded || countsShown_;
-    if (countsFollow || ProblemsForm->isVisible()) {
+    if (loaded || ProblemsForm->isVisible()) {
+        countsTimer_->stop();
         std::vector<Problem> problems = CheckLoadedBook(*book_);
         if (countsFollow) ShowProblemCounts(problems);
         if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(std::move(problems));
+    } else if (countsFollow) {
+        countsTimer_->start();
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
     StoryMapForm->BookChanged();

@@ -30,6 +30,7 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class QToolButton;
+class TChapterFindBar;
 
 namespace xq::ui {
 class TImportReportForm;
@@ -80,6 +81,26 @@ public:
     xq::ui::TImportReportForm* ImportReportForm;
     xq::ui::TStoryMapForm* StoryMapForm;
     xq::ui::TPhonePreviewForm* PhonePreviewForm;
+
+    // The Edit and Chapter menus, the list's own menu of the same chapter
+    // commands (app/ChapterCommands) and the Find field over the list.
+    QMenu* EditMenu1;
+    QAction* Undo1;
+    QAction* Redo1;
+    QMenu* Chapter1;
+    QAction* NewChapter1;
+    QAction* DuplicateChapter1;
+    QAction* DeleteChapter1;
+    QAction* MoveUp1;
+    QAction* MoveDown1;
+    QAction* RenameChapter1;
+    QAction* FindChapter1;
+    QAction* GoToChapter1;
+    QMenu* ChapterPopup1;
+    TChapterFindBar* FindBar1;
+    // Selects the line of Tags[tagIndex] and scrolls to it; a line the
+    // Find field hides is first shown with every other.
+    void SelectListLine(int tagIndex);
 
     // Turns a story file's bytes into a project (xq::ImportStory); the
     // tests put their own in place.  Throws xq::ImportError.
@@ -152,6 +173,8 @@ public:
     void SetProgressPosition(int position) override;
 
 protected:
+    // Status tips of the menus go to the window's own status bar.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -186,6 +209,7 @@ private:
     xq::RecentFiles recent_;
 
     void CreateMenu();
+    void CreateChapterMenu();
     // A load is about to replace the table: an editor still showing a
     // chapter of the old one closes without applying.
     void CloseChapterEditor();
@@ -212,6 +236,7 @@ private:
     QStringList pendingLines_;   // list lines appended since the last flush
     bool countsShown_ = false;   // the status bar shows the problem counts
     QString statusUnderCounts_;  // what it showed before them
+    QTimer* countsTimer_;        // the counts after edits, once idle
 };
 
 extern TForm1* Form1;

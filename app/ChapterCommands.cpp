@@ -1,0 +1,205 @@
+#include "app/ChapterCommands.h"
+
+#include <QAction>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/TwineCommands.h"
+#include "app/Unit1.h"
+#include "dialogs/Unit2.h"
+#include "packager/PackagingRun.h"
+#include "project/ChapterFind.h"
+#include "project/ChapterOps.h"
+#include "project/ChapterQuestions.h"
+#include "project/Editing.h"
+#include "project/Loader.h"
+#include "ui/Handlers.h"
+#include "ui/Text.h"
+
+using namespace xq;
+using namespace xq::ui;
+
+namespace {
+
+void ShowError(TForm1& window, const std::string& text) {
+    ShowMessageBox(&window, MessageKind::Error, ToQString(text));
+}
+
+// The id the author enters in a one-line form; nullopt when cancelled.
+std::optional<std::string> AskId(TForm1& window, const QString& title, const std::string& id) {
+    TInputForm form{title, {{QStringLiteral("Id:"), ToQString(id), {}}}};
+    if (!Prompts().InputForm(&window, form)) return std::nullopt;
+    return ToCp1251(form.Fields[0].Text);
+}
+
+// The names of the reader's own files, which no chapter may take; read
+// afresh, as the template may be changed while the tool runs.
+std::vector<std::string> ReaderFiles() { return TemplateEntryNames(); }
+
+// A book with room for one more chapter; says so when it is full.
+bool HasRoom(TForm1& window) {
+    if (window.Book().TagCount < MaxTags) return true;
+    ShowError(window, kTooManyChapters);
+    return false;
+}
+
+// Records what a command did and shows it; shows why when it did nothing.
+bool Finish(TForm1& window, ChapterOpResult& result) {
+    if (!result.Done()) {
+        ShowError(window, result.Refusal);
+        return false;
+    }
+    window.Session().Record(std::move(result.Edit));
+    window.EditRecorded(result.Index);
+    return true;
+}
+
+// The selected chapter, once the editor is settled; 0: no command.
+int ChapterToChange(TForm1& window) {
+    if (!HoldsBook(window.Book())) return 0;
+    // Chosen first: the editor's Apply selects the chapter it wrote.
+    const int index = window.ChosenListLine();
+    if (index == 0 || !SettleChapterEditor(window, false)) return 0;
+    return index;
+}
+
+}  // namespace
+
+bool SettleChapterEditor(TForm1& window, bool keepOpen) {
+    if (!Form2) return true;
+    bool dropped = false;
+    if (Form2->HasUnappliedChanges()) {
+        const std::string& id = window.Book().Tags[Form2->TagIndex].Id;
+        const QMessageBox::StandardButton answer =
+            AskQuestion(&window, ToQString(ApplyChangesQuestion(id)),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Yes) {
+            Form2->Button2Click();                           // records its own edit
+            if (Form2->HasUnappliedChanges()) return false;  // the box said why
+        } else {
+            dropped = true;
+        }
+    }
+    if (!keepOpen || dropped) Form2->CloseForNewTable();
+    return true;
+}
+
+void NewChapterCommand(TForm1& window) {
+    Guarded([&window] {
+        TBook& book = window.Book();
+        if (!HoldsBook(book) || !HasRoom(window)) return;
+        const int after = window.ChosenListLine();
+        if (!SettleChapterEditor(window, true)) return;
+        TInputForm form{QStringLiteral("New chapter"),
+                        {{QStringLiteral("Id:"), {}, {}},
+                         {QStringLiteral("Type:"),
+                          ToQString(TextCaption()),
+                          {ToQString(QuestionCaption()), ToQString(TextCaption())}}}};
+        if (!Prompts().InputForm(&window, form)) return;
+        ChapterOpResult added =
+            AddChapter(book, after, ToCp1251(form.Fields[0].Text),
+                       IsQuestionCaption(ToCp1251(form.Fields[1].Text)), ReaderFiles());
+        if (Finish(window, added)) Form2->ShowChapter(added.Index);
+    });
+}
+
+void DuplicateChapterCommand(TForm1& window) {
+    Guarded([&window] {
+        if (window.ChosenListLine() > 0 && !HasRoom(window)) return;
+        const int index = ChapterToChange(window);
+        if (index == 0) return;
+        TBook& book = window.Book();
+        const std::optional<std::string> id =
+            AskId(window, QStringLiteral("Duplicate chapter"), CopyIdFor(book, index));
+        if (!id) return;
+        ChapterOpResult copied = DuplicateChapter(book, index, *id, ReaderFiles());
+        Finish(window, copied);
+    });
+}
+
+void DeleteChapterCommand(TForm1& window) {
+    Guarded([&window] {
+        const int index = ChapterToChange(window);
+        if (index == 0) return;
+        TBook& book = window.Book();
+        if (AskQuestion(&window, ToQString(DeleteQuestion(book, index)),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        ChapterOpResult removed = RemoveChapter(book, index);
+        Finish(window, removed);
+    });
+}
+
+void MoveChapterCommand(TForm1& window, int delta) {
+    Guarded([&window, delta] {
+        const int index = ChapterToChange(window);
+        if (index == 0) return;
+        ChapterOpResult moved = MoveChapter(window.Book(), index, delta);
+        Finish(window, moved);
+    });
+}
+
+void RenameChapterCommand(TForm1& window) {
+    Guarded([&window] {
+        const int index = ChapterToChange(window);
+        if (index == 0) return;
+        TBook& book = window.Book();
+        const std::string oldId = book.Tags[index].Id;
+        const std::optional<std::string> id =
+            AskId(window, QStringLiteral("Rename chapter"), oldId);
+        if (!id || TableIdOf(*id) == oldId) return;  // OK on the id it had: nothing to do
+        ChapterOpResult renamed = RenameChapter(book, index, *id, ReaderFiles());
+        Finish(window, renamed);
+    });
+}
+
+void GoToChapterCommand(TForm1& window) {
+    Guarded([&window] {
+        if (!HoldsBook(window.Book())) return;
+        TInputForm form{QStringLiteral("Go to chapter"),
+                        {{QStringLiteral("Id or number:"), {}, {}}}};
+        if (!Prompts().InputForm(&window, form)) return;
+        const std::string typed = ToCp1251(form.Fields[0].Text);
+        const int index = ChapterByIdOrNumber(window.Book(), typed);
+        if (index == 0)
+            ShowError(window, NoSuchChapterMessage(typed));
+        else
+            window.SelectListLine(index);
+    });
+}
+
+void UndoCommand(TForm1& window) {
+    Guarded([&window] {
+        if (!window.Session().CanUndo() || !SettleChapterEditor(window, false)) return;
+        const int select = window.Session().Undo(window.Book());
+        window.EditRecorded(select);
+    });
+}
+
+void RedoCommand(TForm1& window) {
+    Guarded([&window] {
+        if (!window.Session().CanRedo() || !SettleChapterEditor(window, false)) return;
+        // Applying the editor's changes was a new change: nothing is left to redo.
+        if (!window.Session().CanRedo()) return;
+        const int select = window.Session().Redo(window.Book());
+        window.EditRecorded(select);
+    });
+}
+
+void UpdateChapterCommands(TForm1& window) {
+    const TBook& book = window.Book();
+    const bool loaded = HoldsBook(book);
+    const int chosen = loaded ? window.ChosenListLine() : 0;
+    window.NewChapter1->setEnabled(loaded);
+    window.DuplicateChapter1->setEnabled(chosen > 0);
+    window.DeleteChapter1->setEnabled(chosen > 0);
+    window.MoveUp1->setEnabled(chosen > 1);
+    window.MoveDown1->setEnabled(chosen > 0 && chosen < book.TagCount);
+    window.RenameChapter1->setEnabled(chosen > 0);
+    window.FindChapter1->setEnabled(loaded);
+    window.GoToChapter1->setEnabled(loaded && book.TagCount > 0);
+    window.Undo1->setEnabled(window.Session().CanUndo());
+    window.Redo1->setEnabled(window.Session().CanRedo());
+}
