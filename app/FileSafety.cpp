@@ -11,6 +11,7 @@
 #include "app/Unit1.h"
 #include "dialogs/Unit2.h"
 #include "platform/Files.h"
+#include "project/ChapterOps.h"
 #include "project/Loader.h"
 #include "project/Recovery.h"
 #include "ui/Handlers.h"
@@ -208,21 +209,30 @@ void TForm1::BookLoaded(bool fromRecoveryCopy) {
 }
 
 void TForm1::KeepRecoveryCopy() {
-    if (!session_.Modified() || !HoldsBook(*book_)) {
+    // A chapter being typed in the editor is kept too, as Apply would
+    // write it: the author may type for long before applying.
+    const bool typing = Form2 && Form2->HasUnappliedChanges();
+    if ((!session_.Modified() && !typing) || !HoldsBook(*book_)) {
         if (copyOf_) DropRecoveryCopy();  // undone back to what the file holds
         return;
     }
     const std::string& path = book_->ProjectFilePath;
-    if (copyOf_ == path && copyAt_ == session_.Changes()) return;
+    const unsigned long fieldsAt = typing ? Form2->FieldChanges() : 0;
+    if (copyOf_ == path && copyAt_ == session_.Changes() && copyFieldsAt_ == fieldsAt) return;
     if (copyOf_ != path) DropRecoveryCopy();  // the book was saved under another name
     try {
-        WriteRecoveryCopy(path, book_->XMLDocument1.SaveToMemory());
+        WriteRecoveryCopy(
+            path, typing ? SavedWithFieldsApplied(*book_, Form2->TagIndex, Form2->CurrentFields())
+                         : book_->XMLDocument1.SaveToMemory());
         copyOf_ = path;
         copyAt_ = session_.Changes();
+        copyFieldsAt_ = fieldsAt;
     } catch (const FileError& e) {
         // Every minute: the status bar, never a box in the author's way.
         ShowStatus(QStringLiteral("Recovery copy not written: ") +
                    QString::fromStdString(e.Details()));
+    } catch (const std::exception& e) {
+        ShowStatus(QStringLiteral("Recovery copy not written: ") + ToQString(e.what()));
     }
 }
 

@@ -205,6 +205,7 @@ private:
 
     std::optional<std::string> copyOf_;         // the book whose copy may exist ("" untitled)
     std::optional<unsigned long> copyAt_;       // session_.Changes() the copy holds
+    unsigned long copyFieldsAt_ = 0;            // Form2->FieldChanges() it holds
     std::optional<unsigned long> newAgreedAt_;  // Changes() when New was agreed to
     xq::RecentFiles recent_;
 

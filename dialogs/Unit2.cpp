@@ -105,6 +105,7 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     // Every keystroke, so that what follows the fields (the phone preview)
     // keeps up with the author before Apply.
     auto edited = [this] {
+        ++fieldChanges_;
         if (TagIndex > 0) emit chapterEdited();
     };
     connect(Memo1, &QPlainTextEdit::textChanged, this, edited);

@@ -49,6 +49,10 @@ public:
     // The editor shows a chapter and its fields differ from what they
     // showed when it was opened: Apply would change the book.
     bool HasUnappliedChanges() const;
+    // The fields as the author left them, not yet applied.
+    xq::ChapterFields CurrentFields() const;
+    // Counts the author's changes to the fields since the editor was made.
+    unsigned long FieldChanges() const { return fieldChanges_; }
     // A load is replacing the chapter table: closes without applying and
     // forgets the chapter, so nothing can be written into the new table.
     void CloseForNewTable();
@@ -73,8 +77,8 @@ protected:
 
 private:
     std::vector<std::string> CurrentMemoLines() const;
-    xq::ChapterFields CurrentFields() const;
     xq::ChapterFields shownFields_;  // as ShowChapter filled them
+    unsigned long fieldChanges_ = 0;
 
     xq::TBook& book_;
     xq::EditSession& session_;

@@ -303,6 +303,20 @@ ChapterOpResult ApplyChapterEdit(TBook& book, int index, const ChapterFields& fi
     return {index, "", std::make_unique<FieldsEdit>(index, std::move(befores), std::move(afters))};
 }
 
+std::string SavedWithFieldsApplied(TBook& book, int index, const ChapterFields& fields) {
+    ChapterOpResult applied = ApplyChapterEdit(book, index, fields);
+    if (!applied.Edit) return book.XMLDocument1.SaveToMemory();
+    std::string bytes;
+    try {
+        bytes = book.XMLDocument1.SaveToMemory();
+    } catch (...) {
+        applied.Edit->Undo(book);
+        throw;
+    }
+    applied.Edit->Undo(book);
+    return bytes;
+}
+
 std::vector<int> ReferencesTo(const TBook& book, int index) {
     std::vector<int> from;
     if (!InRange(book, index)) return from;

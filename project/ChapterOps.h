@@ -54,6 +54,11 @@ ChapterOpResult RemoveChapter(TBook& book, int index);
 // the fields held what the chapter had.
 ChapterOpResult ApplyChapterEdit(TBook& book, int index, const ChapterFields& fields);
 
+// The document's bytes as a save would write them with the fields applied
+// to Tags[index], the book left as it was: what a recovery copy keeps of a
+// chapter being typed but not yet applied.
+std::string SavedWithFieldsApplied(TBook& book, int index, const ChapterFields& fields);
+
 // Indices of the chapters whose next or whose choice links (in question
 // chapters) lead to Tags[index], in book order, each once.
 std::vector<int> ReferencesTo(const TBook& book, int index);

@@ -20,6 +20,7 @@
 #include "project/Loader.h"
 #include "project/Recovery.h"
 #include "project/Saving.h"
+#include "ui/Text.h"
 
 using namespace xq;
 
@@ -295,6 +296,34 @@ private slots:
         prompts->Reply(QMessageBox::Discard);
         Form1->close();
         QVERIFY(!FileExists(copy));
+    }
+
+    // Text typed in the chapter editor and not yet applied is in the copy
+    // too, as Apply would write it; the book itself stays as it was.
+    void recoveryCopyKeepsTheChapterBeingTyped() {
+        const std::string book = WriteBook();
+        const std::string copy = RecoveryCopyBeside(book);
+        Open(book);
+        Form1->RecoveryTimer->setInterval(10);
+        DoubleClickLine(2);
+        Form2->Memo1->setPlainText(QStringLiteral("Набранный, но не применённый текст"));
+        QTRY_VERIFY(FileExists(copy));
+        QVERIFY(ReadWholeFile(copy) != ReadWholeFile(book));
+        QVERIFY(!Form1->Session().Modified() && !Form1->Session().CanUndo());
+        QCOMPARE(ui::ToQString(Form1->Book().Tags[3].Text), QStringLiteral("Конец.\n"));
+
+        TBook restored;
+        test::RecordingView view;
+        LoadProjectFromBytes(restored, view, ReadWholeFile(copy), book);
+        QCOMPARE(ui::ToQString(restored.Tags[3].Text),
+                 QStringLiteral("Набранный, но не применённый текст\n"));
+
+        // Typing on rewrites it; Cancel in the editor leaves nothing to keep.
+        RemoveFile(copy);
+        Form2->Memo1->setPlainText(QStringLiteral("Ещё"));
+        QTRY_VERIFY(FileExists(copy));
+        Form2->Button1->click();
+        QTRY_VERIFY(!FileExists(copy));
     }
 
     // A copy that cannot be written is told in the status bar, not in a
