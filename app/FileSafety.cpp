@@ -140,14 +140,6 @@ bool TForm1::SaveBook(bool chooseFile) {
     return saved;
 }
 
-bool TForm1::MayReplace(const std::string& path) {
-    if (!IdentityOfEntry(path)) return true;
-    return AskQuestion(
-               this,
-               QStringLiteral("%1 already exists. Do you want to replace it?").arg(NameOf(path)),
-               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 void TForm1::LoadBookFile(const std::string& path) {
     CloseChapterEditor();
     DropRecoveryCopy();

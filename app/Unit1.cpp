@@ -536,7 +536,7 @@ void TForm1::About1Click() {
 std::optional<SaveChoice> TForm1::ChooseSaveFile() {
     if (!SaveDialog1.Execute(this)) return std::nullopt;
     SaveChoice choice{ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex};
-    if (!MayReplace(PathForChoice(choice))) return std::nullopt;
+    if (!MayReplaceFile(this, PathForChoice(choice))) return std::nullopt;
     return choice;
 }
 

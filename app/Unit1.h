@@ -198,7 +198,6 @@ private:
     void KeepRecoveryCopy();
     // The book's changes are saved or discarded: its copy goes.
     void DropRecoveryCopy();
-    bool MayReplace(const std::string& path);
     void ShowTitle();
     void RememberRecentFile(const std::string& path);
     void ShowRecentFiles();

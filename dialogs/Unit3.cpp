@@ -45,6 +45,8 @@ void TForm3::Button2Click() {
         if (!SaveDialog1.Execute(this)) return;
         const std::string path =
             PathForChoice({ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex});
+        // A new project never takes another book's file unasked.
+        if (!MayReplaceFile(this, path)) return;
         WriteFirstForm(path, EnteredSettings());
         loadProject_(path);
         hide();

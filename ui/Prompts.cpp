@@ -8,6 +8,10 @@
 #include <QGridLayout>
 #include <QLineEdit>
 
+#include "platform/Files.h"
+#include "project/Saving.h"
+#include "ui/Text.h"
+
 namespace xq::ui {
 namespace {
 
@@ -140,6 +144,14 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         const QString& details) {
     return Prompts().Question(parent, QStringLiteral("Confirm"), text, buttons, details);
+}
+
+bool MayReplaceFile(QWidget* parent, const std::string& path) {
+    if (!IdentityOfEntry(path)) return true;
+    const QString name = FromNativeFileName(BookFileName(path));
+    return AskQuestion(parent,
+                       QStringLiteral("%1 already exists. Do you want to replace it?").arg(name),
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace xq::ui

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 #include "model/View.h"
 
@@ -80,5 +81,9 @@ void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text,
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         const QString& details = {});
+
+// Before a file is written over: true when nothing stands at the path
+// (native), or the author agrees to replace what does.
+bool MayReplaceFile(QWidget* parent, const std::string& path);
 
 }  // namespace xq::ui

@@ -81,13 +81,24 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, filter);
         QFETCH(QString, written);
-        // An existing file is replaced without a question.
+        // An existing file is replaced only when the author agrees.
         const std::string file = dir->File(written.toStdString());
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        test::WriteBytes(dir->File(written.toStdString()), "old");
+        test::WriteBytes(file, "old");
+        const QString question =
+            "Confirm: " + QString::fromStdString(std::filesystem::path(file).filename().string()) +
+            " already exists. Do you want to replace it?";
         prompts->Choose(dir->File(name.toStdString()), filter);
+        prompts->Reply(QMessageBox::No);
         Form3->Button2->click();
-        QCOMPARE(Form1->Edit1->text().toStdString(), dir->File(written.toStdString()));
+        QCOMPARE(prompts->questions, QStringList{question});
+        QCOMPARE(test::ReadBytes(file), std::string("old"));
+        QVERIFY(Form3->isVisible() && Form1->Edit1->text().isEmpty());
+
+        prompts->Choose(dir->File(name.toStdString()), filter);
+        prompts->Reply(QMessageBox::Yes);
+        Form3->Button2->click();
+        QCOMPARE(Form1->Edit1->text().toStdString(), file);
         QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
     }
 
