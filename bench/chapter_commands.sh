@@ -21,7 +21,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 SED_TIMES=()
 for _ in $(seq "$RUNS"); do
   START=$(date +%s%N)
-  sed 's/sec0\\1"/renamed"/g' "$BOOK" >/dev/null
+  LC_ALL=C sed 's/part0\\sec0/renamed/g' "$BOOK" >/dev/null
   SED_TIMES+=($(( ($(date +%s%N) - START) / 1000 )))
 done
 SED_MS=$(printf '%s\n' "${SED_TIMES[@]}" | median | awk '{printf "%.1f", $1 / 1000}')
