@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BookSupport.h"
 #include "TestSupport.h"
 #include "platform/Encoding.h"
 #include "project/ChapterFind.h"
@@ -24,16 +25,8 @@ const char* const kBook =
     "<chapter id=\"2\" type=\"None\" splash=\"\" next=\"end\">ababab abc</chapter>\n"
     "</book>\n";
 
-std::unique_ptr<TBook> Load(const std::string& bytes) {
-    auto book = std::make_unique<TBook>();
-    test::RecordingView view;
-    LoadProjectFromBytes(*book, view, bytes, "book.xml");
-    EXPECT_FALSE(book->ErrorFlag) << testing::PrintToString(view.messages);
-    return book;
-}
-
 TEST(ChapterFind, FindsIdsAndTextsInAnyLetterCase) {
-    auto book = Load(test::Cp1251Xml(kBook));
+    auto book = test::LoadedBook(test::Cp1251Xml(kBook));
     const struct {
         const char* needle;  // UTF-8
         std::vector<int> found;
@@ -70,7 +63,7 @@ TEST(ChapterFind, FindsIdsAndTextsInAnyLetterCase) {
 }
 
 TEST(ChapterFind, ANarrowedSearchLooksOnlyAmongEarlierFinds) {
-    auto book = Load(test::Cp1251Xml(kBook));
+    auto book = test::LoadedBook(test::Cp1251Xml(kBook));
     const std::string needle = Utf8ToCp1251("на");
     EXPECT_EQ(FindChapters(*book, needle), (std::vector<int>{2}));
     // Chapter 1 is not among the candidates, so it is not found.
@@ -80,7 +73,7 @@ TEST(ChapterFind, ANarrowedSearchLooksOnlyAmongEarlierFinds) {
 }
 
 TEST(ChapterFind, GoToTakesAnIdInAnyFormElseANumber) {
-    auto book = Load(test::Cp1251Xml(kBook));
+    auto book = test::LoadedBook(test::Cp1251Xml(kBook));
     const struct {
         const char* typed;
         int chapter;
@@ -96,7 +89,7 @@ TEST(ChapterFind, GoToTakesAnIdInAnyFormElseANumber) {
 }
 
 TEST(ChapterQuestions, DeleteNamesTheChaptersLeftLeadingNowhere) {
-    auto book = Load(test::Cp1251Xml(kBook));
+    auto book = test::LoadedBook(test::Cp1251Xml(kBook));
     EXPECT_EQ(DeleteQuestion(*book, 2),
               "Delete chapter /road/fork?\n\n"
               "These chapters lead to it and will lead nowhere:\n/start");
@@ -112,7 +105,7 @@ TEST(ChapterQuestions, DeleteNamesTheChaptersLeftLeadingNowhere) {
     for (int i = 1; i <= 25; ++i)
         xml += "<chapter id=\"c" + std::to_string(i) +
                "\" type=\"None\" splash=\"\" next=\"hub\">t</chapter>";
-    auto hub = Load(test::Cp1251Xml(xml + "</book>"));
+    auto hub = test::LoadedBook(test::Cp1251Xml(xml + "</book>"));
     const std::string question = DeleteQuestion(*hub, 1);
     EXPECT_NE(question.find("\n/c20\n... and 5 more"), std::string::npos) << question;
     EXPECT_EQ(question.find("/c21"), std::string::npos) << question;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "BookSupport.h"
 #include "TestSupport.h"
 #include "platform/Encoding.h"
 #include "project/ChapterOps.h"
@@ -48,30 +49,17 @@ Rows RowsOf(const TBook& book) {
     return rows;
 }
 
-std::unique_ptr<TBook> Load(const std::string& bytes) {
-    auto book = std::make_unique<TBook>();
-    test::RecordingView view;
-    LoadProjectFromBytes(*book, view, bytes, "book.xml");
-    EXPECT_FALSE(book->ErrorFlag) << testing::PrintToString(view.messages);
-    return book;
-}
-
-// The book as saved and opened again.
-std::unique_ptr<TBook> Reloaded(const TBook& book) {
-    return Load(book.XMLDocument1.SaveToMemory());
-}
-
 // What the author sees now, and what a save would keep: both must agree.
 Rows Checked(const TBook& book) {
     Rows live = RowsOf(book);
-    EXPECT_EQ(RowsOf(*Reloaded(book)), live) << "the table and the document differ";
+    EXPECT_EQ(RowsOf(*test::Reloaded(book)), live) << "the table and the document differ";
     return live;
 }
 
 // Characters without a Windows-1251 form are "?" in the table, so they
 // are looked for in the document itself.
 bool DocumentKeepsSmiley(const TBook& book) {
-    auto saved = Reloaded(book);
+    auto saved = test::Reloaded(book);
     for (int i = 1; i <= saved->TagCount; ++i)
         if (saved->XMLDocument1.GetTextUtf8(saved->Tags[i].Node).find("☺") != std::string::npos)
             return true;
@@ -159,7 +147,7 @@ TEST(ChapterOps, EachCommandThroughTheSavedFileWithUndoAndRedo) {
     };
     for (const OpCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto book = Load(Cp1251Xml(kBook));
+        auto book = test::LoadedBook(Cp1251Xml(kBook));
         ASSERT_EQ(Checked(*book), kBookRows);
         const std::string savedBefore = book->XMLDocument1.SaveToMemory();
 
@@ -185,9 +173,9 @@ TEST(ChapterOps, EachCommandThroughTheSavedFileWithUndoAndRedo) {
 }
 
 TEST(ChapterOps, RenameWritesEachReferenceInItsAuthorsForm) {
-    auto book = Load(Cp1251Xml(kBook));
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
     ASSERT_TRUE(RenameChapter(*book, 3, "fin\\y").Done());
-    auto saved = Reloaded(*book);
+    auto saved = test::Reloaded(*book);
     auto attribute = [&](int index, const char* name) {
         return TXMLDocument::GetAttribute(saved->Tags[index].Node, name).value_or("?");
     };
@@ -200,7 +188,7 @@ TEST(ChapterOps, RenameWritesEachReferenceInItsAuthorsForm) {
 // refuses; renaming it is the way out, and the links to it follow while
 // the rest of their text keeps every character.
 TEST(ChapterOps, RenameMendsAnIdWithALostCharacter) {
-    auto book = Load(Cp1251Xml(
+    auto book = test::LoadedBook(Cp1251Xml(
         "<book><project name=\"B\" dir=\"o\" splashdir=\"p\" bgmusic=\"\"/>"
         "<chapter id=\"a&#x263A;b\" type=\"None\" splash=\"\" next=\"$$$END$$$\">A</chapter>"
         "<chapter id=\"q\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
@@ -208,11 +196,11 @@ TEST(ChapterOps, RenameMendsAnIdWithALostCharacter) {
     ASSERT_EQ(book->Tags[1].Id, "/a?b");
     ChapterOpResult result = RenameChapter(*book, 1, "ab");
     ASSERT_TRUE(result.Done()) << result.Refusal;
-    auto saved = Reloaded(*book);
+    auto saved = test::Reloaded(*book);
     EXPECT_EQ(saved->Tags[1].Id, "/ab");
     EXPECT_EQ(saved->XMLDocument1.GetTextUtf8(saved->Tags[2].Node), "[[Go ☺->ab]]");
     result.Edit->Undo(*book);
-    auto undone = Reloaded(*book);
+    auto undone = test::Reloaded(*book);
     EXPECT_EQ(undone->Tags[1].Id, "/a?b");
     EXPECT_EQ(undone->XMLDocument1.GetTextUtf8(undone->Tags[2].Node), "[[Go ☺->a☺b]]");
 }
@@ -261,7 +249,7 @@ TEST(ChapterOps, RefusalsChangeNothing) {
     };
     for (const auto& [name, op] : cases) {
         SCOPED_TRACE(name);
-        auto book = Load(Cp1251Xml(kBook));
+        auto book = test::LoadedBook(Cp1251Xml(kBook));
         const std::string saved = book->XMLDocument1.SaveToMemory();
         ChapterOpResult result = op(*book);
         EXPECT_FALSE(result.Done());
@@ -273,7 +261,7 @@ TEST(ChapterOps, RefusalsChangeNothing) {
 }
 
 TEST(ChapterOps, RefusalTextsSayWhy) {
-    auto book = Load(Cp1251Xml(kBook));
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
     EXPECT_NE(AddChapter(*book, 0, "start", false).Refusal.find("exists"), std::string::npos);
     EXPECT_NE(RenameChapter(*book, 1, "side").Refusal.find("exists"), std::string::npos);
     EXPECT_NE(AddChapter(*book, 0, "a/../b", false).Refusal.find("outside"), std::string::npos);
@@ -287,7 +275,7 @@ TEST(ChapterOps, RefusalTextsSayWhy) {
 }
 
 TEST(ChapterOps, ReferencesToListsNextsAndChoiceLinks) {
-    auto book = Load(Cp1251Xml(kBook));
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
     const std::pair<int, std::vector<int>> cases[] = {
         {1, {2}},     // a choice link
         {2, {1}},     // a next
@@ -298,7 +286,7 @@ TEST(ChapterOps, ReferencesToListsNextsAndChoiceLinks) {
 }
 
 TEST(ChapterOps, NewChapterIdsFollowTheSeparatorsAndCopyIdsAreFree) {
-    auto book = Load(Cp1251Xml(kBook));
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
     EXPECT_EQ(CopyIdFor(*book, 1), "/start_copy");
     ASSERT_TRUE(DuplicateChapter(*book, 1, CopyIdFor(*book, 1)).Done());
     EXPECT_EQ(CopyIdFor(*book, 1), "/start_copy2");
@@ -314,7 +302,7 @@ std::string BookOf(int chapters) {
 }
 
 TEST(ChapterOps, TheBookHoldsAtMostTenThousandChapters) {
-    auto book = Load(BookOf(MaxTags));
+    auto book = test::LoadedBook(BookOf(MaxTags));
     ASSERT_EQ(book->TagCount, MaxTags);
     EXPECT_EQ(AddChapter(*book, 0, "one more", false).Refusal, kTooManyChapters);
     EXPECT_EQ(AddChapter(*book, 5, "one more", false).Refusal, kTooManyChapters);
@@ -328,20 +316,20 @@ TEST(ChapterOps, TheBookHoldsAtMostTenThousandChapters) {
     ASSERT_TRUE(added.Done()) << added.Refusal;
     EXPECT_EQ(added.Index, MaxTags);
     history.Do(std::move(added.Edit));
-    auto saved = Reloaded(*book);
+    auto saved = test::Reloaded(*book);
     EXPECT_EQ(saved->TagCount, MaxTags);
     EXPECT_EQ(saved->Tags[1].Id, "/c2");
     EXPECT_EQ(saved->Tags[MaxTags].Id, "/last");
     history.Undo(*book);
     history.Undo(*book);
     EXPECT_EQ(book->XMLDocument1.SaveToMemory(),
-              Load(BookOf(MaxTags))->XMLDocument1.SaveToMemory());
+              test::LoadedBook(BookOf(MaxTags))->XMLDocument1.SaveToMemory());
 }
 
 // Apply with the fields as the chapter has them records nothing, and a
 // session counts as modified exactly when its state is not the saved one.
 TEST(EditSession, ModifiedUntilUndoneOrSavedBackToTheFile) {
-    auto book = Load(Cp1251Xml(kBook));
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
     EditSession session;
     const ChapterFields fields{"/side", "/b/c.png", "/start", TypeCaption(false), "Side\r\n"};
     session.Record(ApplyChapterEdit(*book, 4, fields).Edit);
@@ -381,7 +369,7 @@ TEST(EditSession, ModifiedUntilUndoneOrSavedBackToTheFile) {
 // A session of commands: undoing them one by one goes back through every
 // saved state, redoing them forward again; a new command drops the redo.
 TEST(UndoHistory, StepsBackAndForthThroughEverySavedState) {
-    auto book = Load(Cp1251Xml(kBook));
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
     const std::function<ChapterOpResult(TBook&)> session[] = {
         [](TBook& b) { return AddChapter(b, 2, "a", true); },
         [](TBook& b) { return RenameChapter(b, 4, "fin/y"); },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BookSupport.h"
 #include "TestSupport.h"
 #include "project/Loader.h"
 
@@ -26,18 +27,6 @@ TEST(ProjectName, OnlyLatinDigitsAndFourSigns) {
         EXPECT_EQ(IsValidProjectName(Utf8ToCp1251(name)), valid) << name;
 }
 
-std::unique_ptr<TBook> LoadBytes(const std::string& utf8Xml) {
-    auto book = std::make_unique<TBook>();
-    test::RecordingView view;
-    LoadProjectFromBytes(*book, view, utf8Xml, "book.xml");
-    EXPECT_FALSE(book->ErrorFlag);
-    return book;
-}
-
-std::unique_ptr<TBook> Reloaded(const TBook& book) {
-    return LoadBytes(book.XMLDocument1.SaveToMemory());
-}
-
 // The properties dialog's Apply reaches the document, so that a save keeps
 // the settings; undo takes memory and document back together.
 TEST(ProjectSettingsApply, SurvivesSaveAndUndoes) {
@@ -58,14 +47,14 @@ TEST(ProjectSettingsApply, SurvivesSaveAndUndoes) {
     const ProjectSettings applied{"New", "D2", "S2", "n.wav"};
     for (const auto& b : books) {
         SCOPED_TRACE(b.name);
-        auto book = LoadBytes(b.xml);
+        auto book = test::LoadedBook(b.xml);
         const ProjectSettings loaded = SettingsOf(*book);
         const std::string before = book->XMLDocument1.SaveToMemory();
 
         std::unique_ptr<BookEdit> edit = ApplySettings(*book, applied);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(SettingsOf(*book).Name, "New");
-        ProjectSettings saved = SettingsOf(*Reloaded(*book));
+        ProjectSettings saved = SettingsOf(*test::Reloaded(*book));
         EXPECT_EQ(saved.Name, "New");
         EXPECT_EQ(saved.Dir, "D2");
         EXPECT_EQ(saved.SplashDir, "S2");
@@ -76,7 +65,7 @@ TEST(ProjectSettingsApply, SurvivesSaveAndUndoes) {
         EXPECT_EQ(SettingsOf(*book).Name, loaded.Name);
         EXPECT_EQ(SettingsOf(*book).BgMusic, loaded.BgMusic);
         edit->Redo(*book);
-        EXPECT_EQ(SettingsOf(*Reloaded(*book)).BgMusic, "n.wav");
+        EXPECT_EQ(SettingsOf(*test::Reloaded(*book)).BgMusic, "n.wav");
         EXPECT_EQ(SettingsOf(*book).BgMusic, "n.wav");
     }
 }
@@ -85,7 +74,7 @@ TEST(ProjectSettingsApply, SurvivesSaveAndUndoes) {
 // form for; Apply with nothing changed is no edit; without a document the
 // settings live in memory only.
 TEST(ProjectSettingsApply, WritesOnlyWhatChanged) {
-    auto book = LoadBytes(
+    auto book = test::LoadedBook(
         "<book><project name=\"Old\" dir=\"out-café\" splashdir=\"S\" bgmusic=\"\"/>"
         "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"$$$END$$$\">A</chapter></book>");
     EXPECT_EQ(ApplySettings(*book, SettingsOf(*book)), nullptr);
@@ -93,7 +82,7 @@ TEST(ProjectSettingsApply, WritesOnlyWhatChanged) {
     renamed.Name = "New";
     ASSERT_NE(ApplySettings(*book, renamed), nullptr);
     const std::string saved = book->XMLDocument1.SaveToMemory();
-    auto reloaded = Reloaded(*book);
+    auto reloaded = test::Reloaded(*book);
     EXPECT_EQ(reloaded->ProjectName, "New");
     EXPECT_EQ(reloaded->SettingsLostCharacters, 1);  // "é" is still there
 
