@@ -505,6 +505,7 @@ void TForm1::RefreshCheck(bool loaded) {
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
     StoryMapForm->BookChanged();
+    if (Form4) Form4->BookChanged();
     if (PhonePreviewForm->isVisible()) {
         if (loaded)
             PhonePreviewForm->Restart();

@@ -20,7 +20,8 @@ TForm4::TForm4(TBook& book, EditSession& session, QWidget* parent)
 }
 
 void TForm4::ShowProperties() {
-    ShowSettings(SettingsOf(book_));
+    shown_ = SettingsOf(book_);
+    ShowSettings(shown_);
     show();
     raise();
     activateWindow();
@@ -36,3 +37,14 @@ void TForm4::Button2Click() {
 }
 
 void TForm4::Button3Click() { hide(); }
+
+void TForm4::BookChanged() {
+    if (!isVisible()) return;
+    const ProjectSettings entered = EnteredSettings();
+    const bool untouched = entered.Name == shown_.Name && entered.Dir == shown_.Dir &&
+                           entered.SplashDir == shown_.SplashDir &&
+                           entered.BgMusic == shown_.BgMusic;
+    if (!untouched) return;
+    shown_ = SettingsOf(book_);
+    ShowSettings(shown_);
+}

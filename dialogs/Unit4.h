@@ -16,6 +16,10 @@ public:
 
     // Fills the edits from the settings and shows the dialog (Project, Properties).
     void ShowProperties();
+    // The book's settings changed elsewhere (undo, redo, a load): fields the
+    // author has not touched follow them, so that Apply never writes stale
+    // values back; typed ones stay.
+    void BookChanged();
 
     void Button2Click();  // Apply
     void Button3Click();  // Cancel
@@ -27,6 +31,7 @@ signals:
 private:
     xq::TBook& book_;
     xq::EditSession& session_;
+    xq::ProjectSettings shown_;  // what the fields were filled with
 };
 
 extern TForm4* Form4;

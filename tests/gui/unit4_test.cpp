@@ -70,6 +70,24 @@ private slots:
         QCOMPARE(Form1->Book().BgMusic, std::string("music.wav"));
     }
 
+    // An undo under the open dialog: untouched fields follow the book, so
+    // Apply cannot write the undone settings back; typed ones stay.
+    void fieldsFollowAnUndoUntilTyped() {
+        Enter("First", "out", "pics", "bg.mid");
+        Form4->Button2->click();
+        Form1->Properties1->trigger();
+        QCOMPARE(Form4->Edit1->text(), QStringLiteral("First"));
+        Form1->Undo1->trigger();
+        QCOMPARE(Form1->Book().ProjectName, std::string("Tale"));
+        QCOMPARE(Form4->Edit1->text(), QStringLiteral("Tale"));
+
+        Form4->Edit4->setText(QStringLiteral("typed.mid"));
+        Form1->Redo1->trigger();
+        QCOMPARE(Form1->Book().ProjectName, std::string("First"));
+        QCOMPARE(Form4->Edit1->text(), QStringLiteral("Tale"));
+        QCOMPARE(Form4->Edit4->text(), QStringLiteral("typed.mid"));
+    }
+
     void refusedNameChangesNothing() {
         Enter("Tale.v2", "x", "y", "z");
         Form4->Button2->click();
