@@ -47,9 +47,11 @@ std::string TweeFileName(const std::string& chosen) {
 
 bool HoldsBook(const TBook& book) { return !book.ErrorFlag && book.XMLDocument1.HasDocument(); }
 
-void ExportTweeFile(TBook& book, const std::string& path) {
+bool ExportTweeFile(TBook& book, const std::string& path) {
+    const std::string before = book.XMLDocument1.SaveToMemory();
     const std::string ifid = EnsureIfid(book);
     WriteFileAtomic(path, ExportTwee(book, ifid));
+    return book.XMLDocument1.SaveToMemory() != before;
 }
 
 }  // namespace xq

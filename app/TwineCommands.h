@@ -39,7 +39,9 @@ std::string TweeFileName(const std::string& chosen);
 bool HoldsBook(const TBook& book);
 
 // Writes the book as Twee 3 to path (atomically), with the IFID the project
-// keeps (created into the document on the first export).  Throws FileError.
-void ExportTweeFile(TBook& book, const std::string& path);
+// keeps (created into the document on the first export).  True when the
+// book was given its IFID now: a change to save, or the next export would
+// name another story.  Throws FileError.
+bool ExportTweeFile(TBook& book, const std::string& path);
 
 }  // namespace xq

@@ -409,7 +409,10 @@ void TForm1::ExportTwee1Click() {
             return;
         }
         if (!ExportDialog1.Execute(this)) return;
-        ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)));
+        if (ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)))) {
+            session_.MarkChanged();
+            ShowTitle();
+        }
     });
 }
 

@@ -63,6 +63,11 @@ void EditSession::Reset() {
     ++changes_;
 }
 
+void EditSession::MarkChanged() {
+    forcedModified_ = true;
+    ++changes_;
+}
+
 void EditSession::ResetUnsaved() {
     Reset();
     forcedModified_ = true;

@@ -60,6 +60,9 @@ public:
     void Reset();
     // A book that no file holds yet (an import): modified until saved.
     void ResetUnsaved();
+    // A change kept out of the history, as no undo should take it back (an
+    // IFID the book is given once): modified until saved.
+    void MarkChanged();
     // Counts every change, undo and redo: a recovery copy written at one
     // count is out of date at another.
     unsigned long Changes() const { return changes_; }

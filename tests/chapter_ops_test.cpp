@@ -364,6 +364,12 @@ TEST(EditSession, ModifiedUntilUndoneOrSavedBackToTheFile) {
     EXPECT_TRUE(session.Modified());
     session.MarkSaved();
     EXPECT_FALSE(session.Modified());
+    // A change kept out of the history counts until the next save.
+    session.MarkChanged();
+    EXPECT_TRUE(session.Modified());
+    EXPECT_FALSE(session.CanUndo());
+    session.MarkSaved();
+    EXPECT_FALSE(session.Modified());
 }
 
 // A session of commands: undoing them one by one goes back through every

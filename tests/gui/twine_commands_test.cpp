@@ -330,8 +330,15 @@ private slots:
         QVERIFY(prompts->boxes.isEmpty());
         const std::string path = dir->File(written.toStdString());
         QVERIFY(FileExists(path));
-        // The IFID the export used is the one the project now keeps.
+        // The IFID the export used is the one the project now keeps, a
+        // change to save like any other.
         TBook& book = Form1->Book();
+        QVERIFY(test::ReadBytes(path) == ExportTwee(book, EnsureIfid(book)));
+        QVERIFY(Form1->Session().Modified() && Form1->isWindowModified());
+        Form1->Save1->trigger();
+        prompts->Choose(dir->File(name.toStdString()), filter);
+        Form1->ExportTwee1->trigger();
+        QVERIFY(!Form1->Session().Modified());  // the same IFID again: nothing new
         QVERIFY(test::ReadBytes(path) == ExportTwee(book, EnsureIfid(book)));
     }
 
