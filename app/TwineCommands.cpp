@@ -48,10 +48,10 @@ std::string TweeFileName(const std::string& chosen) {
 bool HoldsBook(const TBook& book) { return !book.ErrorFlag && book.XMLDocument1.HasDocument(); }
 
 bool ExportTweeFile(TBook& book, const std::string& path) {
-    const std::string before = book.XMLDocument1.SaveToMemory();
+    const bool given = !KeptIfid(book);
     const std::string ifid = EnsureIfid(book);
     WriteFileAtomic(path, ExportTwee(book, ifid));
-    return book.XMLDocument1.SaveToMemory() != before;
+    return given;
 }
 
 }  // namespace xq

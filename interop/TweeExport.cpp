@@ -91,8 +91,7 @@ std::string ExportTwee(const TBook& book, const std::string& ifid) {
 std::string EnsureIfid(TBook& book) {
     XmlNode project = ProjectElement(book);
     if (!project) throw XmlError("The project file has no project element");
-    if (auto ifid = TXMLDocument::GetAttribute(project, "ifid"); ifid && !ifid->empty())
-        return *ifid;
+    if (std::optional<std::string> ifid = KeptIfid(book)) return *ifid;
     std::random_device random;
     unsigned char bytes[16];
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(random() & 0xFF);
@@ -105,6 +104,14 @@ std::string EnsureIfid(TBook& book) {
                   bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     book.XMLDocument1.SetAttribute(project, "ifid", text);
     return text;
+}
+
+std::optional<std::string> KeptIfid(const TBook& book) {
+    XmlNode project = ProjectElement(book);
+    std::optional<std::string> ifid =
+        project ? TXMLDocument::GetAttribute(project, "ifid") : std::nullopt;
+    if (ifid && ifid->empty()) return std::nullopt;
+    return ifid;
 }
 
 std::optional<std::string> WithIfidAttribute(std::string_view file, const std::string& ifid) {

@@ -18,6 +18,8 @@ std::string ExportTwee(const TBook& book, const std::string& ifid);
 // (an upper-case version 4 UUID) and written into the document when it is
 // missing, so that a second export keeps it.  Returns it.
 std::string EnsureIfid(TBook& book);
+// The IFID the project element keeps; nullopt when it keeps none yet.
+std::optional<std::string> KeptIfid(const TBook& book);
 
 // The project file's bytes with ifid="..." added to the project element's
 // start tag and nothing else touched, so that an author's file keeps its

@@ -50,4 +50,12 @@ struct TBook {
     TXMLDocument XMLDocument1;
 };
 
+// 1-based index of the chapter with this id (loaded form); 0 when the table
+// holds none.
+inline int TagIndexOf(const TBook& book, const std::string& id) {
+    for (int k = 1; k <= book.TagCount; ++k)
+        if (book.Tags[k].Id == id) return k;
+    return 0;
+}
+
 }  // namespace xq

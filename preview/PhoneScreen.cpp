@@ -85,11 +85,7 @@ PhoneScreen PhoneReader::EndScreen() const {
     return screen;
 }
 
-int PhoneReader::Find(const std::string& id) const {
-    for (int i = 1; i <= book_.TagCount; ++i)
-        if (book_.Tags[i].Id == id) return i;
-    return 0;
-}
+int PhoneReader::Find(const std::string& id) const { return TagIndexOf(book_, id); }
 
 PhoneScreen PhoneReader::Open(const std::string& id, const std::string& written) const {
     const int found = Find(id);

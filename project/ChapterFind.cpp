@@ -109,9 +109,7 @@ std::vector<int> FindChapters(const TBook& book, std::string_view needle,
 }
 
 int ChapterByIdOrNumber(const TBook& book, const std::string& typed) {
-    const std::string id = TableIdOf(typed);
-    for (int i = 1; i <= book.TagCount; ++i)
-        if (book.Tags[i].Id == id) return i;
+    if (const int index = TagIndexOf(book, TableIdOf(typed))) return index;
 
     // A number, blanks around it allowed.
     const size_t first = typed.find_first_not_of(" \t");

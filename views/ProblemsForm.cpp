@@ -22,14 +22,6 @@ QString SeverityCaption(Severity level) {
     return level == Severity::Error ? QStringLiteral("Error") : QStringLiteral("Warning");
 }
 
-// 1-based index of the chapter with this id in loaded form; 0 when the
-// table no longer holds it.
-int TagIndexOf(const TBook& book, const std::string& id) {
-    for (int k = 1; k <= book.TagCount; ++k)
-        if (book.Tags[k].Id == id) return k;
-    return 0;
-}
-
 }  // namespace
 
 QString ProblemCountText(const std::vector<Problem>& problems) {
