@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/Files.h"
+#include "project/Saving.h"
 
 namespace xq {
 namespace {
@@ -23,11 +24,6 @@ std::string FolderOf(std::string_view path) {
     if (slash == std::string_view::npos) return ".";
     if (slash == 0) return "/";
     return std::string(path.substr(0, slash));
-}
-
-std::string NameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // FNV-1a, 64 bits, as 16 hexadecimal digits.
@@ -77,7 +73,7 @@ std::string RecoveryCopyInFolder(std::string_view projectPath) {
     const std::string folder = RecoveryFolder();
     if (folder.empty()) return {};
     if (projectPath.empty()) return folder + "/untitled-" + std::to_string(::getpid()) + kSuffix;
-    return folder + "/" + NameOf(projectPath).substr(0, kMaxNameBytes) + "-" +
+    return folder + "/" + BookFileName(projectPath).substr(0, kMaxNameBytes) + "-" +
            HashOf(AbsolutePath(projectPath)) + kSuffix;
 }
 
