@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "app/TwineCommands.h"
-#include "app/Unit1.h"
-#include "dialogs/Unit2.h"
+#include "app/MainForm.h"
+#include "dialogs/ChapterEditorForm.h"
+#include "model/ChapterIds.h"
 #include "packager/PackagingRun.h"
-#include "project/ChapterFind.h"
-#include "project/ChapterOps.h"
-#include "project/ChapterQuestions.h"
+#include "edit/ChapterFind.h"
+#include "edit/ChapterOps.h"
+#include "edit/ChapterQuestions.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
 #include "ui/Handlers.h"
@@ -67,22 +68,21 @@ int ChapterToChange(TForm1& window) {
 }  // namespace
 
 bool SettleChapterEditor(TForm1& window, bool keepOpen) {
-    if (!Form2) return true;
     bool dropped = false;
-    if (Form2->HasUnappliedChanges()) {
-        const std::string& id = window.Book().Tags[Form2->TagIndex].Id;
+    if (window.Form2->HasUnappliedChanges()) {
+        const std::string& id = window.Book().Tags[window.Form2->TagIndex].Id;
         const QMessageBox::StandardButton answer =
             AskQuestion(&window, ToQString(ApplyChangesQuestion(id)),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return false;
         if (answer == QMessageBox::Yes) {
-            Form2->Button2Click();                           // records its own edit
-            if (Form2->HasUnappliedChanges()) return false;  // the box said why
+            window.Form2->Button2Click();                           // records its own edit
+            if (window.Form2->HasUnappliedChanges()) return false;  // the box said why
         } else {
             dropped = true;
         }
     }
-    if (!keepOpen || dropped) Form2->CloseForNewTable();
+    if (!keepOpen || dropped) window.Form2->CloseForNewTable();
     return true;
 }
 
@@ -101,7 +101,7 @@ void NewChapterCommand(TForm1& window) {
         ChapterOpResult added =
             AddChapter(book, after, ToCp1251(form.Fields[0].Text),
                        IsQuestionCaption(ToCp1251(form.Fields[1].Text)), ReaderFiles());
-        if (Finish(window, added)) Form2->ShowChapter(added.Index);
+        if (Finish(window, added)) window.Form2->ShowChapter(added.Index);
     });
 }
 
@@ -149,7 +149,7 @@ void RenameChapterCommand(TForm1& window) {
         const std::string oldId = book.Tags[index].Id;
         const std::optional<std::string> id =
             AskId(window, QStringLiteral("Rename chapter"), oldId);
-        if (!id || TableIdOf(*id) == oldId) return;  // OK on the id it had: nothing to do
+        if (!id || TypedId(*id) == oldId) return;  // OK on the id it had: nothing to do
         ChapterOpResult renamed = RenameChapter(book, index, *id, ReaderFiles());
         Finish(window, renamed);
     });

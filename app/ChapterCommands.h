@@ -3,7 +3,7 @@
 class TForm1;
 
 // The commands of the main window's Chapter and Edit menus.  Each asks the
-// author what it needs, runs the core command (project/ChapterOps.h) on
+// author what it needs, runs the core command (edit/ChapterOps.h) on
 // the selected chapter, records it for undo and shows the outcome; a
 // refusal is shown in an error box.
 

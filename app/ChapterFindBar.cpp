@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "app/ListLines.h"
-#include "project/ChapterFind.h"
+#include "edit/ChapterFind.h"
 #include "ui/Text.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <QTimer>
 
 #include "app/TwineCommands.h"
-#include "app/Unit1.h"
-#include "dialogs/Unit2.h"
+#include "app/MainForm.h"
+#include "dialogs/ChapterEditorForm.h"
 #include "platform/Files.h"
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
 #include "project/Loader.h"
 #include "project/Recovery.h"
 #include "ui/Handlers.h"
@@ -86,7 +86,7 @@ void TForm1::ShowTitle() {
 }
 
 bool TForm1::MaySetBookAside() {
-    const bool unapplied = Form2 && Form2->HasUnappliedChanges();
+    const bool unapplied = Form2->HasUnappliedChanges();
     if (!session_.Modified() && !unapplied) return true;
     const QMessageBox::StandardButton answer =
         AskQuestion(this, QStringLiteral("Save changes to %1?").arg(NameOf(book_->ProjectFilePath)),
@@ -108,7 +108,7 @@ bool TForm1::MaySetBookAside() {
 
 bool TForm1::MayStartNewBook() {
     const bool unchanged =
-        newAgreedAt_ == session_.Changes() && !(Form2 && Form2->HasUnappliedChanges());
+        newAgreedAt_ == session_.Changes() && !Form2->HasUnappliedChanges();
     if (!unchanged && !MaySetBookAside()) return false;
     newAgreedAt_ = session_.Changes();
     return true;
@@ -203,7 +203,7 @@ void TForm1::BookLoaded(bool fromRecoveryCopy) {
 void TForm1::KeepRecoveryCopy() {
     // A chapter being typed in the editor is kept too, as Apply would
     // write it: the author may type for long before applying.
-    const bool typing = Form2 && Form2->HasUnappliedChanges();
+    const bool typing = Form2->HasUnappliedChanges();
     if ((!session_.Modified() && !typing) || !HoldsBook(*book_)) {
         if (copyOf_) DropRecoveryCopy();  // undone back to what the file holds
         return;

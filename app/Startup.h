@@ -9,8 +9,3 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Creates Form1 (the main window), then Form2, Form3 and Form4, hidden.
-void CreateForms();
-// Destroys the four windows, the main window last.
-void DestroyForms();

@@ -45,8 +45,6 @@ std::string TweeFileName(const std::string& chosen) {
     return ExtensionDot(chosen) == std::string::npos ? chosen + ".twee" : chosen;
 }
 
-bool HoldsBook(const TBook& book) { return !book.ErrorFlag && book.XMLDocument1.HasDocument(); }
-
 bool ExportTweeFile(TBook& book, const std::string& path) {
     const bool given = !KeptIfid(book);
     const std::string ifid = EnsureIfid(book);

@@ -6,6 +6,7 @@
 
 #include "interop/StoryImport.h"
 #include "model/Book.h"
+#include "model/ProjectRules.h"
 
 namespace xq {
 
@@ -34,9 +35,6 @@ std::string ImportedProjectFileName(const std::string& storyPath, const std::str
 // The file an export writes: the chosen name, with ".twee" added when the
 // name has no extension.
 std::string TweeFileName(const std::string& chosen);
-
-// True when a book is loaded whose table may be used.
-bool HoldsBook(const TBook& book);
 
 // Writes the book as Twee 3 to path (atomically), with the IFID the project
 // keeps (created into the document on the first export).  True when the

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/MainForm.h"
 #include "platform/Memory.h"
 
 #ifndef XQ_VERSION
@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
     }
     xq::KeepFreedMemoryForReuse();
     TApplication application(argc, argv);
-    CreateForms();
-    Form1->show();
-    const int status = application.exec();
-    DestroyForms();
-    return status;
+    TForm1 mainWindow;
+    mainWindow.show();
+    return application.exec();
 }

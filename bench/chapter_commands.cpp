@@ -20,8 +20,10 @@
 #include "QuietPrompts.h"
 #include "app/ChapterFindBar.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "project/ChapterOps.h"
+#include "app/DrivenForms.h"
+#include "app/MainForm.h"
+#include "edit/ChapterOps.h"
+#include "model/ChapterIds.h"
 #include "project/Editing.h"
 #include "ui/Text.h"
 #include "views/ProblemsForm.h"
@@ -52,7 +54,7 @@ public:
 // Makes `linking` chapters spread over the book lead to Tags[target],
 // outside the history: the book as the author would have written it.
 void LinkTo(xq::TBook& book, int target, int linking) {
-    const std::string written = xq::AttributeForm(book.Tags[target].Id);
+    const std::string written = xq::WrittenId(book.Tags[target].Id);
     const int stride = std::max(1, (book.TagCount - 1) / linking);
     int made = 0;
     for (int i = 1; i <= book.TagCount && made < linking; i += stride) {

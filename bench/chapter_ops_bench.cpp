@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "model/ChapterIds.h"
 #include "model/View.h"
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
 
     // The chapter in the middle; the linking chapters are spread over the book.
     const int target = book->TagCount / 2;
-    const std::string targetWritten = xq::AttributeForm(book->Tags[target].Id);
+    const std::string targetWritten = xq::WrittenId(book->Tags[target].Id);
     const int stride = std::max(1, (book->TagCount - 1) / linking);
     int made = 0;
     for (int i = 1; i <= book->TagCount && made < linking; i += stride) {

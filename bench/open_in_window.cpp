@@ -10,7 +10,8 @@
 
 #include "QuietPrompts.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/DrivenForms.h"
+#include "app/MainForm.h"
 
 namespace {
 

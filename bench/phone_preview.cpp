@@ -22,8 +22,9 @@
 
 #include "QuietPrompts.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
-#include "dialogs/Unit2.h"
+#include "app/DrivenForms.h"
+#include "app/MainForm.h"
+#include "dialogs/ChapterEditorForm.h"
 #include "views/PhonePreviewForm.h"
 
 namespace {

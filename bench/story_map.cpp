@@ -16,7 +16,8 @@
 
 #include "QuietPrompts.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/DrivenForms.h"
+#include "app/MainForm.h"
 #include "map/StoryLayout.h"
 #include "views/StoryMapForm.h"
 

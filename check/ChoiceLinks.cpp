@@ -142,12 +142,4 @@ std::string ShownQuestionText(std::string_view text) {
     return out;
 }
 
-std::string TargetId(std::string_view target) {
-    std::string id = "/";
-    id += target;
-    for (char& c : id)
-        if (c == '\\') c = '/';
-    return id;
-}
-
 }  // namespace xq

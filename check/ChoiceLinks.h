@@ -12,7 +12,8 @@ namespace xq {
 // [[caption->target]] (the rightmost "->" splits) or [[target]].  Links
 // never span lines; caption and target are trimmed, and an empty caption
 // shows the target.  The target stays as written in the project file
-// ("road\fork").  Windows-1251 text, like the chapter table.
+// ("road\fork"); StoredId gives the id it names.  Windows-1251 text, like
+// the chapter table.
 struct ChoiceLink {
     std::string Caption;
     std::string Target;
@@ -40,8 +41,5 @@ std::string RewriteChoiceTargets(
     std::string_view text,
     const std::function<std::optional<std::string>(std::string_view target)>& rename,
     int* count = nullptr);
-
-// The id a target names, in the chapter table's form ("/road/fork").
-std::string TargetId(std::string_view target);
 
 }  // namespace xq

@@ -2,15 +2,10 @@
 
 #include <deque>
 
+#include "model/ChapterIds.h"
 #include "platform/Encoding.h"
 
 namespace xq {
-
-bool IsEndMarker(const std::string& next) {
-    std::string_view marker = next;
-    if (!marker.empty() && marker[0] == '/') marker.remove_prefix(1);
-    return AsciiUpper(marker) == EndMarker;
-}
 
 StoryGraph BuildStoryGraph(const TBook& book) {
     StoryGraph graph;
@@ -27,7 +22,7 @@ StoryGraph BuildStoryGraph(const TBook& book) {
         graph.PlaysChoices[i] = tag.IsQuestion && !graph.Links[i].Links.empty();
         if (graph.PlaysChoices[i]) {
             for (const ChoiceLink& link : graph.Links[i].Links)
-                if (int to = graph.Find(TargetId(link.Target))) graph.Next[i].push_back(to);
+                if (int to = graph.Find(StoredId(link.Target))) graph.Next[i].push_back(to);
         } else if (IsEndMarker(tag.Next)) {
             graph.Ending[i] = true;
         } else if (int to = graph.Find(tag.Next)) {

@@ -6,6 +6,7 @@
 
 #include "check/ChoiceLinks.h"
 #include "model/Book.h"
+#include "model/ChapterIds.h"
 
 namespace xq {
 
@@ -33,8 +34,6 @@ struct StoryGraph {
 
 StoryGraph BuildStoryGraph(const TBook& book);
 
-// True when next is the end marker in any of the forms the reader takes.
-bool IsEndMarker(const std::string& next);
 
 // Steps from chapter `from` to every chapter along the links (-1 where
 // none leads); index 0 unused.

@@ -7,10 +7,11 @@
 #include "check/ChoiceLinks.h"
 #include "interop/TwineStory.h"
 #include "model/Book.h"
+#include "model/ChapterIds.h"
 #include "platform/Encoding.h"
 #include "project/Loader.h"
 #include "project/ProjectFile.h"
-#include "project/Settings.h"
+#include "model/ProjectRules.h"
 
 namespace xq {
 namespace {
@@ -312,12 +313,12 @@ void Mapper::AssignIds() {
             if (mapped[i].Changes.empty() != (round == 0)) continue;
             const std::string base = Utf8ToCp1251(mapped[i].Written);
             std::string id = base;
-            for (int k = 2; byId_.count(TargetId(id)); ++k)
+            for (int k = 2; byId_.count(StoredId(id)); ++k)
                 id = base + " (" + std::to_string(k) + ")";
             if (id != base)
                 mapped[i].Changes.push_back("the id " + Quoted(Cp1251ToUtf8(base)) +
                                             " was taken; it became " + Quoted(Cp1251ToUtf8(id)));
-            byId_.emplace(TargetId(id), i);
+            byId_.emplace(StoredId(id), i);
             written_[i] = id;
             Lose(story_.Passages[i].Name, mapped[i].Changes);
         }
@@ -375,7 +376,7 @@ void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& 
         const std::string target = TargetFor(it->Target);
         const std::string asWritten = Utf8ToCp1251(TrimmedCopy(it->Target));
         std::string replacement;
-        const bool sameTarget = TargetId(asWritten) == TargetId(target);
+        const bool sameTarget = StoredId(asWritten) == StoredId(target);
         if (it->Plain && sameTarget && !it->Setter) continue;
         if (!it->Plain && sameTarget && !it->Setter &&
             text.compare(it->Begin, it->End - it->Begin,

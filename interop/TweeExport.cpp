@@ -4,6 +4,7 @@
 #include <random>
 
 #include "interop/Json.h"
+#include "model/ProjectRules.h"
 #include "platform/Encoding.h"
 #include "xml/XmlDocument.h"
 
@@ -48,14 +49,6 @@ bool EndsWithLink(const std::string& text) {
     return end != std::string::npos && end >= 1 && text.compare(end - 1, 2, "]]") == 0;
 }
 
-XmlNode ProjectElement(const TBook& book) {
-    for (XmlNode node = TXMLDocument::FirstChild(book.XMLDocument1.DocumentElement()); node;
-         node = TXMLDocument::NextSibling(node))
-        if (TXMLDocument::IsElement(node) && TXMLDocument::LocalName(node) == "project")
-            return node;
-    return nullptr;
-}
-
 }  // namespace
 
 std::string ExportTwee(const TBook& book, const std::string& ifid) {
@@ -89,7 +82,7 @@ std::string ExportTwee(const TBook& book, const std::string& ifid) {
 }
 
 std::string EnsureIfid(TBook& book) {
-    XmlNode project = ProjectElement(book);
+    XmlNode project = SettingsElement(book.XMLDocument1);
     if (!project) throw XmlError("The project file has no project element");
     if (std::optional<std::string> ifid = KeptIfid(book)) return *ifid;
     std::random_device random;
@@ -107,7 +100,7 @@ std::string EnsureIfid(TBook& book) {
 }
 
 std::optional<std::string> KeptIfid(const TBook& book) {
-    XmlNode project = ProjectElement(book);
+    XmlNode project = SettingsElement(book.XMLDocument1);
     std::optional<std::string> ifid =
         project ? TXMLDocument::GetAttribute(project, "ifid") : std::nullopt;
     if (ifid && ifid->empty()) return std::nullopt;

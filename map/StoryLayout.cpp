@@ -7,6 +7,7 @@
 
 #include "check/ChoiceLinks.h"
 #include "check/StoryGraph.h"
+#include "model/ChapterIds.h"
 
 namespace xq {
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::string> Plays(const TMyTag& tag) {
     std::vector<std::string> plays;
     if (tag.IsQuestion)
         for (const ChoiceLink& link : ScanChoiceLinks(tag.Text).Links)
-            plays.push_back("c" + TargetId(link.Target));
+            plays.push_back("c" + StoredId(link.Target));
     if (plays.empty()) plays.push_back("n" + tag.Next);
     return plays;
 }

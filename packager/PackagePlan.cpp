@@ -8,7 +8,7 @@
 #include "packager/Descriptors.h"
 #include "packager/PackagePaths.h"
 #include "platform/Encoding.h"
-#include "project/Settings.h"
+#include "model/ProjectRules.h"
 
 namespace xq {
 namespace {

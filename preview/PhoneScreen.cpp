@@ -6,6 +6,7 @@
 
 #include "check/ChoiceLinks.h"
 #include "check/StoryGraph.h"
+#include "model/ChapterIds.h"
 #include "packager/PackagePaths.h"
 #include "platform/Encoding.h"
 
@@ -103,7 +104,7 @@ PhoneScreen PhoneReader::Step(const PhoneScreen& from, int choice) const {
     if (choice >= 0) {
         if (choice >= static_cast<int>(from.Targets.size())) return from;
         const std::string& target = from.Targets[static_cast<size_t>(choice)];
-        return Open(TargetId(target), target);
+        return Open(StoredId(target), target);
     }
     if (from.Type != PhoneScreen::Kind::Chapter) return from;
     const std::string& next = from.Next;

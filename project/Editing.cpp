@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "model/ChapterIds.h"
 #include "platform/Encoding.h"
 #include "project/Loader.h"
 
@@ -92,27 +93,28 @@ const std::string& TypeCaption(bool isQuestion) {
     return isQuestion ? QuestionCaption() : TextCaption();
 }
 
-std::string AttributeForm(std::string_view shown) {
-    if (!shown.empty() && shown.front() == '/') shown.remove_prefix(1);
-    return std::string(shown);
-}
-
 void ApplyChapter(TBook& book, int tagIndex, const ChapterFields& fields) {
     if (tagIndex < 1 || tagIndex > book.TagCount)
         throw std::out_of_range("The chapter being edited is no longer in the loaded project");
     TMyTag& tag = book.Tags[tagIndex];
     TXMLDocument& document = book.XMLDocument1;
 
-    document.SetAttribute(tag.Node, "id", AttributeForm(fields.Id));
-    tag.Id = fields.Id;
+    // The table holds what a load of the saved file would give, so that
+    // the check, the map and the preview agree with the file at once.
+    const bool question = IsQuestionCaption(fields.TypeText);
+    const std::string id = TypedId(fields.Id);
+    const std::string splash = TypedId(fields.Splash);
+    const std::string next = StoredNext(TypedId(fields.Next), question);
 
-    tag.Splash = fields.Splash;
-    document.SetAttribute(tag.Node, "splash", AttributeForm(fields.Splash));
+    document.SetAttribute(tag.Node, "id", WrittenId(id));
+    tag.Id = id;
 
-    tag.Next = fields.Next;
-    document.SetAttribute(tag.Node, "next", AttributeForm(fields.Next));
+    tag.Splash = splash;
+    document.SetAttribute(tag.Node, "splash", WrittenId(splash));
 
-    bool question = IsQuestionCaption(fields.TypeText);
+    tag.Next = next;
+    document.SetAttribute(tag.Node, "next", WrittenId(next));
+
     document.SetAttribute(tag.Node, "type", question ? "Question" : "None");
     tag.IsQuestion = question;
 

@@ -49,12 +49,9 @@ struct ChapterFields {
     std::string MemoText;  // the memo's whole text, lines ended by CR LF
 };
 
-// The attribute value that loading turns back into the shown value:
-// loading puts a "/" in front, so one leading "/" is left out.
-std::string AttributeForm(std::string_view shown);
-
 // Apply: writes the fields into Tags[tagIndex] and into the chapter's
-// element.  A failing document operation throws and leaves the writes made
+// element: id, picture and next in the stored form of what was typed
+// (TypedId), a text chapter's end marker in its fixed form.  A failing document operation throws and leaves the writes made
 // before it.  An index outside 1..TagCount throws before anything is written.
 void ApplyChapter(TBook& book, int tagIndex, const ChapterFields& fields);
 

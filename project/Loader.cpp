@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "model/ChapterIds.h"
+#include "model/ProjectRules.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
@@ -37,8 +39,6 @@ std::string RequiredAttribute(XmlNode element, const char* name) {
     return *value;
 }
 
-std::string LoadedForm(const std::string& value) { return BackslashToSlash("/" + value); }
-
 }  // namespace
 
 std::string StripLeadingNewline(std::string_view s) {
@@ -70,9 +70,9 @@ void CheckLinks(TBook& book, IMainView& view) {
         TMyTag& tag = book.Tags[i];
         if (tag.IsQuestion) continue;
         bool found = ids.count(tag.Next) != 0;
-        if (AsciiUpper(tag.Next) == std::string("/") + EndMarker) {
+        if (IsEndMarker(tag.Next)) {
             found = true;
-            tag.Next = EndMarker;
+            tag.Next = StoredNext(tag.Next, tag.IsQuestion);
         }
         if (!found) {
             view.ShowMessage(MessageKind::Error,
@@ -171,9 +171,8 @@ void ProjectLoader::Walk() {
         // Only elements count: a processing instruction named "chapter" is
         // no chapter.
         if (!TXMLDocument::IsElement(node)) continue;
-        std::string name = AsciiUpper(TXMLDocument::LocalName(node));
-        if (name == "PROJECT") ReadSettings(node);
-        if (name == "CHAPTER") ReadChapter(node);
+        if (IsSettingsElement(node)) ReadSettings(node);
+        if (AsciiUpper(TXMLDocument::LocalName(node)) == "CHAPTER") ReadChapter(node);
     }
     CheckLinks(book_, view_);
 }
@@ -196,10 +195,10 @@ void ProjectLoader::ReadChapter(XmlNode chapter) {
     const int countBefore = book_.TagCount;
     try {
         std::string text = book_.XMLDocument1.GetText(chapter);
-        std::string next = LoadedForm(RequiredAttribute(chapter, "next"));
-        std::string splash = LoadedForm(RequiredAttribute(chapter, "splash"));
+        std::string next = StoredId(RequiredAttribute(chapter, "next"));
+        std::string splash = StoredId(RequiredAttribute(chapter, "splash"));
         std::string typeText = RequiredAttribute(chapter, "type");
-        std::string id = LoadedForm(RequiredAttribute(chapter, "id"));
+        std::string id = StoredId(RequiredAttribute(chapter, "id"));
         AddTag(id, typeText, splash, text, next, chapter);
         if (book_.TagCount > countBefore)
             book_.Tags[book_.TagCount].LostCharacters =

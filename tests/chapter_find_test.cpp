@@ -7,8 +7,8 @@
 #include "BookSupport.h"
 #include "TestSupport.h"
 #include "platform/Encoding.h"
-#include "project/ChapterFind.h"
-#include "project/ChapterQuestions.h"
+#include "edit/ChapterFind.h"
+#include "edit/ChapterQuestions.h"
 #include "project/Loader.h"
 
 namespace xq {

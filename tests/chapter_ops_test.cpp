@@ -6,7 +6,7 @@
 #include "BookSupport.h"
 #include "TestSupport.h"
 #include "platform/Encoding.h"
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
 #include "project/Loader.h"
 
 namespace xq {
@@ -179,7 +179,7 @@ TEST(ChapterOps, RenameWritesEachReferenceInItsAuthorsForm) {
     auto attribute = [&](int index, const char* name) {
         return TXMLDocument::GetAttribute(saved->Tags[index].Node, name).value_or("?");
     };
-    EXPECT_EQ(attribute(3, "id"), "fin\\y");        // as typed
+    EXPECT_EQ(attribute(3, "id"), "fin/y");         // in the book's one form of an id
     EXPECT_EQ(attribute(4, "next"), "fin/y");       // written with "/" before
     EXPECT_EQ(attribute(1, "next"), "road\\fork");  // untouched
 }

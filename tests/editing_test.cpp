@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "model/ChapterIds.h"
 #include "packager/PackagePaths.h"
 #include "project/Loader.h"
 
@@ -65,7 +66,7 @@ TEST(QuestionTest, CyrillicWordInAnyCaseOnly) {
     EXPECT_EQ(Cp1251Upper(Utf8ToCp1251("ёжик і ї abc")), Utf8ToCp1251("ЁЖИК І Ї ABC"));
 }
 
-TEST(AttributeForm, LeavesOutTheSlashLoadingAdds) {
+TEST(WrittenId, LeavesOutTheSlashLoadingAdds) {
     const std::pair<const char*, const char*> cases[] = {
         {"/start", "start"},
         {"/road/fork", "road/fork"},
@@ -75,7 +76,7 @@ TEST(AttributeForm, LeavesOutTheSlashLoadingAdds) {
         {"$$$END$$$", "$$$END$$$"},
         {"/$$$END$$$", "$$$END$$$"},
     };
-    for (const auto& [shown, written] : cases) EXPECT_EQ(AttributeForm(shown), written) << shown;
+    for (const auto& [shown, written] : cases) EXPECT_EQ(WrittenId(shown), written) << shown;
 }
 
 class ApplyChapterTest : public testing::Test {

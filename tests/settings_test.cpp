@@ -4,6 +4,7 @@
 
 #include "BookSupport.h"
 #include "TestSupport.h"
+#include "edit/SettingsEdit.h"
 #include "project/Loader.h"
 
 namespace xq {

@@ -23,6 +23,7 @@
 
 #include "check/ChoiceLinks.h"
 #include "check/StoryGraph.h"
+#include "model/ChapterIds.h"
 #include "ui/FormStyle.h"
 #include "ui/Text.h"
 #include "views/ProblemsForm.h"
@@ -125,14 +126,6 @@ void DrawRects(QPainter* painter, const std::vector<QRectF>& rects, const QPen& 
     painter->setPen(pen);
     painter->setBrush(brush);
     painter->drawRects(rects.data(), int(rects.size()));
-}
-
-// The id as the table has it, from what an author types: "/road/fork",
-// "road/fork" or "road\fork".
-std::string TableId(const QString& typed) {
-    std::string id = ToCp1251(typed.trimmed());
-    if (!id.empty() && id[0] == '/') id.erase(0, 1);
-    return TargetId(id);
 }
 
 void Commit(QSaveFile& file, const QString& fileName) {
@@ -757,19 +750,16 @@ void TStoryMapForm::SelectChapter(int chapter) {
 }
 
 bool TStoryMapForm::GoToChapter(const QString& id) {
-    const std::string wanted = TableId(id);
-    const std::vector<MapChapter>& chapters = Map->Data().Chapters;
-    const QString shown = ToQString(wanted);
-    for (size_t i = 1; i < chapters.size(); ++i) {
-        if (chapters[i].Id != shown) continue;
-        SelectChapter(int(i));
-        // Close enough to read the chapter's box.
-        if (View->Zoom() < 1) View->SetZoom(1);
-        View->centerOn(Map->BoxRect(int(i)).center());
-        return true;
+    const int chapter = ChapterByIdOrNumber(book_, ToCp1251(id));
+    if (chapter < 1 || size_t(chapter) >= Map->Data().Chapters.size()) {
+        StatusPanel->setText(QStringLiteral("No chapter %1").arg(id.trimmed()));
+        return false;
     }
-    StatusPanel->setText(QStringLiteral("No chapter %1").arg(shown));
-    return false;
+    SelectChapter(chapter);
+    // Close enough to read the chapter's box.
+    if (View->Zoom() < 1) View->SetZoom(1);
+    View->centerOn(Map->BoxRect(chapter).center());
+    return true;
 }
 
 void TStoryMapForm::GoTo1Click() {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "check/ChoiceLinks.h"
+#include "model/ChapterIds.h"
 #include "platform/Encoding.h"
 
 namespace xq {
@@ -116,9 +117,9 @@ TEST(ChoiceLinks, RewriteReplacesOnlyTheNamedTargetAsWritten) {
 }
 
 TEST(ChoiceLinks, TargetsNameChaptersInTheTablesForm) {
-    EXPECT_EQ(TargetId("road\\fork"), "/road/fork");
-    EXPECT_EQ(TargetId("road/fork"), "/road/fork");
-    EXPECT_EQ(TargetId("start"), "/start");
+    EXPECT_EQ(StoredId("road\\fork"), "/road/fork");
+    EXPECT_EQ(StoredId("road/fork"), "/road/fork");
+    EXPECT_EQ(StoredId("start"), "/start");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 #include "TestSupport.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/DrivenForms.h"
+#include "app/MainForm.h"
 #include "ui/Prompts.h"
 
 namespace xq::test {

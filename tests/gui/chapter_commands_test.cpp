@@ -14,11 +14,12 @@
 
 #include "GuiTestSupport.h"
 #include "app/ChapterFindBar.h"
-#include "dialogs/Unit2.h"
-#include "dialogs/Unit4.h"
-#include "project/ChapterFind.h"
-#include "project/ChapterOps.h"
-#include "project/ChapterQuestions.h"
+#include "dialogs/ChapterEditorForm.h"
+#include "dialogs/PropertiesForm.h"
+#include "edit/ChapterFind.h"
+#include "edit/ChapterOps.h"
+#include "edit/ChapterQuestions.h"
+#include "model/ChapterIds.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
 #include "ui/Text.h"
@@ -328,7 +329,7 @@ private slots:
         QFETCH(QString, id);
         Open(WriteBook());
         Form1->ListBox1->setCurrentRow(0);
-        const std::string why = IdRefusal(Form1->Book(), TableIdOf(ui::ToCp1251(id)));
+        const std::string why = IdRefusal(Form1->Book(), TypedId(ui::ToCp1251(id)));
         QVERIFY(!why.empty());
         prompts->Enter({id, ui::ToQString(TextCaption())});
         prompts->boxes.clear();

@@ -12,9 +12,9 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Unit2.h"
-#include "dialogs/Unit3.h"
-#include "dialogs/Unit4.h"
+#include "dialogs/ChapterEditorForm.h"
+#include "dialogs/NewProjectForm.h"
+#include "dialogs/PropertiesForm.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "project/Loader.h"

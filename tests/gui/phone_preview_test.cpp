@@ -11,8 +11,8 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "app/Unit1.h"
-#include "dialogs/Unit2.h"
+#include "app/MainForm.h"
+#include "dialogs/ChapterEditorForm.h"
 #include "views/PhonePreviewForm.h"
 #include "views/StoryMapForm.h"
 

@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Unit2.h"
+#include "dialogs/ChapterEditorForm.h"
 #include "views/StoryMapForm.h"
 
 using namespace xq;

@@ -15,9 +15,9 @@
 
 #include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
-#include "dialogs/Unit2.h"
-#include "dialogs/Unit3.h"
-#include "dialogs/Unit4.h"
+#include "dialogs/ChapterEditorForm.h"
+#include "dialogs/NewProjectForm.h"
+#include "dialogs/PropertiesForm.h"
 #include "platform/Files.h"
 #include "ui/Handlers.h"
 #include "views/ProblemsForm.h"

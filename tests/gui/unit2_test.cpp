@@ -1,6 +1,6 @@
 // The chapter editor: opening by double click, FillMemo, Apply, Cancel,
 // the type test and the picture picker.
-#include "dialogs/Unit2.h"
+#include "dialogs/ChapterEditorForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

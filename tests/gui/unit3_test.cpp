@@ -1,6 +1,6 @@
 // The new project dialog: design-time texts, the name rule's hint, the
 // music picker and Create.
-#include "dialogs/Unit3.h"
+#include "dialogs/NewProjectForm.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // The project properties dialog: settings shown, applied in memory only,
 // refused names, cancel.
-#include "dialogs/Unit4.h"
+#include "dialogs/PropertiesForm.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "GuiTestSupport.h"
-#include "dialogs/Unit2.h"
+#include "dialogs/ChapterEditorForm.h"
 #include "ui/Text.h"
 
 using namespace xq;

@@ -14,8 +14,8 @@
 
 #include "GuiTestSupport.h"
 #include "check/Statistics.h"
-#include "dialogs/Unit2.h"
-#include "dialogs/Unit4.h"
+#include "dialogs/ChapterEditorForm.h"
+#include "dialogs/PropertiesForm.h"
 #include "platform/Encoding.h"
 #include "views/ProblemsForm.h"
 #include "views/StatisticsForm.h"

@@ -1,4 +1,4 @@
-#include "dialogs/Unit2.h"
+#include "dialogs/ChapterEditorForm.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 #include "packager/PackagePaths.h"
 #include "platform/Encoding.h"
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
 #include "project/Editing.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
@@ -17,8 +17,6 @@
 
 using namespace xq;
 using namespace xq::ui;
-
-TForm2* Form2 = nullptr;
 
 namespace {
 

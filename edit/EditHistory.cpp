@@ -1,4 +1,4 @@
-#include "project/EditHistory.h"
+#include "edit/EditHistory.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "check/ChoiceLinks.h"
+#include "model/ChapterIds.h"
 #include "packager/PackagePlan.h"
 #include "platform/Encoding.h"
 #include "project/Editing.h"
@@ -186,7 +187,7 @@ bool LinksTo(const TMyTag& tag, const std::string& id) {
     if (tag.Next == id) return true;
     if (!tag.IsQuestion) return false;
     for (const ChoiceLink& link : ScanChoiceLinks(tag.Text).Links)
-        if (TargetId(link.Target) == id) return true;
+        if (StoredId(link.Target) == id) return true;
     return false;
 }
 
@@ -212,10 +213,6 @@ std::string ChapterElementName(const TBook& book) {
 
 }  // namespace
 
-std::string TableIdOf(const std::string& typed) {
-    return BackslashToSlash("/" + AttributeForm(typed));
-}
-
 std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptIndex,
                       const std::vector<std::string>& templateEntries) {
     for (int i = 1; i <= book.TagCount; ++i)
@@ -231,13 +228,13 @@ ChapterOpResult AddChapter(TBook& book, int afterIndex, const std::string& id, b
                            const std::vector<std::string>& templateEntries) {
     if (afterIndex != 0 && !InRange(book, afterIndex)) return Refused(OutOfRange(afterIndex));
     if (book.TagCount >= MaxTags) return Refused(kTooManyChapters);
-    const std::string tableId = TableIdOf(id);
+    const std::string tableId = TypedId(id);
     if (std::string why = IdRefusal(book, tableId, 0, templateEntries); !why.empty())
         return Refused(why);
 
     TXMLDocument& document = book.XMLDocument1;
     XmlNode node = document.CreateElement(ChapterElementName(book));
-    document.SetAttribute(node, "id", AttributeForm(id));
+    document.SetAttribute(node, "id", WrittenId(tableId));
     document.SetAttribute(node, "type", isQuestion ? "Question" : "None");
     document.SetAttribute(node, "splash", "");
     document.SetAttribute(node, "next", EndMarker);
@@ -255,13 +252,13 @@ ChapterOpResult DuplicateChapter(TBook& book, int index, const std::string& id,
                                  const std::vector<std::string>& templateEntries) {
     if (!InRange(book, index)) return Refused(OutOfRange(index));
     if (book.TagCount >= MaxTags) return Refused(kTooManyChapters);
-    const std::string tableId = TableIdOf(id);
+    const std::string tableId = TypedId(id);
     if (std::string why = IdRefusal(book, tableId, 0, templateEntries); !why.empty())
         return Refused(why);
 
     TXMLDocument& document = book.XMLDocument1;
     XmlNode node = document.CopyNode(book.Tags[index].Node);
-    document.SetAttribute(node, "id", AttributeForm(id));
+    document.SetAttribute(node, "id", WrittenId(tableId));
     TMyTag tag = book.Tags[index];
     tag.Id = tableId;
     return Insert(book, index, node, std::move(tag));
@@ -340,14 +337,14 @@ ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId,
                               const std::vector<std::string>& templateEntries) {
     if (!InRange(book, index)) return Refused(OutOfRange(index));
     const std::string oldId = book.Tags[index].Id;
-    const std::string tableId = TableIdOf(newId);
+    const std::string tableId = TypedId(newId);
     if (tableId == oldId) return Refused("The chapter has this id already!(id='" + oldId + "')");
     if (std::string why = IdRefusal(book, tableId, index, templateEntries); !why.empty())
         return Refused(why);
 
-    const std::string written = AttributeForm(newId);
+    const std::string written = WrittenId(tableId);
     auto renameCp1251 = [&](std::string_view target) -> std::optional<std::string> {
-        if (TargetId(target) != oldId) return std::nullopt;
+        if (StoredId(target) != oldId) return std::nullopt;
         return InStyleOf(std::string(target), written);
     };
     auto renameUtf8 = [&](std::string_view target) -> std::optional<std::string> {

@@ -1,14 +1,13 @@
-#include "dialogs/Unit4.h"
+#include "dialogs/PropertiesForm.h"
 
 #include <QPushButton>
 
+#include "edit/SettingsEdit.h"
 #include "project/Settings.h"
 #include "ui/Handlers.h"
 
 using namespace xq;
 using namespace xq::ui;
-
-TForm4* Form4 = nullptr;
 
 TForm4::TForm4(TBook& book, EditSession& session, QWidget* parent)
     : TSettingsForm(QStringLiteral("Настройки проекта"), parent), book_(book), session_(session) {

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "model/Book.h"
-#include "project/EditHistory.h"
+#include "edit/EditHistory.h"
 #include "project/Editing.h"
 #include "ui/Prompts.h"
 
@@ -83,5 +83,3 @@ private:
     xq::TBook& book_;
     xq::EditSession& session_;
 };
-
-extern TForm2* Form2;

@@ -21,5 +21,3 @@ public:
 private:
     std::function<void(const std::string&)> loadProject_;
 };
-
-extern TForm3* Form3;

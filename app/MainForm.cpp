@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/MainForm.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,9 +19,9 @@
 #include "app/ChapterFindBar.h"
 #include "app/ListLines.h"
 #include "app/TwineCommands.h"
-#include "dialogs/Unit2.h"
-#include "dialogs/Unit3.h"
-#include "dialogs/Unit4.h"
+#include "dialogs/ChapterEditorForm.h"
+#include "dialogs/NewProjectForm.h"
+#include "dialogs/PropertiesForm.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
@@ -40,8 +40,6 @@
 
 using namespace xq;
 using namespace xq::ui;
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -172,15 +170,32 @@ TForm1::TForm1(QWidget* parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(ProblemsForm, &TProblemsForm::chapterChosen, this, [](int tagIndex) {
-        if (Form2) Form2->ShowChapter(tagIndex);
+    connect(ProblemsForm, &TProblemsForm::chapterChosen, this, [this](int tagIndex) {
+        Form2->ShowChapter(tagIndex);
     });
-    connect(StoryMapForm, &TStoryMapForm::chapterChosen, this, [](int tagIndex) {
-        if (Form2) Form2->ShowChapter(tagIndex);
+    connect(StoryMapForm, &TStoryMapForm::chapterChosen, this, [this](int tagIndex) {
+        Form2->ShowChapter(tagIndex);
     });
+    CreateSecondaryForms();
 }
 
-TForm1::~TForm1() = default;
+void TForm1::CreateSecondaryForms() {
+    Form2 = new TForm2(*book_, session_, this);
+    Form3 = new TForm3([this](const std::string& path) { LoadProject(path); }, this);
+    Form4 = new TForm4(*book_, session_, this);
+    // Edits of the table reach the problems and figures the window shows.
+    connect(Form2, &TForm2::chapterApplied, this, &TForm1::EditRecorded);
+    connect(Form2, &TForm2::chapterEdited, this, &TForm1::ChapterEdited);
+    connect(Form2, &TForm2::saveRequested, this, [this] { Save1->trigger(); });
+    connect(Form4, &TForm4::settingsApplied, this, [this] { EditRecorded(0); });
+}
+
+TForm1::~TForm1() {
+    // Before the book they work on goes.
+    delete Form4;
+    delete Form3;
+    delete Form2;
+}
 
 void TForm1::CreateMenu() {
     MainMenu1 = menuBar();
@@ -439,7 +454,7 @@ void TForm1::PhonePreview1Click() {
     Guarded([this] {
         PhonePreviewForm->ShowPreview(ChosenChapter());
         // Opened while editing: the fields as they are, applied or not.
-        if (Form2 && Form2->isVisible() && Form2->TagIndex > 0)
+        if (Form2->isVisible() && Form2->TagIndex > 0)
             PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter());
     });
 }
@@ -447,7 +462,7 @@ void TForm1::PhonePreview1Click() {
 int TForm1::ChosenChapter() const {
     // The chapter in the editor, else the one selected on the story map,
     // else the one selected in the list.
-    if (Form2 && Form2->isVisible() && Form2->TagIndex > 0) return Form2->TagIndex;
+    if (Form2->isVisible() && Form2->TagIndex > 0) return Form2->TagIndex;
     if (StoryMapForm->isVisible() && StoryMapForm->Map->Selected() > 0 &&
         StoryMapForm->Map->Selected() <= book_->TagCount)
         return StoryMapForm->Map->Selected();
@@ -461,7 +476,7 @@ int TForm1::ChosenListLine() const {
 }
 
 void TForm1::ChapterEdited() {
-    if (!PhonePreviewForm->isVisible() || !Form2 || Form2->TagIndex <= 0) return;
+    if (!PhonePreviewForm->isVisible() || Form2->TagIndex <= 0) return;
     Guarded([this] { PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter()); });
 }
 
@@ -508,7 +523,7 @@ void TForm1::RefreshCheck(bool loaded) {
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
     StoryMapForm->BookChanged();
-    if (Form4) Form4->BookChanged();
+    Form4->BookChanged();
     if (PhonePreviewForm->isVisible()) {
         if (loaded)
             PhonePreviewForm->Restart();
@@ -545,7 +560,7 @@ std::optional<SaveChoice> TForm1::ChooseSaveFile() {
 }
 
 void TForm1::CloseChapterEditor() {
-    if (Form2) Form2->CloseForNewTable();
+    Form2->CloseForNewTable();
 }
 
 void TForm1::ShowProjectFilePath() {

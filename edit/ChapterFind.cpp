@@ -1,11 +1,12 @@
-#include "project/ChapterFind.h"
+#include "edit/ChapterFind.h"
 
 #include <array>
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
+#include "model/ChapterIds.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
 
@@ -106,21 +107,6 @@ std::vector<int> FindChapters(const TBook& book, std::string_view needle,
     for (int i : among)
         if (i >= 1 && i <= book.TagCount && needles.Match(book.Tags[i])) found.push_back(i);
     return found;
-}
-
-int ChapterByIdOrNumber(const TBook& book, const std::string& typed) {
-    if (const int index = TagIndexOf(book, TableIdOf(typed))) return index;
-
-    // A number, blanks around it allowed.
-    const size_t first = typed.find_first_not_of(" \t");
-    const size_t last = typed.find_last_not_of(" \t");
-    if (first == std::string::npos) return 0;
-    const std::string digits = typed.substr(first, last - first + 1);
-    if (digits.size() > 6) return 0;
-    for (char c : digits)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
-    const int number = std::stoi(digits);
-    return number >= 1 && number <= book.TagCount ? number : 0;
 }
 
 }  // namespace xq

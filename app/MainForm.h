@@ -13,7 +13,7 @@
 #include "interop/StoryImport.h"
 #include "model/Book.h"
 #include "model/View.h"
-#include "project/EditHistory.h"
+#include "edit/EditHistory.h"
 #include "project/RecentFiles.h"
 #include "project/Saving.h"
 #include "ui/Prompts.h"
@@ -31,6 +31,9 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TChapterFindBar;
+class TForm2;
+class TForm3;
+class TForm4;
 
 namespace xq::ui {
 class TImportReportForm;
@@ -81,6 +84,11 @@ public:
     xq::ui::TImportReportForm* ImportReportForm;
     xq::ui::TStoryMapForm* StoryMapForm;
     xq::ui::TPhonePreviewForm* PhonePreviewForm;
+    // The secondary windows of the specification, made after the main
+    // window and owned by it: the chapter editor, New, Properties.
+    TForm2* Form2;
+    TForm3* Form3;
+    TForm4* Form4;
 
     // The Edit and Chapter menus, the list's own menu of the same chapter
     // commands (app/ChapterCommands) and the Find field over the list.
@@ -209,6 +217,7 @@ private:
     xq::RecentFiles recent_;
 
     void CreateMenu();
+    void CreateSecondaryForms();
     void CreateChapterMenu();
     // A load is about to replace the table: an editor still showing a
     // chapter of the old one closes without applying.
@@ -238,5 +247,3 @@ private:
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
 };
-
-extern TForm1* Form1;

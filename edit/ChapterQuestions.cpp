@@ -1,8 +1,8 @@
-#include "project/ChapterQuestions.h"
+#include "edit/ChapterQuestions.h"
 
 #include <vector>
 
-#include "project/ChapterOps.h"
+#include "edit/ChapterOps.h"
 
 namespace xq {
 

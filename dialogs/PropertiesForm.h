@@ -2,7 +2,7 @@
 
 #include "dialogs/SettingsForm.h"
 #include "model/Book.h"
-#include "project/EditHistory.h"
+#include "edit/EditHistory.h"
 
 // The project properties dialog: the four settings of the current project,
 // written into the book and recorded for undo.
@@ -33,5 +33,3 @@ private:
     xq::EditSession& session_;
     xq::ProjectSettings shown_;  // what the fields were filled with
 };
-
-extern TForm4* Form4;

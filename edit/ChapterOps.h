@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "edit/EditHistory.h"
 #include "model/Book.h"
-#include "project/EditHistory.h"
+#include "model/ChapterIds.h"
 #include "project/Editing.h"
 
 namespace xq {
@@ -24,9 +25,6 @@ struct ChapterOpResult {
 
     bool Done() const { return Refusal.empty(); }
 };
-
-// The table form of an id typed by the author.
-std::string TableIdOf(const std::string& typed);
 
 // Why a chapter may not take this id (table form), or "" when it may:
 // an id another chapter has, or one the packager would refuse (the reader

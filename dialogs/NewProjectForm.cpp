@@ -1,4 +1,4 @@
-#include "dialogs/Unit3.h"
+#include "dialogs/NewProjectForm.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -10,8 +10,6 @@
 
 using namespace xq;
 using namespace xq::ui;
-
-TForm3* Form3 = nullptr;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Book.h"
+#include "model/ChapterIds.h"
 
 namespace xq {
 
@@ -21,10 +22,5 @@ std::vector<int> FindChapters(const TBook& book, std::string_view needle);
 // grown by a keystroke is found only where the shorter one was.
 std::vector<int> FindChapters(const TBook& book, std::string_view needle,
                               const std::vector<int>& among);
-
-// The chapter Go to means by what the author typed: the chapter with that
-// id (as the editor shows it, with "/" or "\", with or without the leading
-// "/"), else the chapter with that 1-based number; 0 when there is none.
-int ChapterByIdOrNumber(const TBook& book, const std::string& typed);
 
 }  // namespace xq

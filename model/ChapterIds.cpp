@@ -1,0 +1,85 @@
+#include "model/ChapterIds.h"
+
+#include <cctype>
+
+#include "model/Book.h"
+
+namespace xq {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view WithoutBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string AsciiUpperCopy(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+}  // namespace
+
+std::string StoredId(std::string_view written) {
+    std::string stored = "/";
+    stored += written;
+    for (char& c : stored)
+        if (c == '\\') c = '/';
+    return stored;
+}
+
+std::string WrittenId(std::string_view stored) {
+    if (!stored.empty() && stored.front() == '/') stored.remove_prefix(1);
+    return std::string(stored);
+}
+
+std::string TypedId(std::string_view typed) {
+    // "/" then each segment but ".": "./a" and "a/./b" name the files
+    // "a" and "a/b" would.
+    const std::string slashes = StoredId(WithoutBlanks(typed));
+    std::string stored;
+    size_t start = slashes.size() > 1 && slashes[1] == '/' ? 2 : 1;  // the shown "/"
+    for (;;) {
+        size_t end = slashes.find('/', start);
+        if (end == std::string::npos) end = slashes.size();
+        const std::string_view segment = std::string_view(slashes).substr(start, end - start);
+        if (segment != ".") {
+            stored += '/';
+            stored += segment;
+        }
+        if (end == slashes.size()) break;
+        start = end + 1;
+    }
+    return stored.empty() ? "/" : stored;
+}
+
+bool IsEndMarker(std::string_view storedNext) {
+    if (!storedNext.empty() && storedNext.front() == '/') storedNext.remove_prefix(1);
+    return AsciiUpperCopy(storedNext) == EndMarker;
+}
+
+std::string StoredNext(std::string_view storedNext, bool isQuestion) {
+    if (!isQuestion && IsEndMarker(storedNext)) return EndMarker;
+    return std::string(storedNext);
+}
+
+int ChapterByIdOrNumber(const TBook& book, const std::string& typed) {
+    if (const int index = TagIndexOf(book, TypedId(typed))) return index;
+
+    // A number, blanks around it allowed.
+    const size_t first = typed.find_first_not_of(" \t");
+    const size_t last = typed.find_last_not_of(" \t");
+    if (first == std::string::npos) return 0;
+    const std::string digits = typed.substr(first, last - first + 1);
+    if (digits.size() > 6) return 0;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    const int number = std::stoi(digits);
+    return number >= 1 && number <= book.TagCount ? number : 0;
+}
+
+}  // namespace xq
