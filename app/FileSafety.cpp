@@ -7,15 +7,16 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "app/TwineCommands.h"
 #include "app/MainForm.h"
+#include "app/TwineCommands.h"
 #include "dialogs/ChapterEditorForm.h"
-#include "platform/Files.h"
 #include "edit/ChapterOps.h"
+#include "platform/Files.h"
 #include "project/Loader.h"
 #include "project/Recovery.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
+#include "views/ProblemsForm.h"
 
 using namespace xq;
 using namespace xq::ui;
@@ -31,6 +32,13 @@ constexpr std::uint64_t kMaxRecoveryCopyBytes = 1u << 30;
 
 QString NameOf(const std::string& projectFilePath) {
     return FromNativeFileName(BookFileName(projectFilePath));
+}
+
+QString OpenAnywayQuestion(const std::string& projectFilePath) {
+    return QStringLiteral(
+               "%1 has links to chapters that do not exist. Open it anyway to mend them?\n\n"
+               "The book cannot be converted until every link leads to a chapter.")
+        .arg(NameOf(projectFilePath));
 }
 
 // The recent files among the user's settings of the tool (the tests give
@@ -107,8 +115,7 @@ bool TForm1::MaySetBookAside() {
 }
 
 bool TForm1::MayStartNewBook() {
-    const bool unchanged =
-        newAgreedAt_ == session_.Changes() && !Form2->HasUnappliedChanges();
+    const bool unchanged = newAgreedAt_ == session_.Changes() && !Form2->HasUnappliedChanges();
     if (!unchanged && !MaySetBookAside()) return false;
     newAgreedAt_ = session_.Changes();
     return true;
@@ -144,11 +151,28 @@ void TForm1::LoadBookFile(const std::string& path) {
     CloseChapterEditor();
     DropRecoveryCopy();
     std::optional<std::string> copy = OfferRecoveryCopy(path);
-    if (copy)
-        LoadProjectFromBytes(*book_, *this, *copy, path);
-    else
-        xq::LoadProject(*book_, *this, path);
+    ProjectLoader loader(*book_, *this);
+    const LoadResult result =
+        copy ? loader.LoadProjectFromBytes(*copy, path) : loader.LoadProject(path);
+    FinishLoad(result, copy);
+}
+
+void TForm1::FinishLoad(const LoadResult& result, const std::optional<std::string>& copy) {
+    // Links to chapters the book lacks are mended best in the tool: the
+    // author may open such a book anyway, and only converting waits.
+    const bool mend = result.Outcome == LoadOutcome::BrokenLinks &&
+                      AskQuestion(this, OpenAnywayQuestion(book_->ProjectFilePath),
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (mend) {
+        ProjectLoader loader(*book_, *this);
+        loader.KeepBrokenLinks();
+        if (copy)
+            loader.LoadProjectFromBytes(*copy, book_->ProjectFilePath);
+        else
+            loader.LoadProject(book_->ProjectFilePath);
+    }
     BookLoaded(copy.has_value());
+    if (mend) ShowProblems(CheckLoadedBook(*book_));
 }
 
 std::optional<std::string> TForm1::OfferRecoveryCopy(const std::string& path) {

@@ -170,12 +170,10 @@ TForm1::TForm1(QWidget* parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(ProblemsForm, &TProblemsForm::chapterChosen, this, [this](int tagIndex) {
-        Form2->ShowChapter(tagIndex);
-    });
-    connect(StoryMapForm, &TStoryMapForm::chapterChosen, this, [this](int tagIndex) {
-        Form2->ShowChapter(tagIndex);
-    });
+    connect(ProblemsForm, &TProblemsForm::chapterChosen, this,
+            [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
+    connect(StoryMapForm, &TStoryMapForm::chapterChosen, this,
+            [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
     CreateSecondaryForms();
 }
 
@@ -345,19 +343,18 @@ void TForm1::Button1Click() {
         if (!MaySetBookAside()) return;
         CloseChapterEditor();
         DropRecoveryCopy();
-        bool restored = false;
-        ProjectLoader(*book_, *this)
-            .Open(
-                [this]() -> std::optional<std::string> {
-                    if (!OpenDialog1.Execute(this)) return std::nullopt;
-                    return ToNativeFileName(OpenDialog1.FileName);
-                },
-                [this, &restored](const std::string& path) {
-                    std::optional<std::string> copy = OfferRecoveryCopy(path);
-                    restored = copy.has_value();
-                    return copy;
-                });
-        BookLoaded(restored);
+        std::optional<std::string> copy;
+        const LoadResult result = ProjectLoader(*book_, *this)
+                                      .Open(
+                                          [this]() -> std::optional<std::string> {
+                                              if (!OpenDialog1.Execute(this)) return std::nullopt;
+                                              return ToNativeFileName(OpenDialog1.FileName);
+                                          },
+                                          [this, &copy](const std::string& path) {
+                                              copy = OfferRecoveryCopy(path);
+                                              return copy;
+                                          });
+        FinishLoad(result, copy);
     });
 }
 
@@ -559,9 +556,7 @@ std::optional<SaveChoice> TForm1::ChooseSaveFile() {
     return choice;
 }
 
-void TForm1::CloseChapterEditor() {
-    Form2->CloseForNewTable();
-}
+void TForm1::CloseChapterEditor() { Form2->CloseForNewTable(); }
 
 void TForm1::ShowProjectFilePath() {
     Edit1->setText(FromNativeFileName(book_->ProjectFilePath));

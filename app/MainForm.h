@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "check/BookCheck.h"
+#include "edit/EditHistory.h"
 #include "interop/StoryImport.h"
 #include "model/Book.h"
 #include "model/View.h"
-#include "edit/EditHistory.h"
+#include "project/Loader.h"
 #include "project/RecentFiles.h"
 #include "project/Saving.h"
 #include "ui/Prompts.h"
@@ -200,6 +201,9 @@ private:
     void LoadBookFile(const std::string& path);
     // The bytes of the book's recovery copy when the author restores it.
     std::optional<std::string> OfferRecoveryCopy(const std::string& path);
+    // After a load from a file or its recovery copy: offers to open a book
+    // whose only fault is broken links anyway, then BookLoaded.
+    void FinishLoad(const xq::LoadResult& result, const std::optional<std::string>& copy);
     // After every load: the session, the caption, the list, the check.
     void BookLoaded(bool fromRecoveryCopy);
     // The timer's work: a copy of the book while it has unsaved changes.

@@ -20,6 +20,7 @@
 #include "interop/StoryImport.h"
 #include "interop/TweeExport.h"
 #include "model/Book.h"
+#include "model/ProjectRules.h"
 #include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
@@ -143,7 +144,7 @@ public:
     std::vector<xq::ShownMessage> messages;
 };
 
-bool Loaded(const xq::TBook& book) { return !book.ErrorFlag; }
+bool Loaded(const xq::LoadResult& result) { return result.Outcome == xq::LoadOutcome::Loaded; }
 
 int Check(const std::vector<std::string>& args) {
     int status = 0;
@@ -152,23 +153,23 @@ int Check(const std::vector<std::string>& args) {
     auto book = std::make_unique<xq::TBook>();
     if (line->Has("--json")) {
         CollectingView view;
-        xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+        const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
         std::vector<xq::Problem> problems;
-        if (Loaded(*book) && line->Has("--all"))
+        if (Loaded(loaded) && line->Has("--all"))
             problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
-        std::cout << xq::CheckJson(line->File, Loaded(*book), view.messages, problems);
-        ExitWith(!Loaded(*book) || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1 : 0);
+        std::cout << xq::CheckJson(line->File, Loaded(loaded), view.messages, problems);
+        ExitWith(!Loaded(loaded) || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1 : 0);
     }
     xq::ConsoleView view(std::cout, std::cerr);
-    xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
     if (line->Has("--list")) view.PrintList();
     int errors = 0;
-    if (Loaded(*book) && line->Has("--all")) {
+    if (Loaded(loaded) && line->Has("--all")) {
         const std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
         for (const xq::Problem& problem : problems) std::cout << xq::ProblemLine(problem) << '\n';
         errors = xq::CountOf(problems, xq::Severity::Error);
     }
-    ExitWith(!Loaded(*book) || errors > 0 ? 1 : 0);
+    ExitWith(!Loaded(loaded) || errors > 0 ? 1 : 0);
 }
 
 int Stats(const std::vector<std::string>& args) {
@@ -179,19 +180,19 @@ int Stats(const std::vector<std::string>& args) {
     const std::uint64_t templateBytes = xq::DefaultCheckOptions().TemplateBytes;
     if (line->Has("--json")) {
         CollectingView view;
-        xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+        const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
         std::cout << xq::StatisticsJson(
-            line->File, Loaded(*book), view.messages,
-            Loaded(*book) ? xq::ComputeStatistics(*book, templateBytes) : xq::BookStatistics{});
-        ExitWith(Loaded(*book) ? 0 : 1);
+            line->File, Loaded(loaded), view.messages,
+            Loaded(loaded) ? xq::ComputeStatistics(*book, templateBytes) : xq::BookStatistics{});
+        ExitWith(Loaded(loaded) ? 0 : 1);
     }
     xq::ConsoleView view(std::cout, std::cerr);
-    xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
-    if (Loaded(*book))
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    if (Loaded(loaded))
         for (const auto& [name, value] :
              xq::StatisticsLines(xq::ComputeStatistics(*book, templateBytes)))
             std::cout << name << ": " << xq::Cp1251ToUtf8(value) << '\n';
-    ExitWith(Loaded(*book) ? 0 : 1);
+    ExitWith(Loaded(loaded) ? 0 : 1);
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -200,10 +201,10 @@ int Pack(const std::vector<std::string>& args) {
     if (!line) return status;
     auto book = std::make_unique<xq::TBook>();
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
-    xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
     // What the check finds is told, not enforced: the run decides as the
     // convert button does.
-    if (Loaded(*book) && book->TagCount > 0)
+    if (Loaded(loaded) && book->TagCount > 0)
         for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
             std::cout << xq::ProblemLine(problem, "Warning") << '\n';
     bool completed = xq::RunPackaging(*book, view, xq::PackagingOptions{});
@@ -258,8 +259,8 @@ int Import(const std::vector<std::string>& args) {
 
     auto book = std::make_unique<xq::TBook>();
     CollectingView view;
-    xq::LoadProject(*book, view, outFile);
-    if (!Loaded(*book)) {
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, outFile);
+    if (!Loaded(loaded)) {
         for (const xq::ShownMessage& m : view.messages)
             std::cout << m.Title << ": " << m.Text << '\n';
         ExitWith(Failure(outFile, "the imported book does not load"));
@@ -285,21 +286,17 @@ int Export(const std::vector<std::string>& args) {
     const std::string& outFile = args[1];
     auto book = std::make_unique<xq::TBook>();
     CollectingView view;
-    xq::LoadProject(*book, view, file);
-    if (!Loaded(*book)) {
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, file);
+    if (!Loaded(loaded)) {
         for (const xq::ShownMessage& m : view.messages)
             std::cout << m.Title << ": " << m.Text << '\n';
         ExitWith(Failure(file, "the project file does not load"));
     }
     try {
         // The attribute as it stands: missing, empty or holding the IFID.
-        const std::optional<std::string> before = [&]() -> std::optional<std::string> {
-            for (xq::XmlNode n = xq::TXMLDocument::FirstChild(book->XMLDocument1.DocumentElement());
-                 n; n = xq::TXMLDocument::NextSibling(n))
-                if (xq::TXMLDocument::IsElement(n) && xq::TXMLDocument::LocalName(n) == "project")
-                    return xq::TXMLDocument::GetAttribute(n, "ifid");
-            return std::nullopt;
-        }();
+        const xq::XmlNode settings = xq::SettingsElement(book->XMLDocument1);
+        const std::optional<std::string> before =
+            settings ? xq::TXMLDocument::GetAttribute(settings, "ifid") : std::nullopt;
         const std::string ifid = xq::EnsureIfid(*book);
         if (!before || before->empty()) {
             const std::string bytes = xq::ReadWholeFile(file);

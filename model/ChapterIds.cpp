@@ -1,6 +1,7 @@
 #include "model/ChapterIds.h"
 
 #include <cctype>
+#include <unordered_set>
 
 #include "model/Book.h"
 
@@ -80,6 +81,22 @@ int ChapterByIdOrNumber(const TBook& book, const std::string& typed) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     const int number = std::stoi(digits);
     return number >= 1 && number <= book.TagCount ? number : 0;
+}
+
+std::vector<int> BrokenNextLinks(const TBook& book) {
+    std::unordered_set<std::string> ids;
+    ids.reserve(static_cast<size_t>(book.TagCount));
+    for (int i = 1; i <= book.TagCount; ++i) ids.insert(book.Tags[i].Id);
+    std::vector<int> broken;
+    for (int i = 1; i <= book.TagCount; ++i) {
+        const TMyTag& tag = book.Tags[i];
+        if (!tag.IsQuestion && !ids.count(tag.Next) && !IsEndMarker(tag.Next)) broken.push_back(i);
+    }
+    return broken;
+}
+
+std::string UnknownLinkMessage(const TMyTag& tag) {
+    return "Link to unknown tag!!!(id='" + tag.Id + "',next='" + tag.Next + "')";
 }
 
 }  // namespace xq

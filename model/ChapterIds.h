@@ -2,10 +2,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xq {
 
 struct TBook;
+struct TMyTag;
 
 // The forms of a chapter id (and of a next link, a choice target or a
 // picture path) and the one place that turns one into another.  Every
@@ -42,5 +44,12 @@ std::string StoredNext(std::string_view storedNext, bool isQuestion);
 // The chapter Go to means by what the author typed: the chapter with that
 // id (TypedId), else the chapter with that 1-based number; 0 when there is none.
 int ChapterByIdOrNumber(const TBook& book, const std::string& typed);
+
+// The text chapters (1-based, in book order) whose next link names no
+// chapter of the table and is no end marker.
+std::vector<int> BrokenNextLinks(const TBook& book);
+
+// The error that reports such a link: "Link to unknown tag!!!(id='<Id>',next='<Next>')".
+std::string UnknownLinkMessage(const TMyTag& tag);
 
 }  // namespace xq

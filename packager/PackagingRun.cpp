@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "model/ChapterIds.h"
 #include "packager/Background.h"
 #include "packager/Deflate.h"
 #include "packager/Descriptors.h"
@@ -177,6 +178,12 @@ void RunPackaging(const TBook& book, IMainView& view) {
 bool RunPackaging(const TBook& book, IMainView& view, const PackagingOptions& options) {
     view.SetProgressPosition(0);
     if (book.ErrorFlag || book.TagCount == 0) return false;
+    // A book opened with its broken links to mend them: a phone would stop
+    // at the first one, so no package until they lead somewhere.
+    if (const std::vector<int> broken = BrokenNextLinks(book); !broken.empty()) {
+        for (int i : broken) view.ShowMessage(MessageKind::Error, UnknownLinkMessage(book.Tags[i]));
+        return false;
+    }
     try {
         return Run(book, view, options);
     } catch (const FileError& e) {

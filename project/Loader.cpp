@@ -12,8 +12,10 @@ namespace {
 
 // Ends a load: the box to show and the reason behind it, "<file>: <reason>".
 struct LoadFailure {
+    LoadOutcome outcome;
     const char* box;
     std::string details;
+    long line = 0;
 };
 
 // Why a path names no file to load, in the system's words.
@@ -61,44 +63,46 @@ void EmptyTable(TBook& book, IMainView& view) {
     view.ClearList();
 }
 
-void CheckLinks(TBook& book, IMainView& view) {
-    std::unordered_set<std::string> ids;
-    ids.reserve(static_cast<size_t>(book.TagCount));
-    for (int i = 1; i <= book.TagCount; ++i) ids.insert(book.Tags[i].Id);
+namespace {
 
+// Every text chapter's end marker in its fixed form; the text chapters
+// whose next names no chapter.
+std::vector<int> SettleNextLinks(TBook& book) {
     for (int i = 1; i <= book.TagCount; ++i) {
         TMyTag& tag = book.Tags[i];
-        if (tag.IsQuestion) continue;
-        bool found = ids.count(tag.Next) != 0;
-        if (IsEndMarker(tag.Next)) {
-            found = true;
-            tag.Next = StoredNext(tag.Next, tag.IsQuestion);
-        }
-        if (!found) {
-            view.ShowMessage(MessageKind::Error,
-                             "Link to unknown tag!!!(id='" + tag.Id + "',next='" + tag.Next + "')");
-            book.ErrorFlag = true;
-        }
+        tag.Next = StoredNext(tag.Next, tag.IsQuestion);
+    }
+    return BrokenNextLinks(book);
+}
+
+}  // namespace
+
+void CheckLinks(TBook& book, IMainView& view) {
+    for (int i : SettleNextLinks(book)) {
+        view.ShowMessage(MessageKind::Error, UnknownLinkMessage(book.Tags[i]));
+        book.ErrorFlag = true;
     }
 }
 
-void ProjectLoader::LoadProject(const std::string& path) {
+LoadResult ProjectLoader::LoadProject(const std::string& path) {
     Begin();
     LoadFrom(path);
+    return result_;
 }
 
-void ProjectLoader::Open(const std::function<std::optional<std::string>()>& chooseFile,
-                         const Replacement& replacement) {
+LoadResult ProjectLoader::Open(const std::function<std::optional<std::string>()>& chooseFile,
+                               const Replacement& replacement) {
     Begin();
     std::optional<std::string> path = chooseFile();
     if (!path) {
-        Close();
-        return;
+        Failed(LoadOutcome::Cancelled);
+        return Close();
     }
     if (std::optional<std::string> bytes = replacement ? replacement(*path) : std::nullopt)
         LoadBytes(*bytes, *path);
     else
         LoadFrom(*path);
+    return result_;
 }
 
 void ProjectLoader::Begin() {
@@ -106,11 +110,24 @@ void ProjectLoader::Begin() {
     ids_.clear();
     book_.ErrorFlag = false;
     book_.SettingsLostCharacters = 0;
+    result_ = {};
 }
 
-void ProjectLoader::LoadProjectFromBytes(std::string_view bytes, const std::string& name) {
+LoadResult ProjectLoader::LoadProjectFromBytes(std::string_view bytes, const std::string& name) {
     Begin();
     LoadBytes(bytes, name);
+    return result_;
+}
+
+void ProjectLoader::Say(MessageKind kind, const std::string& text, const std::string& details) {
+    result_.Messages.push_back({kind, text, details});
+    view_.ShowMessage(kind, text, details);
+}
+
+void ProjectLoader::Failed(LoadOutcome outcome, long line) {
+    if (result_.Outcome != LoadOutcome::Loaded) return;
+    result_.Outcome = outcome;
+    result_.Line = line;
 }
 
 void ProjectLoader::LoadBytes(std::string_view bytes, const std::string& name) {
@@ -124,7 +141,8 @@ void ProjectLoader::LoadBytes(std::string_view bytes, const std::string& name) {
 void ProjectLoader::LoadFrom(const std::string& path) {
     if (!FileExists(path)) {
         book_.ErrorFlag = true;
-        view_.ShowMessage(MessageKind::Warning, kCantFindFile, WhyNoFile(path));
+        Failed(LoadOutcome::NoFile);
+        Say(MessageKind::Warning, kCantFindFile, WhyNoFile(path));
         Close();
         return;
     }
@@ -148,15 +166,18 @@ void ProjectLoader::LoadDocument(const std::function<void(const TopElementCheck&
             parse(countChapters);
         } catch (const XmlError& e) {
             if (tooManyAt)
-                throw LoadFailure{kTooManyChapters, Reason(TooManyChaptersReason(tooManyAt))};
-            throw LoadFailure{kWrongTags, e.Details()};
+                throw LoadFailure{LoadOutcome::TooManyChapters, kTooManyChapters,
+                                  Reason(TooManyChaptersReason(tooManyAt)), tooManyAt};
+            throw LoadFailure{LoadOutcome::WrongTags, kWrongTags, e.Details()};
         }
         Walk();
     } catch (const LoadFailure& failure) {
-        view_.ShowMessage(MessageKind::Error, failure.box, failure.details);
+        Failed(failure.outcome, failure.line);
+        Say(MessageKind::Error, failure.box, failure.details);
         book_.ErrorFlag = true;
     } catch (const std::exception& e) {
-        view_.ShowMessage(MessageKind::Error, kWrongTags, Reason(Cp1251ToUtf8(e.what())));
+        Failed(LoadOutcome::WrongTags);
+        Say(MessageKind::Error, kWrongTags, Reason(Cp1251ToUtf8(e.what())));
         book_.ErrorFlag = true;
     }
     Close();
@@ -174,7 +195,16 @@ void ProjectLoader::Walk() {
         if (IsSettingsElement(node)) ReadSettings(node);
         if (AsciiUpper(TXMLDocument::LocalName(node)) == "CHAPTER") ReadChapter(node);
     }
-    CheckLinks(book_, view_);
+    CheckLinks();
+}
+
+void ProjectLoader::CheckLinks() {
+    const std::vector<int> broken = SettleNextLinks(book_);
+    if (broken.empty()) return;
+    Failed(LoadOutcome::BrokenLinks, TXMLDocument::LineOf(book_.Tags[broken.front()].Node));
+    if (keepBrokenLinks_ && !book_.ErrorFlag) return;
+    for (int i : broken) Say(MessageKind::Error, UnknownLinkMessage(book_.Tags[i]));
+    book_.ErrorFlag = true;
 }
 
 void ProjectLoader::ReadSettings(XmlNode project) {
@@ -204,8 +234,9 @@ void ProjectLoader::ReadChapter(XmlNode chapter) {
             book_.Tags[book_.TagCount].LostCharacters =
                 static_cast<int>(TXMLDocument::LostCharacters() - lostBefore);
     } catch (const XmlError& e) {
-        throw LoadFailure{kWrongTags,
-                          Reason(AtLine(TXMLDocument::LineOf(chapter)) + Cp1251ToUtf8(e.what()))};
+        const long line = TXMLDocument::LineOf(chapter);
+        throw LoadFailure{LoadOutcome::WrongTags, kWrongTags,
+                          Reason(AtLine(line) + Cp1251ToUtf8(e.what())), line};
     }
 }
 
@@ -214,13 +245,15 @@ void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
                            const std::string& next, XmlNode node) {
     if (!book_.ErrorFlag && ids_.count(id)) {
         book_.ErrorFlag = true;
-        view_.ShowMessage(MessageKind::Error, kDuplicateId);
+        Failed(LoadOutcome::DuplicateId, TXMLDocument::LineOf(node));
+        Say(MessageKind::Error, kDuplicateId);
     }
     if (book_.ErrorFlag) return;
     if (typeText.empty()) throw XmlError("The chapter's type is empty");
     if (book_.TagCount >= MaxTags)
-        throw LoadFailure{kTooManyChapters,
-                          Reason(TooManyChaptersReason(TXMLDocument::LineOf(node)))};
+        throw LoadFailure{LoadOutcome::TooManyChapters, kTooManyChapters,
+                          Reason(TooManyChaptersReason(TXMLDocument::LineOf(node))),
+                          TXMLDocument::LineOf(node)};
 
     TMyTag& tag = book_.Tags[++book_.TagCount];
     tag.Id = id;
@@ -235,13 +268,15 @@ void ProjectLoader::AddTag(const std::string& id, const std::string& typeText,
     view_.AppendListLine(ChapterListLine(id, typeText, splash));
 }
 
-void ProjectLoader::Close() {
+LoadResult ProjectLoader::Close() {
     if (book_.ErrorFlag) {
         EmptyTable(book_, view_);
     } else {
         view_.FlushList();
-        view_.ShowMessage(MessageKind::Information, kAllIsOk);
+        // A book kept with its broken links is not "ok": the window says why.
+        if (result_.Outcome != LoadOutcome::BrokenLinks) Say(MessageKind::Information, kAllIsOk);
     }
+    return result_;
 }
 
 std::string ChapterListLine(const std::string& id, const std::string& typeText,
@@ -256,13 +291,13 @@ std::string ChapterListLine(const TBook& book, int index) {
     return ChapterListLine(tag.Id, typeText, tag.Splash);
 }
 
-void LoadProject(TBook& book, IMainView& view, const std::string& path) {
-    ProjectLoader(book, view).LoadProject(path);
+LoadResult LoadProject(TBook& book, IMainView& view, const std::string& path) {
+    return ProjectLoader(book, view).LoadProject(path);
 }
 
-void LoadProjectFromBytes(TBook& book, IMainView& view, std::string_view bytes,
-                          const std::string& name) {
-    ProjectLoader(book, view).LoadProjectFromBytes(bytes, name);
+LoadResult LoadProjectFromBytes(TBook& book, IMainView& view, std::string_view bytes,
+                                const std::string& name) {
+    return ProjectLoader(book, view).LoadProjectFromBytes(bytes, name);
 }
 
 }  // namespace xq

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "model/ChapterIds.h"
 
 namespace xq {
 namespace {
@@ -404,6 +405,85 @@ TEST(Loading, SavedFormLoadsBackTheSame) {
     }
     EXPECT_EQ(second.book->ProjectName, Utf8ToCp1251("Кн"));
     EXPECT_EQ(second.book->BgMusic, "m.mid");
+}
+
+}  // namespace
+}  // namespace xq
+
+namespace xq {
+namespace {
+
+// The result a load returns says what the boxes said, for the command line
+// and the window alike: the outcome of the first failure and its line.
+TEST(LoadResult, OutcomeLineAndMessages) {
+    const struct {
+        const char* name;
+        std::string body;
+        LoadOutcome outcome;
+        long line;
+        size_t boxes;
+    } cases[] = {
+        {"whole", "<book>\n" + Chapter("a", "None", "$$$END$$$") + "\n</book>", LoadOutcome::Loaded,
+         0, 1},
+        {"not XML", "<book>\n<", LoadOutcome::WrongTags, 0, 1},
+        {"malformed chapter", "<book>\n\n<chapter id=\"a\" type=\"None\" splash=\"\"/>\n</book>",
+         LoadOutcome::WrongTags, 4, 1},
+        {"duplicate id",
+         "<book>\n" + Chapter("a", "None", "$$$END$$$") + "\n" + Chapter("a", "None", "x") +
+             "\n</book>",
+         LoadOutcome::DuplicateId, 4, 1},
+        {"two broken links",
+         "<book>\n" + Chapter("a", "None", "b") + "\n" + Chapter("b", "None", "towr") + "\n" +
+             Chapter("c", "None", "cave") + "\n</book>",
+         LoadOutcome::BrokenLinks, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.File("book.xml");
+        test::WriteBytes(path, Cp1251Xml(c.body));
+        auto book = std::make_unique<TBook>();
+        test::RecordingView view;
+        const LoadResult result = LoadProject(*book, view, path);
+        EXPECT_EQ(result.Outcome, c.outcome);
+        EXPECT_EQ(result.Line, c.line);
+        ASSERT_EQ(result.Messages.size(), c.boxes);
+        EXPECT_EQ(view.messages.size(), c.boxes);
+        EXPECT_EQ(std::string(MessageTitle(result.Messages.back().Kind)) + ": " +
+                      Cp1251ToUtf8(result.Messages.back().Text),
+                  view.messages.back());
+        EXPECT_EQ(book->ErrorFlag, c.outcome != LoadOutcome::Loaded);
+    }
+}
+
+// A typo in a next link must not lock the author out of the book: kept,
+// it loads whole and quietly, and says what is broken.
+TEST(LoadResult, KeepsABookWhoseOnlyFaultIsBrokenLinks) {
+    const std::string body = "<book>\n" + Chapter("a", "None", "towr") + "\n" +
+                             Chapter("b", "None", "$$$end$$$") + "\n</book>";
+    auto book = std::make_unique<TBook>();
+    test::RecordingView view;
+    ProjectLoader loader(*book, view);
+    loader.KeepBrokenLinks();
+    const LoadResult result = loader.LoadProjectFromBytes(Cp1251Xml(body), "book.xml");
+    EXPECT_EQ(result.Outcome, LoadOutcome::BrokenLinks);
+    EXPECT_EQ(result.Line, 3);  // below the XML declaration and <book>
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_FALSE(book->ErrorFlag);
+    ASSERT_EQ(book->TagCount, 2);
+    EXPECT_EQ(book->Tags[2].Next, "$$$END$$$");
+    EXPECT_EQ(BrokenNextLinks(*book), std::vector<int>{1});
+
+    // Any other fault still refuses the book.
+    auto other = std::make_unique<TBook>();
+    ProjectLoader strictAboutDuplicates(*other, view);
+    strictAboutDuplicates.KeepBrokenLinks();
+    const std::string duplicate =
+        "<book>" + Chapter("a", "None", "towr") + Chapter("a", "None", "x") + "</book>";
+    EXPECT_EQ(strictAboutDuplicates.LoadProjectFromBytes(Cp1251Xml(duplicate), "d.xml").Outcome,
+              LoadOutcome::DuplicateId);
+    EXPECT_TRUE(other->ErrorFlag);
+    EXPECT_EQ(other->TagCount, 0);
 }
 
 }  // namespace

@@ -126,6 +126,26 @@ TEST(PackagingRun, DoesNothingWithoutACleanBook) {
     }
 }
 
+// A book opened with its broken links, to mend them in the tool: each
+// link is reported as loading reports it, and nothing is written.
+TEST(PackagingRun, RefusesABookOpenedWithBrokenLinks) {
+    Package p;
+    const std::string path = p.dir.File("story/book.xml");
+    test::WriteBytes(
+        path, test::Cp1251Xml("<book><project name=\"Book\" dir=\"" + p.dir.File("out") + "\"/>" +
+                              Chapter("a", "Text", "", "towr") +
+                              Chapter("b", "Text", "", "$$$END$$$") + "</book>"));
+    test::RecordingView loading;
+    ProjectLoader loader(*p.book, loading);
+    loader.KeepBrokenLinks();
+    loader.LoadProject(path);
+    ASSERT_EQ(p.book->TagCount, 2);
+
+    EXPECT_FALSE(p.Run());
+    EXPECT_EQ(p.view.messages, Lines{"Error: Link to unknown tag!!!(id='/a',next='/towr')"});
+    EXPECT_FALSE(fs::exists(p.dir.File("out")));
+}
+
 TEST(PackagingRun, MusicOfThisRunOnly) {
     const struct {
         const char* bgmusic;
