@@ -1,15 +1,20 @@
 #include "dialogs/ChapterEditorForm.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringListModel>
 
-#include "packager/PackagePaths.h"
-#include "platform/Encoding.h"
+#include "edit/ChapterApply.h"
 #include "edit/ChapterOps.h"
+#include "model/ChapterIds.h"
+#include "packager/PackagePaths.h"
+#include "packager/PackagingRun.h"
+#include "platform/Encoding.h"
 #include "project/Editing.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
@@ -35,6 +40,14 @@ const char* const kPictureFilter =
     "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Png file (*.png)|*.png|Gif file "
     "(*.gif)|*.gif|"
     "All files|*.*";
+
+const char* const kNoNextChapter =
+    "A text chapter needs a next chapter: type its id, or $$$END$$$ where the book ends.";
+
+QString CreateNextQuestion(const std::string& next) {
+    return QStringLiteral("There is no chapter %1. Create it?\n\nNo goes back to editing.")
+        .arg(ToQString(next));
+}
 
 }  // namespace
 
@@ -76,6 +89,12 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     PlaceLabel(Label3, 208, 40, 94, 13);
     Edit2 = new QLineEdit(this);
     Place(Edit2, 304, 32, 145, 21);
+    // The book's ids as the next chapter is typed: any part, any case.
+    nextIds_ = new QStringListModel(this);
+    auto* completer = new QCompleter(nextIds_, this);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    Edit2->setCompleter(completer);
 
     Label4 = new QLabel(QStringLiteral("Вопрос это или текст:"), this);
     PlaceLabel(Label4, 456, 40, 112, 13);
@@ -115,10 +134,10 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
 xq::TMyTag TForm2::EditedChapter() const {
     // As Apply would write them into the table.
     xq::TMyTag tag;
-    tag.Id = ToCp1251(Edit3->text());
-    tag.Splash = ToCp1251(Edit1->text());
-    tag.Next = ToCp1251(Edit2->text());
     tag.IsQuestion = IsQuestionCaption(ToCp1251(ComboBox1->currentText()));
+    tag.Id = TypedId(ToCp1251(Edit3->text()));
+    tag.Splash = TypedId(ToCp1251(Edit1->text()));
+    tag.Next = StoredNext(TypedId(ToCp1251(Edit2->text())), tag.IsQuestion);
     tag.Text = StripCR(MemoText());
     return tag;
 }
@@ -126,6 +145,7 @@ xq::TMyTag TForm2::EditedChapter() const {
 void TForm2::ShowChapter(int k) {
     const TMyTag& tag = book_.Tags[k];
     TagIndex = k;
+    OfferIds();
     Memo1->clear();
     FillMemo(tag.Text);
     Edit1->setText(ToQString(tag.Splash));
@@ -136,6 +156,14 @@ void TForm2::ShowChapter(int k) {
     show();
     raise();
     activateWindow();
+}
+
+void TForm2::OfferIds() {
+    QStringList ids;
+    ids.reserve(book_.TagCount + 1);
+    for (int i = 1; i <= book_.TagCount; ++i) ids << ToQString(book_.Tags[i].Id);
+    ids << QString::fromLatin1(EndMarker);
+    nextIds_->setStringList(ids);
 }
 
 void TForm2::FillMemo(const std::string& text) {
@@ -179,13 +207,47 @@ void TForm2::CloseForNewTable() {
 
 void TForm2::Button1Click() { hide(); }
 
-void TForm2::Button2Click() {
-    Guarded([this] {
-        ChapterOpResult applied = ApplyChapterEdit(book_, TagIndex, CurrentFields());
+void TForm2::Button2Click() { ApplyFields(); }
+
+bool TForm2::ApplyFields() {
+    bool done = false;
+    Guarded([this, &done] {
+        const ChapterFields fields = CurrentFields();
+        const NextFieldCheck next = CheckNextField(book_, fields);
+        if (next.Verdict == NextField::Empty) {
+            ShowMessageBox(this, MessageKind::Error, QString::fromLatin1(kNoNextChapter));
+            return;
+        }
+        if (next.Verdict == NextField::Unknown &&
+            AskQuestion(this, CreateNextQuestion(next.Next), QMessageBox::Yes | QMessageBox::No) !=
+                QMessageBox::Yes)
+            return;  // back to the fields, nothing written
+
+        ChapterOpResult applied = ApplyChapterFields(book_, TagIndex, fields, TemplateEntryNames());
+        if (!applied.Done()) {
+            ShowMessageBox(this, MessageKind::Error, ToQString(applied.Refusal));
+            return;
+        }
+        int shown = TagIndex;
+        if (next.Verdict == NextField::Unknown) {
+            ChapterOpResult added =
+                AddChapter(book_, TagIndex, next.Next, false, TemplateEntryNames());
+            if (!added.Done()) {
+                if (applied.Edit) applied.Edit->Undo(book_);
+                ShowMessageBox(this, MessageKind::Error, ToQString(added.Refusal));
+                return;
+            }
+            applied.Edit = Combined(std::move(applied.Edit), std::move(added.Edit));
+            shown = added.Index;
+        }
         session_.Record(std::move(applied.Edit));
         hide();
-        emit chapterApplied(TagIndex);
+        emit chapterApplied(shown);
+        // The chapter just made is the one to write next.
+        if (shown != TagIndex) ShowChapter(shown);
+        done = true;
     });
+    return done;
 }
 
 void TForm2::Button3Click() {
@@ -208,9 +270,8 @@ void TForm2::Button3Click() {
 
 void TForm2::SaveChapterAndBook() {
     if (TagIndex <= 0) return;
-    Button2Click();
     // A refused Apply leaves the editor open with the fields to mend.
-    if (!isVisible()) emit saveRequested();
+    if (ApplyFields()) emit saveRequested();
 }
 
 void TForm2::resizeEvent(QResizeEvent* event) {

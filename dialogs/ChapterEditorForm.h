@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "model/Book.h"
 #include "edit/EditHistory.h"
+#include "model/Book.h"
 #include "project/Editing.h"
 #include "ui/Prompts.h"
 
@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStringListModel;
 
 // The chapter editor: one chapter's id, picture, following chapter, type
 // and text, written back by Apply into the chapter table and the document.
@@ -76,9 +77,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Apply; false when it wrote nothing (refused, or the author went back
+    // to the fields).
+    bool ApplyFields();
+    // The ids the next field completes, from the table as it is now.
+    void OfferIds();
     std::vector<std::string> CurrentMemoLines() const;
     xq::ChapterFields shownFields_;  // as ShowChapter filled them
     unsigned long fieldChanges_ = 0;
+    QStringListModel* nextIds_;
 
     xq::TBook& book_;
     xq::EditSession& session_;

@@ -1,8 +1,38 @@
 #include "edit/EditHistory.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace xq {
+namespace {
+
+class CombinedEdit : public BookEdit {
+public:
+    CombinedEdit(std::unique_ptr<BookEdit> first, std::unique_ptr<BookEdit> then)
+        : first_(std::move(first)), then_(std::move(then)) {}
+    void Undo(TBook& book) override {
+        then_->Undo(book);
+        first_->Undo(book);
+    }
+    void Redo(TBook& book) override {
+        first_->Redo(book);
+        then_->Redo(book);
+    }
+    int SelectAfterUndo() const override { return first_->SelectAfterUndo(); }
+    int SelectAfterRedo() const override { return then_->SelectAfterRedo(); }
+
+private:
+    std::unique_ptr<BookEdit> first_, then_;
+};
+
+}  // namespace
+
+std::unique_ptr<BookEdit> Combined(std::unique_ptr<BookEdit> first,
+                                   std::unique_ptr<BookEdit> then) {
+    if (!first) return then;
+    if (!then) return first;
+    return std::make_unique<CombinedEdit>(std::move(first), std::move(then));
+}
 
 void UndoHistory::Do(std::unique_ptr<BookEdit> edit) {
     if (!edit) return;

@@ -21,6 +21,10 @@ public:
     virtual int SelectAfterRedo() const = 0;
 };
 
+// Two changes made one after the other, taken back and made again as one;
+// either may be nullptr (nothing changed).
+std::unique_ptr<BookEdit> Combined(std::unique_ptr<BookEdit> first, std::unique_ptr<BookEdit> then);
+
 // Undo and redo of every change recorded as a BookEdit.  A new change drops
 // what could be redone.  Clear it when another book is loaded.
 class UndoHistory {

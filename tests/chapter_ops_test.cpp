@@ -5,8 +5,9 @@
 
 #include "BookSupport.h"
 #include "TestSupport.h"
-#include "platform/Encoding.h"
+#include "edit/ChapterApply.h"
 #include "edit/ChapterOps.h"
+#include "platform/Encoding.h"
 #include "project/Loader.h"
 
 namespace xq {
@@ -420,6 +421,58 @@ TEST(UndoHistory, StepsBackAndForthThroughEverySavedState) {
     EXPECT_FALSE(history.CanRedo());
     history.Undo(*book);
     EXPECT_EQ(book->XMLDocument1.SaveToMemory(), saves[saves.size() - 3]);
+}
+
+}  // namespace
+}  // namespace xq
+
+namespace xq {
+namespace {
+
+// What Apply settles before it writes: the next field read as it will be
+// stored, so that no typed form of an existing id is taken for a typo.
+TEST(ChapterApply, NextFieldAsItWillBeStored) {
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
+    const struct {
+        const char* next;
+        const char* type;  // the combo box text, UTF-8
+        const char* id;
+        NextField verdict;
+    } cases[] = {
+        {"side", "Текст", "/start", NextField::Leads},
+        {"end\\x", "Текст", "/start", NextField::Leads},
+        {" /end/x ", "Текст", "/start", NextField::Leads},
+        {"$$$end$$$", "Текст", "/start", NextField::Leads},
+        {"towr", "Текст", "/start", NextField::Unknown},
+        {"Side", "Текст", "/start", NextField::Unknown},  // letter case counts
+        {"", "Текст", "/start", NextField::Empty},
+        {"towr", "Вопрос", "/start", NextField::Leads},  // a question's next is not read
+        {"new", "Текст", "new", NextField::Leads},       // its own new id
+    };
+    for (const auto& c : cases) {
+        ChapterFields fields{c.id, "/", c.next, Utf8ToCp1251(c.type), ""};
+        EXPECT_EQ(CheckNextField(*book, fields).Verdict, c.verdict) << c.next << " " << c.type;
+    }
+}
+
+TEST(ChapterApply, ANewIdRenamesWithTheLinksAsOneEdit) {
+    auto book = test::LoadedBook(Cp1251Xml(kBook));
+    const std::string before = book->XMLDocument1.SaveToMemory();
+    ChapterFields fields{"fin", "/", "$$$END$$$", Utf8ToCp1251("Текст"), "Fin\r\n"};
+    ChapterOpResult applied = ApplyChapterFields(*book, 3, fields);
+    ASSERT_TRUE(applied.Done());
+    auto saved = test::Reloaded(*book);
+    EXPECT_EQ(saved->Tags[3].Id, "/fin");
+    EXPECT_EQ(saved->Tags[4].Next, "/fin");
+    EXPECT_EQ(BrokenNextLinks(*saved), std::vector<int>{});
+    EXPECT_NE(saved->Tags[2].Text.find("[[Left->fin]]"), std::string::npos);
+
+    applied.Edit->Undo(*book);
+    EXPECT_EQ(book->XMLDocument1.SaveToMemory(), before);
+
+    fields.Id = "side";  // another chapter's
+    EXPECT_FALSE(ApplyChapterFields(*book, 3, fields).Done());
+    EXPECT_EQ(book->XMLDocument1.SaveToMemory(), before);
 }
 
 }  // namespace
