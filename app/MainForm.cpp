@@ -7,13 +7,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-#include <algorithm>
 
 #include "app/ChapterCommands.h"
 #include "app/ChapterFindBar.h"
@@ -74,16 +72,11 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
     return item;
 }
 
-// A check window first opens beside the main window, inside the screen, so
-// that the list it refers to stays in view; later where the author left it.
+// A check window first opens beside the main window, clear of it and of
+// the other windows, so that the list it refers to stays in view; later
+// where the author left it.
 void ShowBeside(QWidget* main, QWidget* window) {
-    if (!window->testAttribute(Qt::WA_Moved)) {
-        const QRect screen = main->screen()->availableGeometry();
-        const QPoint beside = main->frameGeometry().topRight() + QPoint(8, 0);
-        window->move(
-            std::max(screen.left(), std::min(beside.x(), screen.right() - window->width())),
-            std::max(screen.top(), std::min(beside.y(), screen.bottom() - window->height())));
-    }
+    PlaceBeside(main, window);
     window->show();
     window->raise();
     window->activateWindow();
@@ -444,15 +437,22 @@ void TForm1::Statistics1Click() {
 }
 
 void TForm1::StoryMap1Click() {
-    Guarded([this] { StoryMapForm->ShowMap(); });
+    Guarded([this] {
+        PlaceBeside(this, StoryMapForm);
+        StoryMapForm->ShowMap();
+    });
 }
 
 void TForm1::PhonePreview1Click() {
     Guarded([this] {
-        PhonePreviewForm->ShowPreview(ChosenChapter());
+        PhonePreviewForm->PlayFrom(ChosenChapter());
         // Opened while editing: the fields as they are, applied or not.
         if (Form2->isVisible() && Form2->TagIndex > 0)
             PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter());
+        // Not activated: the author may be typing in the editor.
+        PlaceBeside(this, PhonePreviewForm);
+        PhonePreviewForm->show();
+        PhonePreviewForm->raise();
     });
 }
 

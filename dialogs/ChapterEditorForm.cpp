@@ -128,6 +128,7 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     connect(Memo1, &QPlainTextEdit::textChanged, this, edited);
     connect(Edit1, &QLineEdit::textChanged, this, edited);
     connect(Edit2, &QLineEdit::textChanged, this, edited);
+    connect(Edit3, &QLineEdit::textChanged, this, edited);
     connect(ComboBox1, &QComboBox::editTextChanged, this, edited);
 }
 

@@ -33,6 +33,10 @@ std::string TrimmedEnd(std::string s) {
 
 }  // namespace
 
+void PhoneScreen::Select(int choice) {
+    Selected = Choices.empty() ? 0 : std::clamp(choice, 0, static_cast<int>(Choices.size()) - 1);
+}
+
 PhoneReader::PhoneReader(const TBook& book)
     : book_(book),
       title_(Cp1251ToUtf8(book.ProjectName)),
@@ -55,6 +59,7 @@ PhoneScreen PhoneReader::Show(int index) const {
 PhoneScreen PhoneReader::Show(int index, const TMyTag& tag) const {
     PhoneScreen screen = Base();
     screen.Chapter = index;
+    screen.Id = Cp1251ToUtf8(tag.Id);
     screen.Next = WithoutCarriageReturns(tag.Next);
     // "/" stands for no picture; one missing from the package is left out.
     if (tag.Splash.size() > 1) {
@@ -101,6 +106,8 @@ PhoneScreen PhoneReader::Open(const std::string& id, const std::string& written)
 
 PhoneScreen PhoneReader::Step(const PhoneScreen& from, int choice) const {
     if (from.Type == PhoneScreen::Kind::End) return Show(First());
+    // On a question the left key is "Выбрать": the selected choice, never Next.
+    if (choice < 0 && !from.Choices.empty()) choice = from.Selected;
     if (choice >= 0) {
         if (choice >= static_cast<int>(from.Targets.size())) return from;
         const std::string& target = from.Targets[static_cast<size_t>(choice)];

@@ -20,14 +20,19 @@ struct PhoneScreen {
     enum class Kind { Chapter, End, Alert };
     Kind Type = Kind::Chapter;
     int Chapter = 0;                    // the chapter shown (Tags index); 0 on the end screen
+    std::string Id;                     // its id as the table or the editor holds it
     std::string Title;                  // the book's name
     std::string Picture;                // native path of the picture; empty when none is shown
     std::string Text;                   // the text item; empty when the reader appends none
     std::vector<std::string> Choices;   // captions of a question's radio list
     std::vector<std::string> Targets;   // the targets as written, one per choice
+    int Selected = 0;                   // the radio list's choice; the reader starts at the first
     std::vector<std::string> Commands;  // in the order the reader adds them
     std::string Next;                   // the chapter's Next, as loading formed it
     std::string Alert;                  // Kind::Alert: the message; the screen below stays
+
+    // Selects a choice, kept within the list (the phone's arrows stop at its ends).
+    void Select(int choice);
 };
 
 // How a chapter is read: the chapter table, the picture folder and whether
@@ -40,8 +45,10 @@ public:
     // The screen of chapter `index` (1-based) with these fields.
     PhoneScreen Show(int index, const TMyTag& tag) const;
     PhoneScreen Show(int index) const;
-    // "Далее" (choice < 0) or the choice-th choice on `from`: the next
-    // screen, or an alert over `from`.
+    // The left soft key (choice < 0) or a click on the choice-th choice of
+    // `from`: the next screen, or an alert over `from`.  The left key is
+    // "Выбрать" on a question, which opens the selected choice; "Далее"
+    // follows Next; "Сначала" starts the book again.
     PhoneScreen Step(const PhoneScreen& from, int choice) const;
     // The chapter an id names (as the index holds it); 0 when none.
     int Find(const std::string& id) const;

@@ -79,6 +79,14 @@ PicturePlacement PlacePicture(int screenWidth, int visibleHeight, int top, int p
     return p;
 }
 
+int FittingZoom(int wanted, PhoneModel phone, Extent around, Extent room) {
+    int zoom = std::max(wanted, 1);
+    while (zoom > 1 && (around.Width + zoom * phone.Width > room.Width ||
+                        around.Height + zoom * phone.Height > room.Height))
+        --zoom;
+    return zoom;
+}
+
 int ScreensLong(int contentHeight, int formHeight) {
     if (formHeight <= 0 || contentHeight <= formHeight) return 1;
     return (contentHeight + formHeight - 1) / formHeight;

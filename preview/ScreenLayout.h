@@ -37,6 +37,15 @@ struct PicturePlacement {
 PicturePlacement PlacePicture(int screenWidth, int visibleHeight, int top, int pictureWidth,
                               int pictureHeight);
 
+struct Extent {
+    int Width = 0, Height = 0;
+};
+
+// The largest zoom, `wanted` at most, at which the phone's screen and
+// `around` it (the bezel, the window's controls and frame) fit in `room`;
+// 1 when even that does not fit.
+int FittingZoom(int wanted, PhoneModel phone, Extent around, Extent room);
+
 // How many screens a form of `contentHeight` pixels takes on a screen whose
 // form area is `formHeight` high; one at least.
 int ScreensLong(int contentHeight, int formHeight);

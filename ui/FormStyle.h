@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 
 class QLabel;
 class QWidget;
@@ -18,5 +19,18 @@ void Place(QWidget* control, int left, int top, int width, int height);
 // Places a label as Place does, widened to its caption when the caption
 // needs more room than the layout gives.
 void PlaceLabel(QLabel* label, int left, int top, int width, int height);
+
+// Places a window before it first opens: beside `main`, within the
+// screen and clear of the main window and of the other windows it owns
+// where there is room (PlaceWindow).  A window placed before, or moved by
+// the author, stays where it is.
+void PlaceBeside(QWidget* main, QWidget* window);
+
+// Moves a window back within its screen when a change of size took it out.
+void KeepOnScreen(QWidget* window);
+
+// The room a window's client area has on its screen: the screen's
+// available area less the window's frame.
+QSize ClientRoom(const QWidget* window);
 
 }  // namespace xq::ui

@@ -4,15 +4,18 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "preview/ScreenLayout.h"
+#include "ui/FormStyle.h"
 
 namespace xq::ui {
 
@@ -35,9 +38,16 @@ constexpr int kRadio = 9;  // a radio button's diameter
 // wrapping of the text.
 class TPhoneScreenView : public QWidget {
 public:
-    explicit TPhoneScreenView(QWidget* parent) : QWidget(parent) { SetPhone(240, 320, 1, 1); }
+    explicit TPhoneScreenView(QWidget* parent) : QWidget(parent) {
+        setFocusPolicy(Qt::StrongFocus);
+        SetPhone(240, 320, 1, 1);
+    }
 
     std::function<void(int)> Pressed;  // -1 for the left soft key, else a choice
+    std::function<void(int)> Moved;    // the arrows: -1 up, +1 down
+
+    // The phone's screen, without the bezel around it.
+    QSize PhonePixels() const { return {width_ * zoom_, height_ * zoom_}; }
 
     void SetPhone(int width, int height, int zoom, int fontSize) {
         width_ = width;
@@ -63,6 +73,20 @@ public:
     }
 
     int ScreensLong() const { return xq::ScreensLong(contentHeight_, FormHeight()); }
+
+    // The selected choice, scrolled into view as the phone's form does.
+    void Select(int choice) {
+        screen_.Selected = choice;
+        if (choice >= 0 && choice < static_cast<int>(choiceTops_.size())) {
+            const int top = choiceTops_[static_cast<size_t>(choice)];
+            const int bottom =
+                top +
+                static_cast<int>(choiceLines_[static_cast<size_t>(choice)].size()) * LineHeight();
+            if (top < scroll_) scroll_ = top;
+            if (bottom > scroll_ + FormHeight()) scroll_ = bottom - FormHeight();
+        }
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -95,7 +119,7 @@ protected:
             p.setPen(Qt::black);
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(kPad, top + (fm.height() - kRadio) / 2, kRadio, kRadio);
-            if (i == 0) {  // the reader's list starts with its first choice selected
+            if (static_cast<int>(i) == screen_.Selected) {
                 p.setBrush(Qt::black);
                 p.drawEllipse(kPad + 3, top + (fm.height() - kRadio) / 2 + 3, kRadio - 6,
                               kRadio - 6);
@@ -144,6 +168,23 @@ protected:
                 Pressed(static_cast<int>(i));
                 return;
             }
+        }
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Up:
+                if (Moved) Moved(-1);
+                break;
+            case Qt::Key_Down:
+                if (Moved) Moved(+1);
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:  // the left soft key, where the reader's command is
+                if (Pressed) Pressed(-1);
+                break;
+            default:
+                QWidget::keyPressEvent(event);
         }
     }
 
@@ -223,8 +264,12 @@ TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
     BackButton = new QPushButton(QStringLiteral("Back"), this);
     PlayButton = new QPushButton(QStringLiteral("Play from here"), this);
     LengthLabel = new QLabel(this);
+    ChapterLabel = new QLabel(this);
+    // A long id is cut rather than widen the window.
+    ChapterLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     View = new TPhoneScreenView(this);
     View->Pressed = [this](int choice) { Press(choice); };
+    View->Moved = [this](int by) { MoveSelection(by); };
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(PhoneBox);
@@ -238,39 +283,56 @@ TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
     buttons->addWidget(LengthLabel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(ChapterLabel);
     layout->addWidget(View, 0, Qt::AlignHCenter);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto phone = [this] {
-        const PhoneModel& m = kPhoneModels[std::max(0, PhoneBox->currentIndex())];
-        View->SetPhone(m.Width, m.Height, ZoomBox->currentIndex() + 1, FontBox->currentIndex());
-        Refresh();
-    };
-    connect(PhoneBox, &QComboBox::currentIndexChanged, this, phone);
-    connect(ZoomBox, &QComboBox::currentIndexChanged, this, phone);
-    connect(FontBox, &QComboBox::currentIndexChanged, this, phone);
+    connect(PhoneBox, &QComboBox::currentIndexChanged, this, [this] { SetUpPhone(); });
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] { SetUpPhone(); });
+    connect(FontBox, &QComboBox::currentIndexChanged, this, [this] { SetUpPhone(); });
     connect(BackButton, &QPushButton::clicked, this, [this] { Back(); });
     connect(PlayButton, &QPushButton::clicked, this, [this] { PlayFromHere(); });
-    phone();
+    SetUpPhone();
 }
 
 TPhonePreviewForm::~TPhonePreviewForm() = default;
 
-void TPhonePreviewForm::ShowPreview(int chapter) {
+void TPhonePreviewForm::SetUpPhone() {
+    const PhoneModel& m = kPhoneModels[std::max(0, PhoneBox->currentIndex())];
+    // What the window needs besides the phone's pixels, measured as it is now.
+    layout()->invalidate();
+    const QSize around = sizeHint() - View->PhonePixels();
+    const QSize room = ClientRoom(this);
+    const int wanted = ZoomBox->currentIndex() + 1;
+    const int zoom =
+        FittingZoom(wanted, m, {around.width(), around.height()}, {room.width(), room.height()});
+    if (zoom != wanted) {
+        const QSignalBlocker quiet(ZoomBox);
+        ZoomBox->setCurrentIndex(zoom - 1);
+    }
+    View->SetPhone(m.Width, m.Height, zoom, FontBox->currentIndex());
+    Refresh();
+    layout()->invalidate();
+    layout()->activate();
+    if (isVisible()) KeepOnScreen(this);
+}
+
+void TPhonePreviewForm::PlayFrom(int chapter) {
     Restart();
     if (chapter > 0 && chapter <= book_.TagCount) {
         current_ = reader_->Show(chapter);
         Refresh();
     }
-    show();
-    raise();
 }
 
 void TPhonePreviewForm::ShowEdited(int chapter, const TMyTag& fields) {
     if (!reader_) reader_ = std::make_unique<PhoneReader>(book_);
-    if (current_.Chapter != chapter) history_.clear();
+    const bool same = current_.Chapter == chapter;
+    if (!same) history_.clear();
+    const int selected = same ? current_.Selected : 0;
     current_ = reader_->Show(chapter, fields);
+    current_.Select(selected);  // typing in the editor keeps the selection
     alert_.clear();
     Refresh();
 }
@@ -282,7 +344,9 @@ void TPhonePreviewForm::BookChanged() {
         Restart();
         return;
     }
+    const int selected = current_.Selected;
     current_ = reader_->Show(end ? 0 : current_.Chapter);  // 0: the end screen
+    current_.Select(selected);
     alert_.clear();
     Refresh();
 }
@@ -297,7 +361,7 @@ void TPhonePreviewForm::Restart() {
 
 void TPhonePreviewForm::PlayFromHere() {
     const int chosen = chosen_ ? chosen_() : 0;
-    ShowPreview(chosen);
+    PlayFrom(chosen);
 }
 
 void TPhonePreviewForm::Back() {
@@ -315,6 +379,7 @@ void TPhonePreviewForm::Press(int choice) {
         Refresh();
         return;
     }
+    if (choice >= 0) current_.Select(choice);  // Back shows the choice taken
     PhoneScreen next = reader_->Step(current_, choice);
     if (next.Type == PhoneScreen::Kind::Alert) {
         alert_ = QString::fromStdString(next.Alert);
@@ -324,6 +389,12 @@ void TPhonePreviewForm::Press(int choice) {
     history_.push_back(std::move(current_));
     current_ = std::move(next);
     Refresh();
+}
+
+void TPhonePreviewForm::MoveSelection(int by) {
+    if (!alert_.isEmpty()) return;  // the alert holds the phone until a press
+    current_.Select(current_.Selected + by);
+    View->Select(current_.Selected);
 }
 
 int TPhonePreviewForm::ScreensLong() const { return View->ScreensLong(); }
@@ -337,6 +408,11 @@ void TPhonePreviewForm::Refresh() {
     const int screens = View->ScreensLong();
     LengthLabel->setText(screens == 1 ? QStringLiteral("1 screen long")
                                       : QStringLiteral("%1 screens long").arg(screens));
+    const QString shown = current_.Type == PhoneScreen::Kind::End
+                              ? QStringLiteral("End of the book")
+                              : QStringLiteral("Chapter: ") + Q(current_.Id);
+    ChapterLabel->setText(shown);
+    ChapterLabel->setToolTip(shown);
     BackButton->setEnabled(!history_.empty());
 }
 

@@ -17,9 +17,11 @@ namespace xq::ui {
 class TPhoneScreenView;
 
 // The phone preview: a chapter as the phone reader shows it, on a phone
-// screen of its real size, and played by clicking as on the phone.  It
-// reads the chapter table as it is, or the editor's fields before they are
-// applied.
+// screen of its real size, and played as on the phone: by clicks, or by
+// the arrows and Enter on the left soft key.  It reads the chapter table
+// as it is, or the editor's fields before they are applied.  Its zoom is
+// the one chosen, or the largest below it at which the window fits its
+// screen, so that the soft keys stay in reach.
 class TPhonePreviewForm : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +31,8 @@ public:
     // Where "Play from here" starts: the chapter chosen in the other windows.
     void SetChosenChapter(std::function<int()> chosen) { chosen_ = std::move(chosen); }
 
-    // Starts afresh at the chapter (the book's first when 0) and shows the window.
-    void ShowPreview(int chapter);
+    // Starts afresh at the chapter (the book's first when 0).
+    void PlayFrom(int chapter);
     // Shows a chapter with the fields the editor holds, not yet applied.
     void ShowEdited(int chapter, const TMyTag& fields);
     // The table changed by an edit: the screen shown is read again.
@@ -40,8 +42,10 @@ public:
 
     void PlayFromHere();
     void Back();
-    // "Далее" (choice < 0) or a choice of the screen shown.
+    // The left soft key (choice < 0) or a click on a choice of the screen shown.
     void Press(int choice);
+    // The phone's arrows on a question: the selection moves up or down the list.
+    void MoveSelection(int by);
 
     const PhoneScreen& Screen() const { return current_; }
     int ScreensLong() const;
@@ -55,10 +59,11 @@ public:
     QPushButton* BackButton;
     QPushButton* PlayButton;
     QLabel* LengthLabel;
+    QLabel* ChapterLabel;  // the chapter shown, by its id
     TPhoneScreenView* View;
 
 private:
-    void Show(PhoneScreen screen);
+    void SetUpPhone();
     void Refresh();
 
     const TBook& book_;

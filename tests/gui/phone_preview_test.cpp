@@ -1,6 +1,7 @@
 // View, Phone preview over the example book: the menu item, playing by
-// clicks and Back, Play from here, following the editor's unapplied
-// fields, the length in screens and the broken-link alert.
+// clicks, arrows and the left soft key, and Back, Play from here, following
+// the editor's unapplied fields, the chapter's id, the length in screens
+// and the broken-link alert.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <cstdlib>
 
 #include "GuiTestSupport.h"
 #include "app/MainForm.h"
@@ -83,6 +85,75 @@ private slots:
         Preview()->BackButton->click();
         QVERIFY(Text().startsWith(QStringLiteral("Вы просыпаетесь")));
         QVERIFY(!Preview()->BackButton->isEnabled());
+    }
+
+    // The left soft key reads "Выбрать" on a question: it opens the choice
+    // the arrows selected, never the question's Next (the end here).
+    void leftSoftKeyOpensTheSelectedChoice_data() {
+        QTest::addColumn<int>("arrows");    // Down presses; Up when negative
+        QTest::addColumn<bool>("byEnter");  // Enter instead of a click on the key
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("chapter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first, as the list starts") << 0 << false << 0 << "/start"
+                                                   << "Вы просыпаетесь на опушке леса.";
+        QTest::newRow("second") << 1 << false << 1 << "/road/river"
+                                << "У реки вы находите";
+        QTest::newRow("third, by Enter") << 2 << true << 2 << "/road/hills"
+                                         << "В горах холодно";
+        QTest::newRow("the arrows stop at the last") << 5 << false << 2 << "/road/hills"
+                                                     << "В горах холодно";
+        QTest::newRow("and at the first") << -3 << true << 0 << "/start"
+                                          << "Вы просыпаетесь на опушке леса.";
+    }
+    void leftSoftKeyOpensTheSelectedChoice() {
+        QFETCH(int, arrows);
+        QFETCH(bool, byEnter);
+        QFETCH(int, selected);
+        QFETCH(QString, chapter);
+        QFETCH(QString, text);
+        Form1->PhonePreview1->trigger();
+        ClickLeftSoftKey();
+        QCOMPARE(Preview()->ChapterLabel->text(), QStringLiteral("Chapter: /road/fork"));
+        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выход", "Музыка", "Выбрать"}));
+        QWidget* phone = Preview()->PhoneWidget();
+        for (int i = 0; i < std::abs(arrows); ++i)
+            QTest::keyClick(phone, arrows > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(Preview()->Screen().Selected, selected);
+        if (byEnter)
+            QTest::keyClick(phone, Qt::Key_Return);
+        else
+            ClickLeftSoftKey();
+        QCOMPARE(Preview()->Screen().Type, PhoneScreen::Kind::Chapter);
+        QVERIFY2(Text().startsWith(text), qPrintable(Text()));
+        QCOMPARE(Preview()->ChapterLabel->text(), QStringLiteral("Chapter: ") + chapter);
+        // Back to the question, with the choice taken still selected.
+        Preview()->BackButton->click();
+        QCOMPARE(Preview()->Screen().Selected, selected);
+        QCOMPARE(Preview()->ChapterLabel->text(), QStringLiteral("Chapter: /road/fork"));
+    }
+
+    void chapterLabelFollowsWhatIsShown() {
+        QLabel* label = Preview()->ChapterLabel;
+        Form1->PhonePreview1->trigger();
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /start"));
+        Preview()->Press(-1);
+        Preview()->Press(1);
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /road/river"));
+        Preview()->BackButton->click();
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /road/fork"));
+        Form1->ListBox1->setCurrentRow(4);
+        Preview()->PlayButton->click();
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /Привал"));
+        // The editor's id before Apply, then the end screen and back.
+        Form2->ShowChapter(6);
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /end"));
+        Form2->Edit3->setText(QStringLiteral("/finale"));
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /finale"));
+        Preview()->Press(-1);
+        QCOMPARE(label->text(), QStringLiteral("End of the book"));
+        Preview()->BackButton->click();
+        QCOMPARE(label->text(), QStringLiteral("Chapter: /finale"));
     }
 
     void playFromTheSelectedChapter() {

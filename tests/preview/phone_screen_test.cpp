@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "platform/Encoding.h"
 #include "preview/PhoneScreen.h"
 #include "project/Loader.h"
 
@@ -101,6 +102,56 @@ TEST_F(PhoneScreenTest, StepsLeadWhereTheReaderGoes) {
     const PhoneScreen broken = reader.Step(reader.Show(1, edited), -1);
     EXPECT_EQ(PhoneScreen::Kind::Alert, broken.Type);
     EXPECT_EQ("Нет такой главы: missing\\here", broken.Alert);
+}
+
+// A question's Next is left over from the file (often the end marker); the
+// reader never follows it, its left key chooses.
+TEST_F(PhoneScreenTest, TheLeftKeyOnAQuestionOpensTheSelectedChoice) {
+    const PhoneReader& reader = Load(
+        "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">\nA</chapter>\n"
+        "<chapter id=\"q\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">\n"
+        "[[to a->a]]\n[[gone->nowhere]]\n[[to c->c]]\n</chapter>\n"
+        "<chapter id=\"c\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">\nC</chapter>\n");
+    const struct {
+        int Select;  // as the arrows would ask
+        int Selected;
+        PhoneScreen::Kind Kind;
+        std::string Shown;  // the text, or the alert
+    } cases[] = {
+        {0, 0, PhoneScreen::Kind::Chapter, "A"},
+        {1, 1, PhoneScreen::Kind::Alert, "Нет такой главы: nowhere"},
+        {2, 2, PhoneScreen::Kind::Chapter, "C"},
+        {7, 2, PhoneScreen::Kind::Chapter, "C"},
+        {-1, 0, PhoneScreen::Kind::Chapter, "A"},
+    };
+    for (const auto& c : cases) {
+        PhoneScreen question = reader.Show(2);
+        EXPECT_EQ(0, question.Selected);
+        question.Select(c.Select);
+        EXPECT_EQ(c.Selected, question.Selected) << c.Select;
+        const PhoneScreen to = reader.Step(question, -1);
+        EXPECT_EQ(c.Kind, to.Type) << c.Select;
+        EXPECT_EQ(c.Shown, to.Type == PhoneScreen::Kind::Alert ? to.Alert : to.Text) << c.Select;
+    }
+    // A click takes its own choice, whatever is selected.
+    PhoneScreen question = reader.Show(2);
+    question.Select(2);
+    EXPECT_EQ("A", reader.Step(question, 0).Text);
+    // A text chapter has nothing to select.
+    PhoneScreen text = reader.Show(1);
+    text.Select(1);
+    EXPECT_EQ(0, text.Selected);
+}
+
+TEST_F(PhoneScreenTest, ScreensNameTheirChapter) {
+    const PhoneReader& reader = Load(
+        "<chapter id=\"road\\fork\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">\n"
+        "A</chapter>\n");
+    EXPECT_EQ("/road/fork", reader.Show(1).Id);
+    EXPECT_EQ("", reader.Step(reader.Show(1), -1).Id);  // the end screen
+    TMyTag edited = book_->Tags[1];
+    edited.Id = Utf8ToCp1251("/тропа");
+    EXPECT_EQ("/тропа", reader.Show(1, edited).Id);
 }
 
 TEST_F(PhoneScreenTest, UnappliedFieldsAreShownAsGiven) {

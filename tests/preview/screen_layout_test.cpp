@@ -79,5 +79,26 @@ TEST(ScreensLong, CountsScreensStartedAtLeastOne) {
         EXPECT_EQ(c.Screens, ScreensLong(c.Content, c.Form)) << c.Content << " in " << c.Form;
 }
 
+// A 240×320 phone with 100×150 around it: 1× needs 340×470, 2× 580×790,
+// 3× 820×1110.
+TEST(FittingZoom, TheLargestThatFitsTheRoom) {
+    const struct {
+        int Wanted;
+        Extent Room;
+        int Zoom;
+    } cases[] = {
+        {3, {1920, 1200}, 3},  // room for all
+        {3, {1280, 800}, 2},   // the 3× window is taller than the screen
+        {3, {1280, 789}, 1},   // one pixel short of 2×
+        {3, {579, 1200}, 1},   // too narrow for 2×
+        {2, {1920, 1200}, 2},  // never more than asked
+        {3, {200, 200}, 1},    // nothing fits: the smallest
+        {0, {1920, 1200}, 1},  // no zoom asked: 1×
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Zoom, FittingZoom(c.Wanted, {240, 320}, {100, 150}, c.Room))
+            << c.Wanted << " in " << c.Room.Width << "x" << c.Room.Height;
+}
+
 }  // namespace
 }  // namespace xq
