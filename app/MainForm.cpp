@@ -168,6 +168,20 @@ TForm1::TForm1(QWidget* parent)
     connect(StoryMapForm, &TStoryMapForm::chapterChosen, this,
             [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
     CreateSecondaryForms();
+    ShareCurrentChapter();
+}
+
+void TForm1::ShareCurrentChapter() {
+    CurrentChapter = new TCurrentChapter(this);
+    connect(ListBox1, &QListWidget::currentRowChanged, CurrentChapter,
+            [this](int row) { CurrentChapter->Set(row + 1); });
+    connect(StoryMapForm, &TStoryMapForm::chapterSelected, CurrentChapter, &TCurrentChapter::Set);
+    connect(Form2, &TForm2::chapterShown, CurrentChapter, &TCurrentChapter::Set);
+    connect(CurrentChapter, &TCurrentChapter::changed, this, [this](int chapter) {
+        if (chapter > 0 && ListBox1->currentRow() != chapter - 1) SelectListLine(chapter);
+        if (StoryMapForm->isVisible() && StoryMapForm->Map->Selected() != chapter)
+            StoryMapForm->SelectChapter(chapter);
+    });
 }
 
 void TForm1::CreateSecondaryForms() {
@@ -440,6 +454,7 @@ void TForm1::StoryMap1Click() {
     Guarded([this] {
         PlaceBeside(this, StoryMapForm);
         StoryMapForm->ShowMap();
+        StoryMapForm->SelectChapter(ChosenChapter());
     });
 }
 
@@ -457,13 +472,8 @@ void TForm1::PhonePreview1Click() {
 }
 
 int TForm1::ChosenChapter() const {
-    // The chapter in the editor, else the one selected on the story map,
-    // else the one selected in the list.
-    if (Form2->isVisible() && Form2->TagIndex > 0) return Form2->TagIndex;
-    if (StoryMapForm->isVisible() && StoryMapForm->Map->Selected() > 0 &&
-        StoryMapForm->Map->Selected() <= book_->TagCount)
-        return StoryMapForm->Map->Selected();
-    return ChosenListLine();
+    const int chapter = CurrentChapter->Index();
+    return chapter <= book_->TagCount ? chapter : 0;
 }
 
 int TForm1::ChosenListLine() const {

@@ -17,6 +17,7 @@
 #include "project/Loader.h"
 #include "project/RecentFiles.h"
 #include "project/Saving.h"
+#include "ui/CurrentChapter.h"
 #include "ui/Prompts.h"
 
 class QAction;
@@ -90,6 +91,8 @@ public:
     TForm2* Form2;
     TForm3* Form3;
     TForm4* Form4;
+    // The chapter every window is at.
+    xq::ui::TCurrentChapter* CurrentChapter;
 
     // The Edit and Chapter menus, the list's own menu of the same chapter
     // commands (app/ChapterCommands) and the Find field over the list.
@@ -222,6 +225,9 @@ private:
 
     void CreateMenu();
     void CreateSecondaryForms();
+    // The list, the map and the editor set the current chapter; the list
+    // and the map follow it.
+    void ShareCurrentChapter();
     void CreateChapterMenu();
     // A load is about to replace the table: an editor still showing a
     // chapter of the old one closes without applying.

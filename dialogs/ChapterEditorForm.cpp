@@ -154,6 +154,7 @@ void TForm2::ShowChapter(int k) {
     Edit3->setText(ToQString(tag.Id));
     ComboBox1->setEditText(ToQString(TypeCaption(tag.IsQuestion)));
     shownFields_ = CurrentFields();
+    emit chapterShown(k);
     show();
     raise();
     activateWindow();

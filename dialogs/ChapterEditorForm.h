@@ -65,6 +65,8 @@ public:
     void SaveChapterAndBook();
 
 signals:
+    // The editor shows Tags[tagIndex] now.
+    void chapterShown(int tagIndex);
     // Apply has written the fields into the table and recorded the change
     // for undo: what is computed from the table is out of date.
     void chapterApplied(int tagIndex);

@@ -747,6 +747,7 @@ void TStoryMapForm::ShowCounts() {
 void TStoryMapForm::SelectChapter(int chapter) {
     Map->Select(chapter);
     ShowCounts();
+    emit chapterSelected(Map->Selected());
 }
 
 bool TStoryMapForm::GoToChapter(const QString& id) {

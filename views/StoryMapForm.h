@@ -232,6 +232,8 @@ public:
 signals:
     // The chapter Tags[tagIndex] is to be opened in the chapter editor.
     void chapterChosen(int tagIndex);
+    // The map's selection is now Tags[tagIndex] (0: none).
+    void chapterSelected(int tagIndex);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -164,16 +164,26 @@ private slots:
         QVERIFY(Text().startsWith(QStringLiteral("Вы разводите костёр")));
     }
 
-    void playFromTheChapterSelectedOnTheMap() {
+    // One chapter is current in every window: chosen on the map, in the
+    // list or in the editor, the others follow and Play from here starts
+    // there.
+    void playFromTheChapterChosenAnywhere() {
         Form1->StoryMap1->trigger();
-        Form1->StoryMapForm->Map->Select(4);
+        Form1->StoryMapForm->SelectChapter(4);  // as a click on its box does
+        QCOMPARE(Form1->ListBox1->currentRow(), 3);
         Form1->PhonePreview1->trigger();
         QCOMPARE(Preview()->Screen().Chapter, 4);
         Preview()->Press(-1);
-        Form1->StoryMapForm->Map->Select(2);
+        Form1->ListBox1->setCurrentRow(1);
+        QCOMPARE(Form1->StoryMapForm->Map->Selected(), 2);
         Preview()->PlayButton->click();
         QCOMPARE(Preview()->Screen().Chapter, 2);
         QVERIFY(!Preview()->BackButton->isEnabled());
+        Form2->ShowChapter(3);
+        QCOMPARE(Form1->ListBox1->currentRow(), 2);
+        QCOMPARE(Form1->StoryMapForm->Map->Selected(), 3);
+        Preview()->PlayButton->click();
+        QCOMPARE(Preview()->Screen().Chapter, 3);
     }
 
     void appliedEditsAndLoadsAreReadAgain() {
