@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -607,9 +608,16 @@ void TForm1::ShowStatus(const QString& text) {
     statusPanel_->repaint();  // the run does not return to the event loop
 }
 
-void TForm1::SetProgressMax(int max) { ProgressBar1->setMaximum(max); }
+void TForm1::SetProgressMax(int max) {
+    ProgressBar1->setMaximum(max);
+    progressPace_.Restart(max);
+}
 
 void TForm1::SetProgressPosition(int position) {
+    if (!progressPace_.Due(position)) return;
     ProgressBar1->setValue(position);
     ProgressBar1->repaint();
+    // The window repaints when uncovered; input waits, as the book must
+    // not change under the run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -12,6 +12,7 @@
 #include "check/BookCheck.h"
 #include "interop/StoryImport.h"
 #include "model/Book.h"
+#include "model/ProgressPace.h"
 #include "model/View.h"
 #include "edit/EditHistory.h"
 #include "project/RecentFiles.h"
@@ -246,4 +247,5 @@ private:
     bool countsShown_ = false;   // the status bar shows the problem counts
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
+    xq::ProgressPace progressPace_;
 };
