@@ -234,6 +234,9 @@ private:
     // are no problems.
     void ShowProblemCounts(const std::vector<xq::Problem>& problems);
     void ShowProblems(std::vector<xq::Problem> problems);
+    // Before a run: true when the check finds nothing, or the author, shown
+    // what it finds, chooses to convert anyway.
+    bool MayConvert();
     void ShowStatus(const QString& text);
 
     // The list's lines built again from the table (after a chapter command
