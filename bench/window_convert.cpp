@@ -23,8 +23,7 @@ public:
         messages << title + ": " + text;
     }
     QMessageBox::StandardButton Question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons,
-                                         const QString&) override {
+                                         QMessageBox::StandardButtons, const QString&) override {
         return QMessageBox::Yes;
     }
     QStringList messages;

@@ -47,7 +47,9 @@ TEST(ProgressPace, DrawsFewStepsOfALongRun) {
     } cases[] = {
         {"a run quicker than the interval: its ends", 10000, Steps(0, 10000, 0.001), {0, 10000}},
         {"a run of a second: a step every interval", 1000, Steps(0, 1000, 1), Every(0, 1000, 50)},
-        {"slow steps: only those that change the percent", 10000, Steps(0, 300, 100),
+        {"slow steps: only those that change the percent",
+         10000,
+         Steps(0, 300, 100),
          {0, 100, 200, 300}},
         {"a step again: drawn once", 10, {{0, 0}, {0, 100}, {10, 200}, {10, 300}}, {0, 10}},
         {"the last step at once, however soon", 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {0, 3}},
@@ -75,8 +77,8 @@ TEST(ProgressPace, Percent) {
     const struct {
         int position, max, percent;
     } cases[] = {
-        {0, 0, 0},     {5, 0, 0},   {-3, 10, 0},  {5, 10, 50},
-        {15, 10, 100}, {1, 3, 33},  {2, 3, 66},   {2000000000, 2000000000, 100},
+        {0, 0, 0},       {5, 0, 0},  {-3, 10, 0}, {5, 10, 50},
+        {15, 10, 100},   {1, 3, 33}, {2, 3, 66},  {2000000000, 2000000000, 100},
         {999, 1000, 99},
     };
     for (const auto& c : cases)

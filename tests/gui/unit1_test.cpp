@@ -417,21 +417,19 @@ private slots:
         QFETCH(QString, question);
         namespace fs = std::filesystem;
         fs::create_directories(dir->File("pics"));
-        test::WriteBytes(dir->File("pics/photo.jpg"), std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+        test::WriteBytes(dir->File("pics/photo.jpg"),
+                         std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
         test::WriteBytes(dir->File("pics/big.png"), test::PngBytes(480, 640));
         test::WriteBytes(dir->File("pics/small.png"), test::PngBytes(120, 80));
         test::WriteBytes(dir->File("bg.mid"), "MThd");
         const QStringList splash = pictures.split(QLatin1Char(' '));
+        const QString xml = QStringLiteral(
+            "<book>\n<project name=\"Tale\" dir=\"out\" splashdir=\"pics\" bgmusic=\"bg.mid\"/>\n"
+            "<chapter id=\"start\" type=\"None\" splash=\"%1\" next=\"end\">Вы в лесу.</chapter>\n"
+            "<chapter id=\"end\" type=\"None\" splash=\"%2\" next=\"$$$END$$$\">Конец.</chapter>\n"
+            "</book>\n");
         const std::string book = dir->File("book.xml");
-        test::WriteBytes(
-            book, test::Cp1251Xml(
-                      "<book>\n<project name=\"Tale\" dir=\"out\" splashdir=\"pics\" "
-                      "bgmusic=\"bg.mid\"/>\n<chapter id=\"start\" type=\"None\" splash=\"" +
-                      splash[0].toStdString() +
-                      "\" next=\"end\">Вы в лесу.</chapter>\n<chapter id=\"end\" type=\"None\" "
-                      "splash=\"" +
-                      splash[1].toStdString() +
-                      "\" next=\"$$$END$$$\">Конец.</chapter>\n</book>\n"));
+        test::WriteBytes(book, test::Cp1251Xml(xml.arg(splash[0], splash[1]).toStdString()));
         Open(book);
         prompts->boxes.clear();
         if (reply) prompts->Reply(QMessageBox::StandardButton(reply));
@@ -444,8 +442,7 @@ private slots:
 
         QCOMPARE(prompts->questions, question.isEmpty() ? QStringList() : QStringList{question});
         if (!question.isEmpty())
-            QCOMPARE(listedWhenAsked,
-                     int(CheckBook(Form1->Book(), DefaultCheckOptions()).size()));
+            QCOMPARE(listedWhenAsked, int(CheckBook(Form1->Book(), DefaultCheckOptions()).size()));
         QCOMPARE(Form1->ProblemsForm->isVisible(), !question.isEmpty());
         if (reply == QMessageBox::No) {
             QVERIFY(!fs::exists(dir->File("out")));

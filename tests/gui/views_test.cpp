@@ -308,9 +308,8 @@ private slots:
         QCOMPARE(StatusText(), runStatus);
     }
 
-    // The check before a run brings the counts up to date at once: an edit
-    // just made does not wait for the window to be idle, nor starts a
-    // second check during the run.
+    // The check before a run brings the counts up to date at once: they
+    // do not wait for the window to be idle after an edit.
     void countsFollowTheCheckBeforeARun() {
         Open(WriteBook());
         Form1->Book().ProjectName = "../x";
