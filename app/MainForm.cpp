@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,12 +338,20 @@ void TForm1::ListBox1DblClick() {
 }
 
 void TForm1::SpeedButton1Click() {
-    Guarded([this] { RunPackaging(*book_, *this); });
-    // After the run's own boxes: the errors say what will fail on a phone.
     Guarded([this] {
-        std::vector<Problem> problems = CheckLoadedBook(*book_);
-        if (CountOf(problems, Severity::Error) > 0) ShowProblems(std::move(problems));
+        if (MayConvert()) RunPackaging(*book_, *this);
     });
+}
+
+bool TForm1::MayConvert() {
+    std::vector<Problem> problems = CheckLoadedBook(*book_);
+    // The counts follow this check: no second one may start during the run.
+    countsTimer_->stop();
+    if (countsShown_) ShowProblemCounts(problems);
+    if (problems.empty()) return true;
+    const QString question = ConvertAnywayText(problems);
+    ShowProblems(std::move(problems));
+    return AskQuestion(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TForm1::Button1Click() {
@@ -612,9 +621,16 @@ void TForm1::ShowStatus(const QString& text) {
     statusPanel_->repaint();  // the run does not return to the event loop
 }
 
-void TForm1::SetProgressMax(int max) { ProgressBar1->setMaximum(max); }
+void TForm1::SetProgressMax(int max) {
+    ProgressBar1->setMaximum(max);
+    progressPace_.Restart(max);
+}
 
 void TForm1::SetProgressPosition(int position) {
+    if (!progressPace_.Due(position)) return;
     ProgressBar1->setValue(position);
     ProgressBar1->repaint();
+    // The window repaints when uncovered; input waits, as the book must
+    // not change under the run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

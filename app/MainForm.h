@@ -13,6 +13,7 @@
 #include "edit/EditHistory.h"
 #include "interop/StoryImport.h"
 #include "model/Book.h"
+#include "model/ProgressPace.h"
 #include "model/View.h"
 #include "project/Loader.h"
 #include "project/RecentFiles.h"
@@ -243,6 +244,9 @@ private:
     // are no problems.
     void ShowProblemCounts(const std::vector<xq::Problem>& problems);
     void ShowProblems(std::vector<xq::Problem> problems);
+    // Before a run: true when the check finds nothing, or the author, shown
+    // what it finds, chooses to convert anyway.
+    bool MayConvert();
     void ShowStatus(const QString& text);
 
     // The list's lines built again from the table (after a chapter command
@@ -256,4 +260,5 @@ private:
     bool countsShown_ = false;   // the status bar shows the problem counts
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
+    xq::ProgressPace progressPace_;
 };

@@ -1,7 +1,6 @@
 #include "cli/ConsoleView.h"
 
-#include <algorithm>
-
+#include "model/ProgressPace.h"
 #include "platform/Encoding.h"
 
 namespace xq {
@@ -33,7 +32,7 @@ void ConsoleView::SetStatusText(const std::string& text) {
 
 void ConsoleView::SetProgressPosition(int position) {
     if (!progress_ || max_ <= 0) return;
-    int percent = static_cast<int>(100LL * std::min(std::max(position, 0), max_) / max_);
+    const int percent = ProgressPercent(position, max_);
     // Redraw only when the figure changes: a book has thousands of steps.
     if (percent == drawnPercent_) return;
     if (drawnPercent_ < 0) out_.flush();  // lines printed so far come first

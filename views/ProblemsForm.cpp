@@ -29,6 +29,16 @@ QString ProblemCountText(const std::vector<Problem>& problems) {
            Counted(CountOf(problems, Severity::Warning), "warning", "warnings");
 }
 
+QString ConvertAnywayText(const std::vector<Problem>& problems) {
+    QStringList counts;
+    if (const int errors = CountOf(problems, Severity::Error))
+        counts << Counted(errors, "error", "errors");
+    if (const int warnings = CountOf(problems, Severity::Warning))
+        counts << Counted(warnings, "warning", "warnings");
+    return QStringLiteral("The book has %1. Convert it anyway?")
+        .arg(counts.join(QStringLiteral(" and ")));
+}
+
 // A file is named as the system names it (UTF-8); a link target as the
 // book holds it (Windows-1251).
 QString TargetText(const Problem& problem) {

@@ -18,6 +18,10 @@ namespace xq::ui {
 // say it the same way.
 QString ProblemCountText(const std::vector<Problem>& problems);
 
+// The question before converting a book with problems: "The book has 2
+// errors and 1 warning. Convert it anyway?", naming only the kinds found.
+QString ConvertAnywayText(const std::vector<Problem>& problems);
+
 // A problem's target for the screen: a file is named in UTF-8, as the
 // system names it; a link target is written in Windows-1251.
 QString TargetText(const Problem& problem);

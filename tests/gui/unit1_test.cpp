@@ -380,15 +380,79 @@ private slots:
     void statusAfterEachRun() {
         Open(WriteBook());
         prompts->boxes.clear();
+        prompts->Reply(QMessageBox::Yes);  // converted despite the book's problems
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
         QCOMPARE(StatusText(), QString::fromStdString("All completed: " + dir->File("out/Tale")));
 
         Form1->Book().ProjectName = "../x";
+        prompts->Reply(QMessageBox::Yes);
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.last(),
                  QStringLiteral("Error: Project name is not valid!(name='../x')"));
         QCOMPARE(StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
+    }
+
+    // Before a run the window lists what the check finds and asks whether
+    // to go on; No writes nothing.  A book it finds nothing in converts
+    // without a question.
+    void convertAsksAboutProblems_data() {
+        QTest::addColumn<QString>("pictures");  // the first chapter's, then the second's
+        QTest::addColumn<int>("reply");         // 0: none given
+        QTest::addColumn<QString>("question");  // empty: none asked
+        const QString warnings =
+            QStringLiteral("Confirm: The book has 2 warnings. Convert it anyway?");
+        QTest::newRow("a JPEG and a picture larger than the screen, No")
+            << "photo.jpg big.png" << int(QMessageBox::No) << warnings;
+        QTest::newRow("a JPEG and a picture larger than the screen, Yes")
+            << "photo.jpg big.png" << int(QMessageBox::Yes) << warnings;
+        QTest::newRow("a missing picture too, Yes")
+            << "missing.png big.png" << int(QMessageBox::Yes)
+            << "Confirm: The book has 1 error and 1 warning. Convert it anyway?";
+        QTest::newRow("nothing found") << "small.png small.png" << 0 << QString();
+    }
+    void convertAsksAboutProblems() {
+        QFETCH(QString, pictures);
+        QFETCH(int, reply);
+        QFETCH(QString, question);
+        namespace fs = std::filesystem;
+        fs::create_directories(dir->File("pics"));
+        test::WriteBytes(dir->File("pics/photo.jpg"),
+                         std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+        test::WriteBytes(dir->File("pics/big.png"), test::PngBytes(480, 640));
+        test::WriteBytes(dir->File("pics/small.png"), test::PngBytes(120, 80));
+        test::WriteBytes(dir->File("bg.mid"), "MThd");
+        const QStringList splash = pictures.split(QLatin1Char(' '));
+        const QString xml = QStringLiteral(
+            "<book>\n<project name=\"Tale\" dir=\"out\" splashdir=\"pics\" bgmusic=\"bg.mid\"/>\n"
+            "<chapter id=\"start\" type=\"None\" splash=\"%1\" next=\"end\">Вы в лесу.</chapter>\n"
+            "<chapter id=\"end\" type=\"None\" splash=\"%2\" next=\"$$$END$$$\">Конец.</chapter>\n"
+            "</book>\n");
+        const std::string book = dir->File("book.xml");
+        test::WriteBytes(book, test::Cp1251Xml(xml.arg(splash[0], splash[1]).toStdString()));
+        Open(book);
+        prompts->boxes.clear();
+        if (reply) prompts->Reply(QMessageBox::StandardButton(reply));
+        int listedWhenAsked = -1;
+        prompts->whileQuestionShown = [&] {
+            if (Form1->ProblemsForm->isVisible())
+                listedWhenAsked = Form1->ProblemsForm->Model->rowCount();
+        };
+        Form1->SpeedButton1->click();
+
+        QCOMPARE(prompts->questions, question.isEmpty() ? QStringList() : QStringList{question});
+        if (!question.isEmpty())
+            QCOMPARE(listedWhenAsked, int(CheckBook(Form1->Book(), DefaultCheckOptions()).size()));
+        QCOMPARE(Form1->ProblemsForm->isVisible(), !question.isEmpty());
+        if (reply == QMessageBox::No) {
+            QVERIFY(!fs::exists(dir->File("out")));
+            QVERIFY(prompts->boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
+        QVERIFY(fs::exists(dir->File("out/Tale/Tale.jar")));
+        QCOMPARE(Form1->ProgressBar1->maximum(), 2);
+        QCOMPARE(Form1->ProgressBar1->value(), 2);
     }
 
     void aboutShowsTheCredits() {

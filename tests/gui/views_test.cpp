@@ -283,8 +283,8 @@ private slots:
     }
 
     // After a load the status bar counts the problems; the packaging run's
-    // own status is never covered, and the problems window opens after a
-    // run only when the check finds errors.
+    // own status is never covered, and the problems window opens before a
+    // run whenever the check finds anything.
     void statusBarAndRun() {
         Open(WriteBook());
         QCOMPARE(StatusText(),
@@ -296,15 +296,30 @@ private slots:
         Form1->Book().ProjectName = "../x";
         const std::vector<Problem> problems = CheckBook(Form1->Book(), DefaultCheckOptions());
         prompts->boxes.clear();
+        prompts->Reply(QMessageBox::Yes);
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.size(), 1);
         const QString runStatus = StatusText();
         QCOMPARE(QStringLiteral("Error: ") + runStatus, prompts->boxes[0]);
-        QCOMPARE(Form1->ProblemsForm->isVisible(), CountOf(problems, Severity::Error) > 0);
+        QCOMPARE(Form1->ProblemsForm->isVisible(), !problems.empty());
 
         Form2->ShowChapter(1);
         Form2->Button2->click();
         QCOMPARE(StatusText(), runStatus);
+    }
+
+    // The check before a run brings the counts up to date at once: they
+    // do not wait for the window to be idle after an edit.
+    void countsFollowTheCheckBeforeARun() {
+        Open(WriteBook());
+        Form1->Book().ProjectName = "../x";
+        Form1->EditRecorded(0);
+        const std::vector<Problem> problems = CheckBook(Form1->Book(), DefaultCheckOptions());
+        QVERIFY(StatusText() != ui::ProblemCountText(problems));  // once idle
+
+        prompts->Reply(QMessageBox::No);
+        Form1->SpeedButton1->click();
+        QCOMPARE(StatusText(), ui::ProblemCountText(problems));
     }
 
     // Nothing loaded or a failed load: the table must not be read, so the
