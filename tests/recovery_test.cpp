@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 #include "platform/Files.h"
 
 namespace xq {
@@ -128,6 +129,17 @@ TEST_F(RecoveryTest, NeverWritesOverTheBook) {
 }
 
 TEST_F(RecoveryTest, ReadOnlyFolderSendsTheCopyToTheDataFolder) {
+    if (::geteuid() == 0) {  // root writes into any folder: this case runs as nobody
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        const test::UnprivilegedRun run =
+            test::RunAsNobody({"--gtest_filter=" + name, "--gtest_color=no"});
+        if (!run.ran) GTEST_SKIP() << "root writes into any folder, and " << run.output;
+        // Passed as nobody, not skipped there.
+        EXPECT_TRUE(run.status == 0 && run.output.find("[       OK ] " + name) != std::string::npos)
+            << run.output;
+        return;
+    }
     const std::string books = dir_.File("books");
     ::chmod(books.c_str(), 0555);
     if (::access(books.c_str(), W_OK) == 0) {

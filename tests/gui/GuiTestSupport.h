@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QList>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -160,6 +165,36 @@ public:
     std::unique_ptr<FakePrompts> prompts;
     std::unique_ptr<TempDir> dir;  // a fresh folder for every test
 };
+
+// The main window's chapter list, line by line.
+inline QStringList ListLines() {
+    QStringList lines;
+    for (int i = 0; i < Form1->ListBox1->count(); ++i) lines << Form1->ListBox1->item(i)->text();
+    return lines;
+}
+
+inline QString StatusText() { return Form1->StatusBar1->findChild<QLabel*>()->text(); }
+
+// An item of the main window's menu bar by the texts shown; nullptr if none.
+inline QAction* MenuItem(const QString& menu, const QString& item) {
+    for (QAction* top : Form1->MainMenu1->actions()) {
+        if (top->text() != menu) continue;
+        for (QAction* action : top->menu()->actions())
+            if (action->text() == item) return action;
+    }
+    return nullptr;
+}
+
+// The fixture's book as an importer hands it over: a UTF-8 project file.
+inline ImportedStory TaleStory(std::vector<ImportedStory::Loss> losses = {}) {
+    ImportedStory story;
+    story.ProjectXml =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + WindowsFixture::kBook;
+    story.Name = "Tale";
+    story.Chapters = 3;
+    story.Losses = std::move(losses);
+    return story;
+}
 
 }  // namespace xq::test
 

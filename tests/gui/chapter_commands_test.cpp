@@ -43,12 +43,6 @@ const char* const kLinkedBook =
 
 const QStringList kLines = {"/start # N # /pics/forest.png", "/road/fork # Q # /", "/end # N # /"};
 
-QStringList ListLines() {
-    QStringList lines;
-    for (int i = 0; i < Form1->ListBox1->count(); ++i) lines << Form1->ListBox1->item(i)->text();
-    return lines;
-}
-
 // The lines the Find field leaves in view.
 QStringList ShownLines() {
     QStringList lines;
@@ -57,18 +51,9 @@ QStringList ShownLines() {
     return lines;
 }
 
-QAction* MenuItem(const QString& menu, const QString& item) {
-    for (QAction* top : Form1->MainMenu1->actions()) {
-        if (top->text() != menu) continue;
-        for (QAction* action : top->menu()->actions())
-            if (action->text() == item) return action;
-    }
-    return nullptr;
-}
-
 // Runs a menu item as the menu would: its states brought up to date first.
 void Run(const QString& menu, const QString& item) {
-    QAction* action = MenuItem(menu, item);
+    QAction* action = test::MenuItem(menu, item);
     QVERIFY2(action, qPrintable(menu + ", " + item));
     for (QAction* top : Form1->MainMenu1->actions())
         if (top->text() == menu) emit top->menu()->aboutToShow();
@@ -139,7 +124,7 @@ private slots:
         const QStringList shortcuts = {"Ctrl+Z",  "Ctrl+Shift+Z", "Ctrl+N", "",       "Del",
                                        "Ctrl+Up", "Ctrl+Down",    "Ctrl+R", "Ctrl+F", "Ctrl+G"};
         for (int i = 0; i < items.size(); ++i) {
-            QAction* action = MenuItem(items[i].first, items[i].second);
+            QAction* action = test::MenuItem(items[i].first, items[i].second);
             QVERIFY2(action, qPrintable(items[i].second));
             QCOMPARE(action->shortcut().toString(), shortcuts[i]);
         }
@@ -247,7 +232,7 @@ private slots:
         QFETCH(QStringList, saved);
         const std::string path = WriteXml("linked.xml", kLinkedBook);
         Open(path);
-        QCOMPARE(ListLines(), kLines);
+        QCOMPARE(test::ListLines(), kLines);
         QCOMPARE(SavedRows(), kRows);
         if (row >= 0) Form1->ListBox1->setCurrentRow(row);
         if (!entry.isEmpty()) prompts->Enter(entry);
@@ -256,7 +241,7 @@ private slots:
 
         Run("Chapter", item);
         QCOMPARE(prompts->boxes.size(), boxes);
-        QCOMPARE(ListLines(), lines);
+        QCOMPARE(test::ListLines(), lines);
         QCOMPARE(Form1->ListBox1->currentRow(), selected);
         QCOMPARE(Form1->ChosenListLine(), selected + 1);
         if (item == "New chapter") {
@@ -268,15 +253,15 @@ private slots:
 
         Run("Edit", "Undo");
         QVERIFY(!Form2->isVisible());
-        QCOMPARE(ListLines(), kLines);
+        QCOMPARE(test::ListLines(), kLines);
         QCOMPARE(SavedRows(), kRows);
         Run("Edit", "Redo");
-        QCOMPARE(ListLines(), lines);
+        QCOMPARE(test::ListLines(), lines);
         QCOMPARE(SavedRows(), saved);
 
         // The saved file opens to the same list.
         Open(path);
-        QCOMPARE(ListLines(), lines);
+        QCOMPARE(test::ListLines(), lines);
     }
 
     void newChapterAsksIdAndType() {
@@ -335,8 +320,8 @@ private slots:
         prompts->boxes.clear();
         Run("Chapter", item);
         QCOMPARE(prompts->boxes, QStringList{"Error: " + ui::ToQString(why)});
-        QCOMPARE(ListLines(), (QStringList{"/start # N # /pics/forest.png", "/road/fork # Q # /",
-                                           "/end # N # /"}));
+        QCOMPARE(test::ListLines(), (QStringList{"/start # N # /pics/forest.png",
+                                                 "/road/fork # Q # /", "/end # N # /"}));
         QVERIFY(!Form1->Undo1->isEnabled());
         QVERIFY(!Form2->isVisible());
     }
@@ -350,7 +335,7 @@ private slots:
         QCOMPARE(prompts->questions,
                  QStringList{"Confirm: Delete chapter /start?\n\n"
                              "These chapters lead to it and will lead nowhere:\n/road/fork"});
-        QCOMPARE(ListLines(), kLines);  // No keeps it
+        QCOMPARE(test::ListLines(), kLines);  // No keeps it
         QVERIFY(!Form1->Undo1->isEnabled());
 
         // Many: the first twenty named, the rest counted.
@@ -366,7 +351,7 @@ private slots:
         Run("Chapter", "Delete");
         QVERIFY(prompts->questions.last().endsWith("\n/c19\n/c20\n... and 10 more"));
         QCOMPARE(Form1->Book().TagCount, 30);
-        QCOMPARE(ListLines().first(), QStringLiteral("/c1 # N # /"));
+        QCOMPARE(test::ListLines().first(), QStringLiteral("/c1 # N # /"));
     }
 
     void deleteKeyWorksInTheListOnly() {
@@ -458,12 +443,12 @@ private slots:
         Open(WriteBook());
         Form1->ListBox1->setCurrentRow(1);
         Run("Chapter", "Move up");  // something to undo
-        QCOMPARE(ListLines()[0], QStringLiteral("/road/fork # Q # /"));
+        QCOMPARE(test::ListLines()[0], QStringLiteral("/road/fork # Q # /"));
         DoubleClickLine(1);
         QCOMPARE(Form2->TagIndex, 2);
         TypeInEditor(QStringLiteral("Изменено."));
         QVERIFY(Form2->HasUnappliedChanges());
-        const QStringList before = ListLines();
+        const QStringList before = test::ListLines();
 
         prompts->Reply(QMessageBox::StandardButton(answer));
         prompts->Enter({"new", ui::ToQString(TextCaption())});
@@ -472,7 +457,7 @@ private slots:
         const TBook& book = Form1->Book();
         const int start = ChapterByIdOrNumber(book, "start");
         QCOMPARE(book.Tags[start].Text == ui::ToCp1251(QStringLiteral("Изменено.\n")), applied);
-        QCOMPARE(item == "Undo" ? Form1->Session().CanRedo() : ListLines() != before, ran);
+        QCOMPARE(item == "Undo" ? Form1->Session().CanRedo() : test::ListLines() != before, ran);
         if (!ran) {
             // Nothing lost: the editor keeps the changes on its chapter.
             QVERIFY(Form2->isVisible() && Form2->HasUnappliedChanges());
@@ -493,7 +478,7 @@ private slots:
         Run("Chapter", "Move down");
         QVERIFY(prompts->questions.isEmpty());
         QVERIFY(!Form2->isVisible());
-        QCOMPARE(ListLines()[1], QStringLiteral("/start # N # /pics/forest.png"));
+        QCOMPARE(test::ListLines()[1], QStringLiteral("/start # N # /pics/forest.png"));
     }
 
     void findFiltersByIdAndTextInAnyCase() {
@@ -524,7 +509,7 @@ private slots:
             Type(Form1->FindBar1, text);
             QCOMPARE(Form1->FindBar1->text(), text);
             QCOMPARE(ShownLines(), shown);
-            QCOMPARE(ListLines(), kLines);  // hidden, never taken out
+            QCOMPARE(test::ListLines(), kLines);  // hidden, never taken out
         }
 
         // The commands act on the chapter of the selected line in view.
@@ -624,17 +609,16 @@ private slots:
     // window is idle.
     void problemCountsFollowTheEdits() {
         Open(WriteBook());
-        auto statusText = [] { return Form1->StatusBar1->findChild<QLabel*>()->text(); };
         auto counts = [] { return ui::ProblemCountText(ui::CheckLoadedBook(Form1->Book())); };
         const QString before = counts();
-        QCOMPARE(statusText(), before);
+        QCOMPARE(test::StatusText(), before);
         prompts->Enter({"orphan", ui::ToQString(TextCaption())});
         Run("Chapter", "New chapter");
         const QString after = counts();
         QVERIFY(after != before);
-        QTRY_COMPARE(statusText(), after);
+        QTRY_COMPARE(test::StatusText(), after);
         Run("Edit", "Undo");
-        QTRY_COMPARE(statusText(), before);
+        QTRY_COMPARE(test::StatusText(), before);
     }
 
     void aFullBookTakesNoNewChapter() {

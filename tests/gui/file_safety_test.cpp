@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
@@ -45,8 +46,6 @@ std::unique_ptr<TBook> BookInFile(const std::string& path) {
 
 std::string ProjectNameInFile(const std::string& path) { return BookInFile(path)->ProjectName; }
 
-QString StatusText() { return Form1->StatusBar1->findChild<QLabel*>()->text(); }
-
 QStringList RecentItems() {
     QStringList items;
     for (QAction* item : Form1->RecentFiles1->actions()) items << item->text();
@@ -59,15 +58,9 @@ QAction* RecentItem(const std::string& path) {
     return nullptr;
 }
 
-// The fixture's book as an importer hands it over.
-ImportedStory Story() {
-    ImportedStory story;
-    story.ProjectXml =
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + test::WindowsFixture::kBook;
-    story.Name = "Tale";
-    story.Chapters = 3;
-    return story;
-}
+// Waits for the recovery timer's next tick, which has done its work by
+// then: the window connected to it before this spy did.
+bool RecoveryTimerFires() { return QSignalSpy(Form1->RecoveryTimer, &QTimer::timeout).wait(); }
 
 }  // namespace
 
@@ -78,7 +71,9 @@ private slots:
         // Closing the main window must not end the test run.
         QApplication::setQuitOnLastWindowClosed(false);
         Start();
-        Form1->StoryImporter = [](std::string_view, const std::string&) { return Story(); };
+        Form1->StoryImporter = [](std::string_view, const std::string&) {
+            return test::TaleStory();
+        };
     }
     void cleanup() { Stop(); }
 
@@ -270,7 +265,7 @@ private slots:
         const std::string copy = RecoveryCopyBeside(book);
         Open(book);
         Form1->RecoveryTimer->setInterval(10);
-        QTest::qWait(50);
+        QVERIFY(RecoveryTimerFires());
         QVERIFY(!FileExists(copy));  // nothing to keep
 
         RenameProject("Edited");
@@ -279,7 +274,7 @@ private slots:
         QCOMPARE(ProjectNameInFile(book), std::string("Tale"));
 
         RemoveFile(copy);
-        QTest::qWait(50);
+        QVERIFY(RecoveryTimerFires());
         QVERIFY(!FileExists(copy));  // no change since: not written again
         RenameProject("EditedAgain");
         QTRY_VERIFY(FileExists(copy));
@@ -287,7 +282,7 @@ private slots:
 
         Form1->Save1->trigger();
         QVERIFY(!FileExists(copy));
-        QTest::qWait(50);
+        QVERIFY(RecoveryTimerFires());
         QVERIFY(!FileExists(copy));
 
         // Discard takes it away as well.
@@ -335,8 +330,8 @@ private slots:
         prompts->boxes.clear();
         Form1->RecoveryTimer->setInterval(10);
         RenameProject("Edited");
-        QTRY_VERIFY(StatusText().startsWith("Recovery copy not written: "));
-        QVERIFY(StatusText().contains(QString::fromStdString(RecoveryCopyBeside(book))));
+        QTRY_VERIFY(test::StatusText().startsWith("Recovery copy not written: "));
+        QVERIFY(test::StatusText().contains(QString::fromStdString(RecoveryCopyBeside(book))));
         QVERIFY(prompts->boxes.isEmpty());
     }
 

@@ -22,12 +22,6 @@ using namespace xq;
 
 namespace {
 
-QStringList ListLines() {
-    QStringList lines;
-    for (int i = 0; i < Form1->ListBox1->count(); ++i) lines << Form1->ListBox1->item(i)->text();
-    return lines;
-}
-
 QStringList ReportLines() {
     QStringList lines;
     QListWidget* list = Form1->ImportReportForm->LossList;
@@ -36,17 +30,6 @@ QStringList ReportLines() {
 }
 
 const QStringList kBookLines{"/start # N # /pics/forest.png", "/road/fork # Q # /", "/end # N # /"};
-
-// The fixture's book as an importer hands it over: a UTF-8 project file.
-ImportedStory TaleStory(std::vector<ImportedStory::Loss> losses = {}) {
-    ImportedStory story;
-    story.ProjectXml =
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + test::WindowsFixture::kBook;
-    story.Name = "Tale";
-    story.Chapters = 3;
-    story.Losses = std::move(losses);
-    return story;
-}
 
 // Records when a window is shown, so that the order of windows and boxes
 // can be told.
@@ -77,7 +60,7 @@ private slots:
             if (!importFailure.empty()) throw ImportError(importFailure);
             return importResult;
         };
-        importResult = TaleStory();
+        importResult = test::TaleStory();
         importFailure.clear();
     }
     void cleanup() { Stop(); }
@@ -138,13 +121,13 @@ private slots:
 
     void reportLinesNamePassageAndLoss() {
         const ImportedStory story =
-            TaleStory({{"Лес", "setter dropped from the link [[Go->Cave][$x to 1]]"},
-                       {"Start", "tag \"script\" passage left out"}});
+            test::TaleStory({{"Лес", "setter dropped from the link [[Go->Cave][$x to 1]]"},
+                             {"Start", "tag \"script\" passage left out"}});
         QCOMPARE(
             ImportReportLines(story),
             (std::vector<std::string>{"Лес: setter dropped from the link [[Go->Cave][$x to 1]]",
                                       "Start: tag \"script\" passage left out"}));
-        QVERIFY(ImportReportLines(TaleStory()).empty());
+        QVERIFY(ImportReportLines(test::TaleStory()).empty());
     }
 
     // The file is read byte for byte under the name the system gives it,
@@ -168,7 +151,7 @@ private slots:
         QVERIFY(prompts->dialogs.last().kind == ui::TFileDialog::Kind::Open);
         QCOMPARE(importerCalls, 1);
         QVERIFY(importedBytes == storyBytes);
-        QCOMPARE(ListLines(), kBookLines);
+        QCOMPARE(test::ListLines(), kBookLines);
         QCOMPARE(Form1->Book().TagCount, 3);
         QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
         QVERIFY(Form1->Book().ProjectFilePath.empty());
@@ -193,8 +176,9 @@ private slots:
     // The report is on screen before the book replaces the old one, and
     // the load's own box comes after it.
     void reportComesBeforeTheBook() {
-        importResult = TaleStory({{"Start", "setter dropped from the link [[Go->Cave][$x to 1]]"},
-                                  {"Лес", "passage tagged \"script\" left out"}});
+        importResult =
+            test::TaleStory({{"Start", "setter dropped from the link [[Go->Cave][$x to 1]]"},
+                             {"Лес", "passage tagged \"script\" left out"}});
         const std::string storyPath = dir->File("story.twee");
         test::WriteBytes(storyPath, ":: Start\n");
         int chaptersWhenShown = -1;
@@ -221,10 +205,10 @@ private slots:
         QVERIFY(
             Form1->ImportReportForm->Summary->text().contains(QString::fromStdString(storyPath)));
         QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
-        QCOMPARE(ListLines(), kBookLines);
+        QCOMPARE(test::ListLines(), kBookLines);
 
         // A later import that lost nothing takes the old report away.
-        importResult = TaleStory();
+        importResult = test::TaleStory();
         prompts->Reply(QMessageBox::Discard);  // the imported book was never saved
         prompts->Choose(storyPath);
         Form1->Import1->trigger();
@@ -279,7 +263,7 @@ private slots:
         QCOMPARE(prompts->details,
                  details.isEmpty() ? QStringList{} : QStringList{details.arg(story)});
         QCOMPARE(this->importerCalls, importerCalls);
-        QCOMPARE(ListLines(), kBookLines);
+        QCOMPARE(test::ListLines(), kBookLines);
         QCOMPARE(Form1->Edit1->text().toStdString(), book);
         QVERIFY(!Form1->ImportReportForm->isVisible());
     }

@@ -11,10 +11,13 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <algorithm>
 #include <filesystem>
 
 #include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
+#include "Unprivileged.h"
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/NewProjectForm.h"
 #include "dialogs/PropertiesForm.h"
@@ -26,15 +29,25 @@ using namespace xq;
 
 namespace {
 
-QStringList ListLines() {
-    QStringList lines;
-    for (int i = 0; i < Form1->ListBox1->count(); ++i) lines << Form1->ListBox1->item(i)->text();
-    return lines;
-}
-
-QString StatusText() { return Form1->StatusBar1->findChild<QLabel*>()->text(); }
-
 std::string Utf16Bom() { return "\xFF\xFE"; }
+
+// The states the window system reports a window in, as its answers come:
+// they arrive later than the window's own change of state.
+class WindowStateAnswers : public QObject {
+public:
+    explicit WindowStateAnswers(QWidget* window) {
+        window->windowHandle()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+            states << static_cast<QWindow*>(watched)->windowStates();
+        return false;
+    }
+    bool Any(Qt::WindowState state) const {
+        return std::any_of(states.begin(), states.end(), [&](auto s) { return s & state; });
+    }
+    QList<Qt::WindowStates> states;
+};
 
 }  // namespace
 
@@ -52,7 +65,7 @@ private slots:
         QVERIFY(QGuiApplication::applicationDisplayName() != QLatin1String(ui::kApplicationTitle));
         QCOMPARE(Form1->centralWidget()->size(), QSize(361, 342));
         QCOMPARE(Form1->ListBox1->count(), 0);
-        QCOMPARE(StatusText(), QStringLiteral("None"));
+        QCOMPARE(test::StatusText(), QStringLiteral("None"));
         QCOMPARE(Form1->ProgressBar1->value(), 0);
         QCOMPARE(Form1->ProgressBar1->maximum(), 100);
         QCOMPARE(Form1->SpeedButton1->text(), QStringLiteral("XML >> (convert) >> Quillet"));
@@ -71,11 +84,16 @@ private slots:
         const QSize designed = Form1->size();
         Form1->resize(800, 600);
         QCOMPARE(Form1->size(), designed);
+        WindowStateAnswers answers(Form1);
         Form1->showMaximized();
-        QTest::qWait(50);
+        // The window system's answer that the window is maximized has come
+        // and the window has had its chance to refuse.
+        QTRY_VERIFY(answers.Any(Qt::WindowMaximized));
         QCOMPARE(Form1->size(), designed);
         QCOMPARE(Form1->centralWidget()->size(), QSize(361, 342));
         QVERIFY(!(Form1->windowState() & Qt::WindowMaximized));
+        // And the window system has been told.
+        QTRY_VERIFY(!(answers.states.last() & Qt::WindowMaximized));
     }
 
     void menu_data() {
@@ -120,12 +138,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QString, item);
         QFETCH(QString, shortcut);
-        QAction* found = nullptr;
-        for (QAction* top : Form1->MainMenu1->actions()) {
-            if (top->text() != menu) continue;
-            for (QAction* action : top->menu()->actions())
-                if (action->text() == item) found = action;
-        }
+        QAction* found = test::MenuItem(menu, item);
         QVERIFY2(found, qPrintable(menu + ", " + item));
         QCOMPARE(found->shortcut().toString(), shortcut);
     }
@@ -209,8 +222,8 @@ private slots:
 
     void listShowsOneLinePerChapter() {
         Open(WriteBook());
-        QCOMPARE(ListLines(), (QStringList{"/start # N # /pics/forest.png", "/road/fork # Q # /",
-                                           "/end # N # /"}));
+        QCOMPARE(test::ListLines(), (QStringList{"/start # N # /pics/forest.png",
+                                                 "/road/fork # Q # /", "/end # N # /"}));
         QCOMPARE(prompts->icons, QList<QMessageBox::Icon>{QMessageBox::Information});
     }
 
@@ -301,7 +314,18 @@ private slots:
         namespace fs = std::filesystem;
         const std::string locked = dir->File("locked");
         if (folder == "locked") {
-            if (::geteuid() == 0) QSKIP("root writes into any folder");
+            if (::geteuid() == 0) {  // root writes into any folder: this row runs as nobody
+                const std::string function = QTest::currentTestFunction();
+                const std::string tag = QTest::currentDataTag();
+                const test::UnprivilegedRun run =
+                    test::RunAsNobody({function + ":" + tag}, {"QT_QPA_PLATFORM=offscreen"});
+                if (!run.ran) QSKIP(("root writes into any folder, and " + run.output).c_str());
+                // Passed as nobody, not skipped there.
+                const std::string pass = "PASS   : MainWindowTest::" + function + "(" + tag + ")";
+                QVERIFY2(run.status == 0 && run.output.find(pass) != std::string::npos,
+                         run.output.c_str());
+                return;
+            }
             fs::create_directory(locked);
             fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
         }
@@ -367,7 +391,7 @@ private slots:
         QVERIFY(!Form1->SpeedButton1->isEnabled());
         Form1->SpeedButton1->click();
         QVERIFY(prompts->boxes.isEmpty());
-        QCOMPARE(StatusText(), QStringLiteral("None"));
+        QCOMPARE(test::StatusText(), QStringLiteral("None"));
         Open(WriteBook());
         QVERIFY(Form1->SpeedButton1->isEnabled());
         test::WriteBytes(dir->File("bad.xml"), "<book><chapter");
@@ -383,14 +407,15 @@ private slots:
         prompts->Reply(QMessageBox::Yes);  // converted despite the book's problems
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
-        QCOMPARE(StatusText(), QString::fromStdString("All completed: " + dir->File("out/Tale")));
+        QCOMPARE(test::StatusText(),
+                 QString::fromStdString("All completed: " + dir->File("out/Tale")));
 
         Form1->Book().ProjectName = "../x";
         prompts->Reply(QMessageBox::Yes);
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.last(),
                  QStringLiteral("Error: Project name is not valid!(name='../x')"));
-        QCOMPARE(StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
+        QCOMPARE(test::StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
     }
 
     // Before a run the window lists what the check finds and asks whether

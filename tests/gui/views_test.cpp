@@ -66,8 +66,6 @@ Lines StatisticsShown() {
     return lines;
 }
 
-QString StatusText() { return Form1->StatusBar1->findChild<QLabel*>()->text(); }
-
 // What a load or a run shows in the status bar besides its own text: the
 // check's counts, or nothing when the check finds nothing.
 QString CountsOf(const std::vector<Problem>& problems, const QString& otherwise) {
@@ -287,7 +285,7 @@ private slots:
     // run whenever the check finds anything.
     void statusBarAndRun() {
         Open(WriteBook());
-        QCOMPARE(StatusText(),
+        QCOMPARE(test::StatusText(),
                  CountsOf(CheckBook(Form1->Book(), DefaultCheckOptions()), QStringLiteral("None")));
         QVERIFY(!Form1->ProblemsForm->isVisible());
 
@@ -299,13 +297,13 @@ private slots:
         prompts->Reply(QMessageBox::Yes);
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.size(), 1);
-        const QString runStatus = StatusText();
+        const QString runStatus = test::StatusText();
         QCOMPARE(QStringLiteral("Error: ") + runStatus, prompts->boxes[0]);
         QCOMPARE(Form1->ProblemsForm->isVisible(), !problems.empty());
 
         Form2->ShowChapter(1);
         Form2->Button2->click();
-        QCOMPARE(StatusText(), runStatus);
+        QCOMPARE(test::StatusText(), runStatus);
     }
 
     // The check before a run brings the counts up to date at once: they
@@ -336,7 +334,7 @@ private slots:
         Open(dir->File("bad.xml"));
         QVERIFY(Form1->Book().ErrorFlag);
         QCOMPARE(Form1->ProblemsForm->ProblemList->model()->rowCount(), 0);
-        QCOMPARE(StatusText(), QStringLiteral("None"));
+        QCOMPARE(test::StatusText(), QStringLiteral("None"));
     }
 };
 

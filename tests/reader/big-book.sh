@@ -3,7 +3,7 @@
 # 10,000 chapters, xml2quillet-cli packs it over quillet.jar, and the
 # headless phone reads its first chapters (readertest.BigBookWalk) in a JVM
 # whose heap is capped by the JAVA_ARGS given (-Xmx2m).
-# Exits 77, "skipped", while there is no command-line tool that can pack.
+# Exits 77, "skipped", only where there is no python3 to write the book.
 #
 # Usage: big-book.sh CLI MAKE_BOOK_PY TEMPLATE_JAR WORK_DIR JAVA [JAVA_ARGS...]
 set -eu
@@ -13,8 +13,12 @@ template=$3
 work=$4
 shift 4
 
-if [ -z "$cli" ] || [ ! -x "$cli" ] || ! "$cli" --help 2>&1 | grep -q ' pack '; then
-    echo "SKIP: no xml2quillet-cli that can pack"
+if [ -z "$cli" ] || [ ! -x "$cli" ]; then
+    echo "FAIL: no xml2quillet-cli at '$cli': it is built with the tests"
+    exit 1
+fi
+if ! command -v python3 >/dev/null; then
+    echo "SKIP: no python3 on this machine to write the big book (scripts/setup.sh installs it)"
     exit 77
 fi
 
@@ -33,4 +37,5 @@ if [ -z "$index" ]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
-"$@" readertest.BigBookWalk "$(dirname "$index")" "$template"
+# A failure never reads as the skip above.
+"$@" readertest.BigBookWalk "$(dirname "$index")" "$template" || exit 1

@@ -1,7 +1,6 @@
 #!/bin/sh
 # End to end: xml2quillet-cli packs the example book over quillet.jar, then
 # the headless phone reads the package through (readertest.ExampleBookWalk).
-# Exits 77, "skipped", while there is no command-line tool that can pack.
 #
 # Usage: example-book.sh CLI EXAMPLE_DIR WORK_DIR JAVA [JAVA_ARGS...]
 set -eu
@@ -10,9 +9,9 @@ example=$2
 work=$3
 shift 3
 
-if [ -z "$cli" ] || [ ! -x "$cli" ] || ! "$cli" --help 2>&1 | grep -q ' pack '; then
-    echo "SKIP: no xml2quillet-cli that can pack"
-    exit 77
+if [ -z "$cli" ] || [ ! -x "$cli" ]; then
+    echo "FAIL: no xml2quillet-cli at '$cli': it is built with the tests"
+    exit 1
 fi
 
 rm -rf "$work"

@@ -4,7 +4,6 @@
 # chapter and where each command leads, readertest.ScreenDump prints the
 # same from the real reader on the headless phone, and the two must match.
 # Books without pictures of their own borrow the example book's.
-# Exits 77, "skipped", while there is no command-line tool that can pack.
 #
 # Usage: preview-agreement.sh CLI PREVIEW_DUMP BOOK_DIR PICTURES WORK_DIR JAVA [JAVA_ARGS...]
 set -eu
@@ -15,9 +14,9 @@ pictures=$4
 work=$5
 shift 5
 
-if [ -z "$cli" ] || [ ! -x "$cli" ] || ! "$cli" --help 2>&1 | grep -q ' pack '; then
-    echo "SKIP: no xml2quillet-cli that can pack"
-    exit 77
+if [ -z "$cli" ] || [ ! -x "$cli" ]; then
+    echo "FAIL: no xml2quillet-cli at '$cli': it is built with the tests"
+    exit 1
 fi
 
 rm -rf "$work"
