@@ -313,11 +313,11 @@ private slots:
         Form1->Book().ProjectName = "../x";
         Form1->EditRecorded(0);
         const std::vector<Problem> problems = CheckBook(Form1->Book(), DefaultCheckOptions());
-        QVERIFY(StatusText() != ui::ProblemCountText(problems));  // once idle
+        QVERIFY(test::StatusText() != ui::ProblemCountText(problems));  // once idle
 
         prompts->Reply(QMessageBox::No);
         Form1->SpeedButton1->click();
-        QCOMPARE(StatusText(), ui::ProblemCountText(problems));
+        QCOMPARE(test::StatusText(), ui::ProblemCountText(problems));
     }
 
     // Nothing loaded or a failed load: the table must not be read, so the
