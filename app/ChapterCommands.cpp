@@ -5,14 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "app/TwineCommands.h"
 #include "app/MainForm.h"
+#include "app/TwineCommands.h"
 #include "dialogs/ChapterEditorForm.h"
-#include "model/ChapterIds.h"
-#include "packager/PackagingRun.h"
 #include "edit/ChapterFind.h"
 #include "edit/ChapterOps.h"
 #include "edit/ChapterQuestions.h"
+#include "model/ChapterIds.h"
+#include "packager/PackagingRun.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
 #include "ui/Handlers.h"
@@ -193,6 +193,7 @@ void UpdateChapterCommands(TForm1& window) {
     const bool loaded = HoldsBook(book);
     const int chosen = loaded ? window.ChosenListLine() : 0;
     window.NewChapter1->setEnabled(loaded);
+    window.EditChapter1->setEnabled(chosen > 0);
     window.DuplicateChapter1->setEnabled(chosen > 0);
     window.DeleteChapter1->setEnabled(chosen > 0);
     window.MoveUp1->setEnabled(chosen > 1);

@@ -302,6 +302,12 @@ void TForm1::OpenRecentFile(const std::string& path) {
                 QString::fromStdString(reason));
             return;
         }
+        OpenBookFile(path);
+    });
+}
+
+void TForm1::OpenBookFile(const std::string& path) {
+    Guarded([this, path] {
         if (MaySetBookAside()) LoadBookFile(path);
     });
 }

@@ -209,7 +209,9 @@ void TForm1::CreateMenu() {
     File1 = MainMenu1->addMenu(QStringLiteral("File"));
     New1 = AddItem(File1, QStringLiteral("New"), QKeySequence(Qt::ALT | Qt::Key_F1));
     Open1 = AddItem(File1, QStringLiteral("Open"), QKeySequence(Qt::Key_F3));
+    Open1->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence::Open});
     Save1 = AddItem(File1, QStringLiteral("Save"), QKeySequence(Qt::Key_F2));
+    Save1->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence::Save});
     Saveas1 = AddItem(File1, QStringLiteral("Save as..."));
     File1->addSeparator();
     Import1 = AddItem(File1, QStringLiteral("Import..."));
@@ -254,6 +256,11 @@ void TForm1::CreateChapterMenu() {
 
     Chapter1 = new QMenu(QStringLiteral("Chapter"), MainMenu1);
     MainMenu1->insertMenu(View1->menuAction(), Chapter1);
+    EditChapter1 = AddItem(Chapter1, QStringLiteral("Edit chapter"));
+    // Enter opens the chapter from the list, as a double click does.
+    EditChapter1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    EditChapter1->setShortcutContext(Qt::WidgetShortcut);
+    ListBox1->addAction(EditChapter1);
     NewChapter1 =
         AddItem(Chapter1, QStringLiteral("New chapter"), QKeySequence(Qt::CTRL | Qt::Key_N));
     DuplicateChapter1 = AddItem(Chapter1, QStringLiteral("Duplicate"));
@@ -290,6 +297,7 @@ void TForm1::CreateChapterMenu() {
     });
     connect(Undo1, &QAction::triggered, this, [this] { UndoCommand(*this); });
     connect(Redo1, &QAction::triggered, this, [this] { RedoCommand(*this); });
+    connect(EditChapter1, &QAction::triggered, this, [this] { ListBox1DblClick(); });
     connect(NewChapter1, &QAction::triggered, this, [this] { NewChapterCommand(*this); });
     connect(DuplicateChapter1, &QAction::triggered, this,
             [this] { DuplicateChapterCommand(*this); });
@@ -521,7 +529,13 @@ void TForm1::SelectListLine(int tagIndex) {
 }
 
 void TForm1::RefreshCheck(bool loaded) {
-    if (loaded) FindBar1->Refilter();
+    if (loaded) {
+        FindBar1->Refilter();
+        // Another book: the last run's status and progress were another's.
+        countsShown_ = false;
+        ShowStatus(QStringLiteral("None"));
+        ProgressBar1->setValue(0);
+    }
     UpdateChapterCommands(*this);
     SpeedButton1->setEnabled(HoldsBook(*book_));
     // The counts come with every load; after an edit they are kept true

@@ -101,6 +101,7 @@ public:
     QAction* Undo1;
     QAction* Redo1;
     QMenu* Chapter1;
+    QAction* EditChapter1;
     QAction* NewChapter1;
     QAction* DuplicateChapter1;
     QAction* DeleteChapter1;
@@ -172,6 +173,9 @@ public:
     bool MaySetBookAside();
     // File, Recent files: the book, after the save question.
     void OpenRecentFile(const std::string& path);
+    // A book named on the command line, or by a file manager's "Open
+    // with": after the save question, as File, Open would load it.
+    void OpenBookFile(const std::string& path);
 
     // The core's view of the window.
     void ShowMessage(xq::MessageKind kind, const std::string& text,

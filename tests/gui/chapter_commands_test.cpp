@@ -165,15 +165,15 @@ private slots:
         QVERIFY(prompts->questions.isEmpty());
 
         Form1->ListBox1->setCurrentRow(0);
-        QCOMPARE(enabled(), (QStringList{"New chapter", "Duplicate", "Delete", "Move down",
-                                         "Rename...", "Find", "Go to chapter..."}));
+        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
+                                         "Move down", "Rename...", "Find", "Go to chapter..."}));
         Form1->ListBox1->setCurrentRow(2);
-        QCOMPARE(enabled(), (QStringList{"New chapter", "Duplicate", "Delete", "Move up",
-                                         "Rename...", "Find", "Go to chapter..."}));
+        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
+                                         "Move up", "Rename...", "Find", "Go to chapter..."}));
         Run("Chapter", "Move up");
         QCOMPARE(enabled(),
-                 (QStringList{"New chapter", "Duplicate", "Delete", "Move up", "Move down",
-                              "Rename...", "Find", "Go to chapter...", "Undo"}));
+                 (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete", "Move up",
+                              "Move down", "Rename...", "Find", "Go to chapter...", "Undo"}));
         Run("Edit", "Undo");
         QVERIFY(enabled().contains("Redo") && !enabled().contains("Undo"));
     }

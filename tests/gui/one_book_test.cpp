@@ -219,6 +219,44 @@ private slots:
         Form1->Save1->trigger();
         QCOMPARE(LoadedAgain(path)->TagCount, 2);
     }
+
+    // The keys a new author tries first, and a book given by name (the
+    // command line, a file manager's "Open with").
+    void keysAndABookGivenByName() {
+        const std::string path = dir->File("book.xml");
+        test::WriteBytes(path, test::Cp1251Xml(kTwoChapters));
+        Form1->OpenBookFile(path);
+        QCOMPARE(Form1->ListBox1->count(), 2);
+        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+
+        Form1->ListBox1->setFocus();
+        Form1->ListBox1->setCurrentRow(1);
+        QTest::keyClick(Form1->ListBox1, Qt::Key_Return);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form2->TagIndex, 2);
+        QVERIFY(Form1->Chapter1->actions().contains(Form1->EditChapter1));
+        Form2->Button1->click();
+
+        QVERIFY(Form1->Save1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_S)));
+        QVERIFY(Form1->Save1->shortcuts().contains(QKeySequence(Qt::Key_F2)));
+        QVERIFY(Form1->Open1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_O)));
+        QVERIFY(Form1->Open1->shortcuts().contains(QKeySequence(Qt::Key_F3)));
+    }
+
+    // The status of a run names the package of the book it converted; the
+    // next book starts afresh.
+    void anotherBookClearsTheLastRunsStatus() {
+        const std::string path = dir->File("book.xml");
+        std::string whole = kTwoChapters;  // no problem to count
+        whole.replace(whole.find("next=\"$$$END$$$\""), 16, "next=\"cave\"");
+        test::WriteBytes(path, test::Cp1251Xml(whole));
+        Form1->OpenBookFile(path);
+        const QString opened = test::StatusText();
+        Form1->SetStatusText("All completed: /somewhere/else");
+        Form1->OpenBookFile(path);
+        QCOMPARE(test::StatusText(), opened);
+        QCOMPARE(opened, QStringLiteral("None"));
+    }
 };
 
 XQ_GUI_TEST_MAIN(OneBookTest)
