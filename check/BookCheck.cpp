@@ -98,8 +98,14 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
                                 "Question without choices leads to a chapter that does not exist "
                                 "(the phone plays it as a text chapter)",
                                 tag.Next));
-    } else if (!scan.Links.empty()) {
-        out.push_back(Warning(tag.Id, "Choice links in a text chapter: the phone ignores them"));
+    } else {
+        // Loading refuses such a book; one opened anyway to mend it shows
+        // the link here until it leads somewhere.
+        if (!IsEndMarker(tag.Next) && !graph.Find(tag.Next))
+            out.push_back(Error(tag.Id, "Next chapter does not exist", tag.Next));
+        if (!scan.Links.empty())
+            out.push_back(
+                Warning(tag.Id, "Choice links in a text chapter: the phone ignores them"));
     }
     for (const std::string& markup : scan.Suspicious)
         out.push_back(Warning(tag.Id, "Link markup the phone shows as plain text", markup));

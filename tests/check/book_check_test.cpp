@@ -41,6 +41,17 @@ struct Book {
         ASSERT_FALSE(book->ErrorFlag) << view.messages.front();
     }
 
+    // As the window opens a book whose only fault is broken links.
+    void LoadKeepingBrokenLinks(const std::string& chapters) {
+        test::RecordingView view;
+        ProjectLoader loader(*book, view);
+        loader.KeepBrokenLinks();
+        loader.LoadProjectFromBytes(
+            test::Cp1251Xml("<book><project name=\"Book\" dir=\"out\"/>" + chapters + "</book>"),
+            Story("book.xml"));
+        ASSERT_FALSE(book->ErrorFlag);
+    }
+
     // "E /id: message: target", UTF-8.
     Lines Problems() const {
         Lines lines;
@@ -95,6 +106,9 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
           "it as a "
           "text chapter): /nowhere",
           "W /q: " + kLoop}},
+        {"a text chapter leading nowhere (opened anyway, to be mended)",
+         [](Book& b) { b.LoadKeepingBrokenLinks(Text("a", "towr")); },
+         {"E /a: Next chapter does not exist: /towr", "W /a: " + kLoop}},
         {"a question without choices ending the book",
          [](Book& b) { b.Load(Question("q", "No choices here.", "$$$end$$$")); },
          {}},
