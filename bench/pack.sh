@@ -12,25 +12,8 @@ WORK=$PWD/bench/out/pack
 [ -x "$BIN/xml2quillet-cli" ] || bash scripts/setup.sh
 command -v zip >/dev/null || { echo "zip is missing (apt-get install zip)"; exit 1; }
 
-# The tool looks for quillet.jar beside itself: use the reader's when it
-# was built, else a small stand-in.
-mkdir -p "$WORK/tool"
-cp "$BIN/xml2quillet-cli" "$WORK/tool/"
-if [ -f "$BIN/quillet.jar" ]; then
-  cp "$BIN/quillet.jar" "$WORK/tool/"
-else
-  stage=$(mktemp -d)
-  mkdir -p "$stage/META-INF"
-  printf 'Manifest-Version: 1.0\r\n' >"$stage/META-INF/MANIFEST.MF"
-  head -c 20000 /dev/urandom >"$stage/reader.class"
-  rm -f "$WORK/tool/quillet.jar"
-  (cd "$stage" && zip -q -X "$WORK/tool/quillet.jar" META-INF/MANIFEST.MF reader.class)
-  rm -rf "$stage"
-fi
-
-BOOK=$WORK/story/book.xml
-[ -f "$BOOK" ] || python3 bench/make_pack_book.py "$WORK/story" "$WORK/out" 10000 2000
-PACKAGE=$WORK/out/PackBook
+# The tools, the template and the book.
+source bench/pack_setup.sh xml2quillet-cli
 TOOL=("$WORK/tool/xml2quillet-cli" pack "$BOOK")
 
 ms_since() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "model/Book.h"
+#include "platform/Encoding.h"
 
 namespace xq {
 namespace {
@@ -14,13 +15,6 @@ std::string_view WithoutBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-std::string AsciiUpperCopy(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ std::string TypedId(std::string_view typed) {
 
 bool IsEndMarker(std::string_view storedNext) {
     if (!storedNext.empty() && storedNext.front() == '/') storedNext.remove_prefix(1);
-    return AsciiUpperCopy(storedNext) == EndMarker;
+    return AsciiUpper(storedNext) == EndMarker;
 }
 
 std::string StoredNext(std::string_view storedNext, bool isQuestion) {
