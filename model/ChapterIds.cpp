@@ -32,24 +32,28 @@ std::string WrittenId(std::string_view stored) {
     return std::string(stored);
 }
 
-std::string TypedId(std::string_view typed) {
-    // "/" then each segment but ".": "./a" and "a/./b" name the files
-    // "a" and "a/b" would.
-    const std::string slashes = StoredId(WithoutBlanks(typed));
-    std::string stored;
-    size_t start = slashes.size() > 1 && slashes[1] == '/' ? 2 : 1;  // the shown "/"
-    for (;;) {
-        size_t end = slashes.find('/', start);
-        if (end == std::string::npos) end = slashes.size();
-        const std::string_view segment = std::string_view(slashes).substr(start, end - start);
+std::string WithoutDotSegments(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (size_t start = 0;;) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view segment = path.substr(start, end - start);
         if (segment != ".") {
-            stored += '/';
-            stored += segment;
+            out += segment;
+            if (end < path.size()) out += '/';
         }
-        if (end == slashes.size()) break;
+        if (end == path.size()) break;
         start = end + 1;
     }
-    return stored.empty() ? "/" : stored;
+    return out;
+}
+
+std::string TypedId(std::string_view typed) {
+    const std::string slashes = StoredId(WithoutBlanks(typed));
+    // The "/" the fields show is optional.
+    const size_t start = slashes.size() > 1 && slashes[1] == '/' ? 2 : 1;
+    return "/" + WithoutDotSegments(std::string_view(slashes).substr(start));
 }
 
 bool IsEndMarker(std::string_view storedNext) {

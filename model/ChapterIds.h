@@ -27,6 +27,10 @@ std::string StoredId(std::string_view written);
 // "/" left out.
 std::string WrittenId(std::string_view stored);
 
+// path without its "." segments ("./a", "a/./b" name what "a", "a/b" do);
+// nothing else changes.
+std::string WithoutDotSegments(std::string_view path);
+
 // The stored form of what an author typed: blanks around it dropped, "\"
 // read as "/", the leading "/" the fields show optional, "." segments
 // dropped.  "cave", "/cave", "\cave", " cave " and "./cave" all name

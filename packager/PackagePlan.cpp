@@ -4,14 +4,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/ChapterIds.h"
+#include "model/ProjectRules.h"
 #include "packager/BookFiles.h"
 #include "packager/Descriptors.h"
 #include "packager/PackagePaths.h"
 #include "platform/Encoding.h"
-#include "model/ProjectRules.h"
 
 namespace xq {
 namespace {
+
+// The file an entry name is on disk: "./a" and "a" are one file, which the
+// run would write twice, so names are compared in this form.
+std::string FileNameOf(const std::string& entryName) { return WithoutDotSegments(entryName); }
 
 constexpr const char* kIndexOrigin = "the chapter index";
 constexpr const char* kManifestOrigin = "the manifest";
@@ -61,7 +66,8 @@ std::optional<Refusal> IdPathRefusal(const std::string& chapterId) {
     if (HasLostCharacter(chapterId) || HasControlCharacter(chapterId))
         return Refusal{"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason,
                        chapterId};
-    if (const std::string name = ArchiveEntryName(chapterId); name.empty() || name.back() == '/')
+    if (const std::string name = FileNameOf(ArchiveEntryName(chapterId));
+        name.empty() || name.back() == '/')
         return Refusal{"Chapter id names no file!(" + id + ")", "", chapterId};
     return std::nullopt;
 }
@@ -113,11 +119,12 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
     for (const PlanEntry& entry : plan.Entries) {
         const bool fromTheBook =
             entry.Kind == EntryKind::Chapter || entry.Kind == EntryKind::Picture;
-        auto reservedAs = fromTheBook ? reserved.find(entry.Name) : reserved.end();
-        auto [at, added] = seen.emplace(entry.Name, &entry);
+        const std::string file = FileNameOf(entry.Name);
+        auto reservedAs = fromTheBook ? reserved.find(file) : reserved.end();
+        auto [at, added] = seen.emplace(file, &entry);
         if (reservedAs != reserved.end())
             out.push_back({CollisionText(reservedAs->second, entry.Origin), "", entry.ChapterId});
-        else if (fromTheBook && entry.Name.rfind(kManifestFolder, 0) == 0)
+        else if (fromTheBook && file.rfind(kManifestFolder, 0) == 0)
             out.push_back({CollisionText(kManifestOrigin, entry.Origin),
                            "Files under META-INF/ belong to the archive itself", entry.ChapterId});
         else if (!added)
@@ -125,9 +132,10 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
     }
     // A name that is a file and also a folder of another file.
     for (const PlanEntry& entry : plan.Entries) {
-        for (size_t slash = entry.Name.find('/'); slash != std::string::npos;
-             slash = entry.Name.find('/', slash + 1)) {
-            auto file = seen.find(entry.Name.substr(0, slash));
+        const std::string name = FileNameOf(entry.Name);
+        for (size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1)) {
+            auto file = seen.find(name.substr(0, slash));
             if (file != seen.end())
                 out.push_back({"A file of the package would also be a folder!(" +
                                    file->second->Origin + ", " + entry.Origin + ")",
@@ -142,7 +150,7 @@ std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& ch
                                         int exceptIndex,
                                         const std::vector<std::string>& templateEntries) {
     if (std::optional<Refusal> refusal = IdPathRefusal(chapterId)) return refusal;
-    const std::string name = ArchiveEntryName(chapterId);
+    const std::string name = FileNameOf(ArchiveEntryName(chapterId));
     const std::string id = Quoted("id", chapterId);
     if (name.rfind(kManifestFolder, 0) == 0)
         return Refusal{CollisionText(kManifestOrigin, id),
@@ -154,8 +162,9 @@ std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& ch
         others.emplace_back(reservedName, origin);
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
-        if (i != exceptIndex) others.emplace_back(ArchiveEntryName(tag.Id), Quoted("id", tag.Id));
-        if (std::string picture = ArchiveEntryName(tag.Splash); !picture.empty())
+        if (i != exceptIndex)
+            others.emplace_back(FileNameOf(ArchiveEntryName(tag.Id)), Quoted("id", tag.Id));
+        if (std::string picture = FileNameOf(ArchiveEntryName(tag.Splash)); !picture.empty())
             others.emplace_back(std::move(picture), Quoted("splash", tag.Splash));
     }
     auto isFolderOf = [](const std::string& folder, const std::string& file) {

@@ -133,9 +133,14 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     const std::string archive = folder + "/" + own.Archive;
     BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
     CheckArchive(archive);
-    WritePackageFile(folder + "/" + own.Jad, JadText(book.ProjectName, FileSize(archive)));
-    // The package is in place before the run says it is complete.
+    // A phone refuses a .jad that does not describe the .jar beside it: the
+    // old one goes first and the new one comes last, so that a run killed
+    // in between leaves no .jad rather than a wrong one.  The package is in
+    // place before the run says it is complete.
+    const uint64_t archiveSize = FileSize(archive);
+    RemoveFile(folder + "/" + own.Jad);
     MoveFileReplacing(archive, folder + "/" + own.Jar);
+    WritePackageFile(folder + "/" + own.Jad, JadText(book.ProjectName, archiveSize));
 
     view.ShowWarnings(leftOut);
     view.ShowMessage(MessageKind::Information, kProjectCompleted);

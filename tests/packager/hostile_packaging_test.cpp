@@ -212,6 +212,14 @@ TEST(HostilePackaging, NamesTwoFilesWouldShare) {
          "Two files of the package have the same name!(id='/a.png', splash='/a.png')"},
         {"two ids that name one file", Chapter("a//b") + Chapter("a/b"),
          "Two files of the package have the same name!(id='/a//b', id='/a/b')"},
+        // "./x" is the file "x": two writers of one file, or the index overwritten.
+        {"the index through ./", Chapter("a") + Chapter("./book.txt"),
+         "Two files of the package have the same name!(the chapter index, id='/./book.txt')"},
+        {"a chapter and its ./ twin", Chapter("c1") + Chapter("./c1"),
+         "Two files of the package have the same name!(id='/c1', id='/./c1')"},
+        {"a picture and its ./ twin", Chapter("a", "p.png") + Chapter("b", "./p.png"),
+         "Two files of the package have the same name!(splash='/p.png', splash='/./p.png')"},
+        {"a chapter named ./ alone", Chapter("x/."), "Chapter id names no file!(id='/x/.')"},
         {"a file that is also a folder", Chapter("road") + Chapter("road/fork"),
          "A file of the package would also be a folder!(id='/road', id='/road/fork')"},
     };

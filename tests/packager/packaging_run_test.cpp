@@ -126,6 +126,20 @@ TEST(PackagingRun, DoesNothingWithoutACleanBook) {
     }
 }
 
+// The .jad a phone reads first must describe the .jar beside it: when the
+// new archive cannot take its place, no .jad is left to describe it.
+TEST(PackagingRun, NoJadDescribesAnArchiveThatIsNotThere) {
+    Package p;
+    p.Load(Chapter("start", "Text", "", "$$$END$$$", "Начало"));
+    ASSERT_TRUE(p.Run());
+    ASSERT_TRUE(fs::exists(p.Out("Book.jad")));
+    fs::remove(p.Out("Book.jar"));
+    fs::create_directories(p.Out("Book.jar/in-the-way"));
+
+    EXPECT_FALSE(p.Run());
+    EXPECT_FALSE(fs::exists(p.Out("Book.jad")));
+}
+
 // A book opened with its broken links, to mend them in the tool: each
 // link is reported as loading reports it, and nothing is written.
 TEST(PackagingRun, RefusesABookOpenedWithBrokenLinks) {
