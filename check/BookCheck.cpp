@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "check/PngStructure.h"
 #include "check/Statistics.h"
 #include "check/StoryGraph.h"
 #include "model/ChapterIds.h"
@@ -9,6 +10,7 @@
 #include "packager/JarArchive.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagePlan.h"
+#include "packager/PackageWriter.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
 
@@ -22,7 +24,28 @@ struct SourceFacts {
     std::string Head;    // the first bytes
     std::uint64_t Size = 0;
     bool Outside = false;  // outside the book's folder, by path or link
+    std::string PngFault;  // why a file that calls itself a PNG does not decode
 };
+
+// The start of every PNG; a file beginning so is meant as one.
+const std::string kPngMagic = "\x89PNG";
+
+std::string PngFaultOf(const std::string& path) {
+    try {
+        const RegularFileReader file(path);
+        return PngFault(file.Size(), [&file](std::uint64_t offset, std::size_t count) {
+            return file.ReadAt(offset, count);
+        });
+    } catch (const FileError& e) {
+        return e.Reason();
+    }
+}
+
+// The run reads no source larger than its limit and leaves it out.
+bool LeftOutForSize(const SourceFacts& facts) { return facts.Size > kMaxSourceBytes; }
+
+// "16 MiB", from the run's own limit.
+std::string LargestSourceText() { return std::to_string(kMaxSourceBytes >> 20) + " MiB"; }
 
 constexpr size_t kPngHeadBytes = 24;  // signature and the IHDR chunk's size fields
 
@@ -37,6 +60,8 @@ public:
         facts.Readable =
             TryReadRegularFileStart(path, kPngHeadBytes, facts.Head, facts.Size, facts.Reason);
         if (!facts.Readable) return facts;
+        if (!LeftOutForSize(facts) && facts.Head.compare(0, kPngMagic.size(), kPngMagic) == 0)
+            facts.PngFault = PngFaultOf(path);
         const std::string real = RealPath(path);
         facts.Outside =
             !bookFolder_.empty() && real.compare(0, bookFolder_.size() + 1, bookFolder_ + "/") != 0;
@@ -123,7 +148,14 @@ void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const Che
         return;
     }
     const PngSize png = ReadPngSize(facts.Head);
-    if (!png.IsPng)
+    if (LeftOutForSize(facts))
+        out.push_back(Error(
+            tag.Id, "Picture is larger than " + LargestSourceText() + ": the package leaves it out",
+            path, true));
+    else if (!facts.PngFault.empty())
+        out.push_back(
+            Error(tag.Id, "Picture can't be decoded (" + facts.PngFault + ")", path, true));
+    else if (!png.IsPng)
         out.push_back(Warning(tag.Id,
                               "Picture is not a PNG file: PNG is the one format every phone reads",
                               path, true));
@@ -148,6 +180,10 @@ void CheckMusic(const TBook& book, SourceInspector& sources, std::vector<Problem
         out.push_back(Error("",
                             "Music can't be read (" + facts.Reason + "): the package leaves it out",
                             path, true));
+    else if (LeftOutForSize(facts))
+        out.push_back(
+            Error("", "Music is larger than " + LargestSourceText() + ": the package leaves it out",
+                  path, true));
     else if (facts.Outside)
         out.push_back(Warning("", "Music is taken from outside the book's folder", path, true));
 }
@@ -173,7 +209,8 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
     const BookStatistics stats =
         ComputeStatistics(book, graph, options.TemplateBytes, [&sources](const std::string& path) {
             const SourceFacts& facts = sources.Inspect(path);
-            return facts.Readable ? facts.Size : 0;
+            // What the run leaves out adds nothing.
+            return facts.Readable && !LeftOutForSize(facts) ? facts.Size : 0;
         });
     if (stats.EstimatedJarBytes > kLargestSafeJar)
         bookWide.push_back(Warning("", "The package is estimated at " +

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Encoding.h"
+
 namespace xq {
 namespace {
 
@@ -163,7 +165,18 @@ bool ReadJsonStrings(std::string_view json, std::map<std::string, std::string>& 
 
 std::string JsonQuoted(std::string_view s) {
     std::string out = "\"";
-    for (char c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        // A byte of no well-formed UTF-8 sequence (a file name in another
+        // encoding) becomes U+FFFD, so the text stays valid JSON.
+        if (const size_t length = Utf8SequenceLength(s, i); length != 1) {
+            if (length == 0)
+                out += "\\ufffd";
+            else
+                out.append(s, i, length);
+            i += length == 0 ? 0 : length - 1;
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";

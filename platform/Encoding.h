@@ -14,6 +14,11 @@ std::string Utf8ToCp1251(std::string_view text);
 // The same, adding to `lost` the characters that had no form.
 std::string Utf8ToCp1251(std::string_view text, std::size_t& lost);
 
+// The length of the well-formed UTF-8 sequence at text[at] (1 to 4), or 0
+// when the bytes there are none: a stray or missing continuation byte, an
+// overlong form, a surrogate, a code point past U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
 // Upper-cases the ASCII letters a-z only; every other byte (Cyrillic
 // letters included) stays as it is.
 std::string AsciiUpper(std::string_view text);

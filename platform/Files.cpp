@@ -30,6 +30,12 @@ public:
 
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
+    // Hands the descriptor over; it is no longer closed here.
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // 0 on success, else errno.
     int Close() {
         int fd = fd_;
@@ -118,6 +124,19 @@ FileError::FileError(std::string action, std::string file, std::string reason)
 
 std::string SystemReason(int err) { return std::strerror(err); }
 
+std::string FileTypeName(mode_t mode) {
+    if (S_ISREG(mode)) return "regular file";
+    if (S_ISDIR(mode)) return "folder";
+    if (S_ISFIFO(mode)) return "FIFO";
+    if (S_ISCHR(mode)) return "character device";
+    if (S_ISBLK(mode)) return "block device";
+    if (S_ISSOCK(mode)) return "socket";
+    if (S_ISLNK(mode)) return "link";
+    return "unknown kind of file";
+}
+
+std::string NotRegularReason(mode_t mode) { return "not a regular file: " + FileTypeName(mode); }
+
 void ThrowFileError(std::string_view action, std::string_view file, int err) {
     throw FileError(std::string(action), std::string(file), SystemReason(err));
 }
@@ -142,12 +161,17 @@ std::string ReadWholeFile(std::string_view path) {
 // that opening a FIFO returns at once; it is refused before any read.
 Fd OpenRegularFile(std::string_view path, uint64_t& size) {
     Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.ok()) ThrowFileError("Can't open file", path, errno);
     struct stat st;
+    if (!fd.ok()) {
+        // A socket cannot be opened at all: its kind says more than ENXIO.
+        const int err = errno;
+        if (::stat(std::string(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw FileError("Can't open file", std::string(path), NotRegularReason(st.st_mode));
+        ThrowFileError("Can't open file", path, err);
+    }
     if (::fstat(fd.get(), &st) != 0) ThrowFileError("Can't open file", path, errno);
-    if (S_ISDIR(st.st_mode)) ThrowFileError("Can't open file", path, EISDIR);
     if (!S_ISREG(st.st_mode))
-        throw FileError("Can't open file", std::string(path), "Not a regular file");
+        throw FileError("Can't open file", std::string(path), NotRegularReason(st.st_mode));
     // Back to blocking reads: a regular file never blocks, and some file
     // systems refuse O_NONBLOCK reads.
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -190,6 +214,26 @@ bool TryReadRegularFileStart(std::string_view path, std::size_t count, std::stri
         reason = e.Reason();
         return false;
     }
+}
+
+RegularFileReader::RegularFileReader(std::string_view path) : path_(path) {
+    fd_ = OpenRegularFile(path, size_).Release();
+}
+
+RegularFileReader::~RegularFileReader() { ::close(fd_); }
+
+std::string RegularFileReader::ReadAt(std::uint64_t offset, std::size_t count) const {
+    std::string bytes(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = ::pread(fd_, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ThrowFileError("Can't read file", path_, errno);
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 std::optional<std::uint64_t> RegularFileSize(std::string_view path) {
@@ -262,7 +306,8 @@ bool IsLink(std::string_view path) {
 std::uint64_t FileSize(std::string_view path) {
     struct stat st;
     if (::stat(std::string(path).c_str(), &st) != 0) ThrowFileError("Can't open file", path, errno);
-    if (!S_ISREG(st.st_mode)) ThrowFileError("Can't open file", path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Can't open file", std::string(path), NotRegularReason(st.st_mode));
     return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -40,6 +40,14 @@ private:
 // The system's word for an errno value, UTF-8.
 std::string SystemReason(int err);
 
+// What a file of this mode is, in words: "folder", "FIFO", "character
+// device", "block device", "socket", "link" or "regular file".
+std::string FileTypeName(mode_t mode);
+
+// Why a file of this mode is refused where a regular file is needed:
+// "not a regular file: FIFO".
+std::string NotRegularReason(mode_t mode);
+
 // Throws FileError for the file with the system's reason for err.
 [[noreturn]] void ThrowFileError(std::string_view action, std::string_view file, int err);
 
@@ -60,6 +68,26 @@ std::string ReadRegularFile(std::string_view path, std::uint64_t maxBytes);
 // callers that look at thousands of files that may be missing.
 bool TryReadRegularFileStart(std::string_view path, std::size_t count, std::string& head,
                              std::uint64_t& size, std::string& reason);
+
+// A regular file open for reading parts of it in any order, so that a
+// large file is walked without holding it; refuses anything else as
+// ReadRegularFile does.  Throws FileError.
+class RegularFileReader {
+public:
+    explicit RegularFileReader(std::string_view path);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+    // Up to `count` bytes from `offset`; fewer at the end of the file.
+    std::string ReadAt(std::uint64_t offset, std::size_t count) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
 
 // The size of a regular file (links followed); nullopt for anything else.
 std::optional<std::uint64_t> RegularFileSize(std::string_view path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +29,9 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    std::string File(const std::string& name) const {
+        return (std::filesystem::path(path_) / name).string();
+    }
     const std::string& Path() const { return path_; }
 
 private:
@@ -43,15 +47,33 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The start of a PNG file of the given size: the signature and the IHDR
-// chunk, which is all a reader of its size looks at.
+// A PNG file of the given size as far as its structure goes: the
+// signature, the IHDR chunk and the IEND chunk; no image data.
 inline std::string PngBytes(uint32_t width, uint32_t height) {
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     for (uint32_t v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
     png += std::string("\x08\x06\0\0\0", 5);  // depth, colour type, methods
-    return png + std::string(4, '\0');            // CRC, unchecked
+    png += std::string(4, '\0');              // CRC, unchecked
+    return png + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 }
+
+// A Unix socket bound at a path (left there): a file of its own kind.
+class UnixSocket {
+public:
+    explicit UnixSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~UnixSocket() { ::close(fd_); }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+
+private:
+    int fd_;
+};
 
 // A project file in Windows-1251 from UTF-8 source text.
 inline std::string Cp1251Xml(const std::string& bodyUtf8) {

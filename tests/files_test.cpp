@@ -112,13 +112,15 @@ TEST(Files, OnlyRegularFilesOfASaneSizeAreRead) {
     test::WriteBytes(dir.File("small"), "12345");
     EXPECT_EQ(ReadRegularFile(dir.File("small"), 5), "12345");
     ::mkfifo(dir.File("fifo").c_str(), 0600);
+    const test::UnixSocket socket(dir.File("socket"));
     const struct {
         std::string path;
         const char* reason;
     } refused[] = {
-        {dir.File("fifo"), "Not a regular file"},  // would block for ever
-        {"/dev/zero", "Not a regular file"},       // would never end
-        {dir.Path(), "Is a directory"},
+        {dir.File("fifo"), "not a regular file: FIFO"},         // would block for ever
+        {"/dev/zero", "not a regular file: character device"},  // would never end
+        {dir.Path(), "not a regular file: folder"},
+        {dir.File("socket"), "not a regular file: socket"},  // can't even be opened
         {dir.File("small"), "File too large (more than 4 bytes)"},
         {dir.File("none"), "No such file or directory"},
     };

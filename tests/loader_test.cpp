@@ -1,6 +1,7 @@
 #include "project/Loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 #include "model/ChapterIds.h"
@@ -284,9 +285,14 @@ TEST(Loading, EveryFailureCarriesItsReason) {
 
 TEST(Loading, MissingFileGivesTheSystemsReason) {
     test::TempDir dir;
+    ::mkfifo(dir.File("fifo.xml").c_str(), 0600);
+    const test::UnixSocket socket(dir.File("socket.xml"));
     for (const auto& [path, reason] :
          {std::pair{dir.File("missing.xml"), "No such file or directory"},
-          std::pair{dir.Path(), "Is a directory"}}) {
+          std::pair{dir.Path(), "not a regular file: folder"},
+          std::pair{dir.File("fifo.xml"), "not a regular file: FIFO"},
+          std::pair{dir.File("socket.xml"), "not a regular file: socket"},
+          std::pair{std::string("/dev/null"), "not a regular file: character device"}}) {
         Loaded l;
         LoadProject(*l.book, l.view, path);
         EXPECT_EQ(l.view.messages, Lines{"Warning: Can't find file!"});

@@ -2,6 +2,7 @@
 // problem the book has.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -123,6 +124,41 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
           "PICS/gone.png",
           "W /b: Picture is not a PNG file: PNG is the one format every phone reads: PICS/gif.png",
           "W /c: Picture of 241x100 is larger than the screen (240x320): PICS/big.png"}},
+        {"pictures the package leaves out or the phone cannot decode",
+         [](Book& b) {
+             const std::string good = test::PngBytes(16, 16);
+             const std::string upToIend = good.substr(0, good.size() - 12);
+             test::WriteBytes(b.Story("pics/huge.png"), good);
+             fs::resize_file(b.Story("pics/huge.png"), 17u << 20);  // sparse
+             test::WriteBytes(b.Story("pics/short.png"), good.substr(0, 30));
+             test::WriteBytes(b.Story("pics/past.png"),
+                              upToIend + std::string("\0\0\x03\xe8IDAT", 8) + std::string(10, 'x'));
+             test::WriteBytes(b.Story("pics/noend.png"), upToIend);
+             test::WriteBytes(b.Story("pics/sig.png"), "\x89PNG\n\n" + good.substr(8));
+             test::WriteBytes(b.Story("pics/noihdr.png"), good.substr(0, 8) + good.substr(33));
+             ::mkfifo(b.Story("pics/fifo.png").c_str(), 0600);
+             b.Load(Text("a", "b", "", "huge.png") + Text("b", "c", "", "short.png") +
+                    Text("c", "d", "", "past.png") + Text("d", "e", "", "noend.png") +
+                    Text("e", "f", "", "sig.png") + Text("f", "g", "", "noihdr.png") +
+                    Text("g", kEnd, "", "fifo.png"));
+         },
+         {"E /a: Picture is larger than 16 MiB: the package leaves it out: PICS/huge.png",
+          "E /b: Picture can't be decoded (chunk \"IHDR\" runs past the end of the file): "
+          "PICS/short.png",
+          "E /c: Picture can't be decoded (chunk \"IDAT\" runs past the end of the file): "
+          "PICS/past.png",
+          "E /d: Picture can't be decoded (the file ends before an IEND chunk): PICS/noend.png",
+          "E /e: Picture can't be decoded (wrong PNG signature): PICS/sig.png",
+          "E /f: Picture can't be decoded (no IHDR chunk first): PICS/noihdr.png",
+          "E /g: Picture can't be read (not a regular file: FIFO): the package leaves it out: "
+          "PICS/fifo.png"}},
+        {"music larger than the package takes",
+         [](Book& b) {
+             test::WriteBytes(b.Story("big.mid"), "");
+             fs::resize_file(b.Story("big.mid"), (16u << 20) + 1);  // sparse
+             b.Load(Text("a", kEnd), "name=\"Book\" dir=\"out\" bgmusic=\"big.mid\"");
+         },
+         {"E Music is larger than 16 MiB: the package leaves it out: STORY/big.mid"}},
         {"music that cannot be read",
          [](Book& b) { b.Load(Text("a", kEnd), "name=\"Book\" dir=\"out\" bgmusic=\"gone.mid\""); },
          {"E Music can't be read (No such file or directory): the package leaves it out: "

@@ -76,6 +76,29 @@ TEST(CliCheckAll, LinesJsonAndExitCodes) {
     }
 }
 
+// A file name in another encoding (Latin-1 here) still gives valid
+// UTF-8 JSON: each byte outside UTF-8 becomes U+FFFD.
+TEST(CliCheckAll, JsonIsValidUtf8WhateverTheFileName) {
+    Books b;
+    const std::string latin1 = b.dir.File("caf\xe9.xml");
+    test::WriteBytes(latin1, test::ReadBytes(b.broken));
+    for (const std::string& args :
+         {"check --all --json '" + latin1 + "'", "stats --json '" + latin1 + "'",
+          "check --all --json '" + b.dir.File("gone\xe9.xml") + "'"}) {
+        SCOPED_TRACE(args);
+        const RunResult r = RunCli(args);
+        EXPECT_NE(r.out.find("\\ufffd.xml\""), std::string::npos) << r.out;
+        test::TempDir scratch;
+        test::WriteBytes(scratch.File("out.json"), r.out);
+        EXPECT_EQ(test::RunCommand(
+                      "python3 -c 'import json,sys; json.loads(sys.stdin.buffer.read())' < " +
+                      scratch.File("out.json"))
+                      .status,
+                  0)
+            << r.out;
+    }
+}
+
 TEST(CliStats, LinesAndJson) {
     Books b;
     const RunResult lines = RunCli("stats " + b.clean);

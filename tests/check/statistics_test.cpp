@@ -13,7 +13,7 @@ namespace {
 TEST(Statistics, FiguresOfASmallBook) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.File("pics"));
-    test::WriteBytes(dir.File("pics/a.png"), test::PngBytes(16, 16));  // 33 bytes
+    test::WriteBytes(dir.File("pics/a.png"), test::PngBytes(16, 16));  // 45 bytes
     test::WriteBytes(dir.File("theme.mid"), std::string(100, 'm'));
     test::WriteBytes(
         dir.File("book.xml"),
@@ -45,10 +45,10 @@ TEST(Statistics, FiguresOfASmallBook) {
     EXPECT_EQ(stats.LongestChapter, "/q");
     EXPECT_EQ(stats.ShortestPathToEnding, 2);  // start, q, end
     EXPECT_EQ(stats.Pictures, 1);              // shared by two chapters
-    EXPECT_EQ(stats.PictureBytes, 33u);
+    EXPECT_EQ(stats.PictureBytes, 45u);
     EXPECT_TRUE(stats.HasMusic);
     EXPECT_EQ(stats.MusicBytes, 100u);
-    EXPECT_GT(stats.EstimatedJarBytes, 1000u + 33u + 100u);
+    EXPECT_GT(stats.EstimatedJarBytes, 1000u + 45u + 100u);
 
     const auto lines = StatisticsLines(stats);
     ASSERT_EQ(lines.size(), 15u);

@@ -232,8 +232,9 @@ private slots:
             << "%1: No such file or directory" << 0;
         // A FIFO would block the read for ever.
         QTest::newRow("a FIFO")
-            << "fifo" << QStringList{"TNW XML2Quillet: Can't open file '%1': Not a regular file."}
-            << "%1: Not a regular file" << 0;
+            << "fifo"
+            << QStringList{"TNW XML2Quillet: Can't open file '%1': not a regular file: FIFO."}
+            << "%1: not a regular file: FIFO" << 0;
     }
     void importThatFailsKeepsTheBook() {
         QFETCH(QString, case_);

@@ -253,10 +253,11 @@ TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
            Chapter("a", "fifo.png") + Chapter("b", "huge.png") + Chapter("c", "a.png"));
     ASSERT_TRUE(h.Run());
     EXPECT_EQ(h.view.messages, kCompleted);
-    EXPECT_EQ(h.view.warnings, (Lines{"/dev/zero: Not a regular file",
-                                      h.dir.File("story/pics/fifo.png") + ": Not a regular file",
-                                      h.dir.File("story/pics/huge.png") +
-                                          ": File too large (more than 16777216 bytes)"}));
+    EXPECT_EQ(
+        h.view.warnings,
+        (Lines{"/dev/zero: not a regular file: character device",
+               h.dir.File("story/pics/fifo.png") + ": not a regular file: FIFO",
+               h.dir.File("story/pics/huge.png") + ": File too large (more than 16777216 bytes)"}));
     EXPECT_EQ(test::Names(test::ReadJar(h.package + "/Book.jar")),
               (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "a",
                      "b", "c", "a.png"}));
