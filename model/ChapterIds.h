@@ -27,7 +27,7 @@ std::string StoredId(std::string_view written);
 // "/" left out.
 std::string WrittenId(std::string_view stored);
 
-// path without its "." segments ("./a", "a/./b" name what "a", "a/b" do);
+// The path without its "." segments ("./a", "a/./b" name what "a", "a/b" do);
 // nothing else changes.
 std::string WithoutDotSegments(std::string_view path);
 
