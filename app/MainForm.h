@@ -87,7 +87,7 @@ public:
     xq::ui::TImportReportForm* ImportReportForm;
     xq::ui::TStoryMapForm* StoryMapForm;
     xq::ui::TPhonePreviewForm* PhonePreviewForm;
-    // The secondary windows of the specification, made after the main
+    // The three secondary windows, made after the main
     // window and owned by it: the chapter editor, New, Properties.
     TForm2* Form2;
     TForm3* Form3;
