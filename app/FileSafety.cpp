@@ -144,6 +144,13 @@ bool TForm1::SaveBook(bool chooseFile) {
         RememberRecentFile(book_->ProjectFilePath);
     }
     ShowProjectFilePath();
+    // The box has said why; another name keeps the work.
+    if (!saved && !chooseFile && SaveRefused(*book_) &&
+        AskQuestion(this,
+                    QStringLiteral("%1 cannot be written. Save it under another name?")
+                        .arg(NameOf(book_->ProjectFilePath)),
+                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        return SaveBook(true);
     return saved;
 }
 

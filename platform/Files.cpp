@@ -250,6 +250,34 @@ std::string RealPath(std::string_view path) {
     return result;
 }
 
+std::string LinkTarget(std::string_view path) {
+    std::string at(path);
+    // As many links as the system itself follows before it gives up.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string to(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+        if (n < 0) ThrowFileError("Can't open file", path, errno);
+        to.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = at.find_last_of('/');
+        if (to.empty() || to[0] == '/' || slash == std::string::npos)
+            at = to;
+        else
+            at = at.substr(0, slash + 1) + to;
+    }
+    ThrowFileError("Can't open file", path, ELOOP);
+}
+
+int WriteRefusal(std::string_view path) {
+    const std::string file(path);
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return 0;
+    if (::access(file.c_str(), W_OK) != 0) return errno;
+    if (st.st_uid == ::geteuid() && !(st.st_mode & S_IWUSR)) return EACCES;
+    return 0;
+}
+
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {
     WriteFileAtomic(path, bytes, path);
 }

@@ -96,9 +96,21 @@ std::optional<std::uint64_t> RegularFileSize(std::string_view path);
 // exist.
 std::string RealPath(std::string_view path);
 
+// The file a chain of links at the path ends at (the path itself when no
+// link stands there); a relative link counts from its own folder.  Throws
+// FileError for a chain that never ends.
+std::string LinkTarget(std::string_view path);
+
+// Why the user may not replace the file at the path (links followed): the
+// system's error number, 0 when they may or no file is there.  The owner's
+// missing write bit refuses even root, who could write past it.
+int WriteRefusal(std::string_view path);
+
 // Writes the bytes to a new file beside the target, flushes it and renames
 // it into place, so a failure never leaves the old file damaged; the
-// rights of the replaced file are kept.  For the files an author keeps.
+// rights of the replaced file are kept.  A link at the path is replaced,
+// not followed: callers that mean its target pass LinkTarget's.  For the
+// files an author keeps.
 void WriteFileAtomic(std::string_view path, std::string_view bytes);
 // The same, with the rights of the file rightsOf (when it exists) in place
 // of those of the replaced file: a copy of a book is as private as the book.

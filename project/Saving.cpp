@@ -22,9 +22,15 @@ bool WriteDocument(TBook& book, IMainView& view) {
         return false;
     }
     const std::string bytes = book.XMLDocument1.SaveToMemory();
-    KeepBackup(book.ProjectFilePath);
+    // A linked book is saved where it really is, its backup beside it.
+    const std::string target = LinkTarget(book.ProjectFilePath);
+    // A book its owner made read-only is not replaced, though the folder
+    // would allow it.
+    if (const int refusal = WriteRefusal(target))
+        ThrowFileError("Can't write file", target, refusal);
+    KeepBackup(target);
     // Through the file layer itself, so a failure keeps its file and reason.
-    WriteFileAtomic(book.ProjectFilePath, bytes);
+    WriteFileAtomic(target, bytes);
     return true;
 }
 
@@ -52,6 +58,11 @@ bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile)
     book.XMLDocument1.SetEncoding(kSavedEncoding);
     if (book.ProjectFilePath.empty()) return SaveProjectAs(book, view, chooseFile);
     return WriteDocument(book, view);
+}
+
+bool SaveRefused(const TBook& book) {
+    return book.XMLDocument1.HasDocument() && !book.ProjectFilePath.empty() &&
+           WriteRefusal(book.ProjectFilePath) != 0;
 }
 
 bool SaveProjectAs(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {

@@ -38,8 +38,14 @@ std::string BookFileName(std::string_view projectFilePath);
 // asks for one as Save as does when it is empty.  True when the file was
 // written (false: cancelled, or no document to write).  The file it
 // replaces becomes the backup first; a backup that cannot be written stops
-// the save (FileError naming it).
+// the save (FileError naming it).  A linked book is written at the link's
+// final target, the backup beside it; a file the user may not write is
+// refused (FileError) and nothing is written.
 bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile);
+
+// True when Save would refuse the book's file because the user may not
+// write it (a read-only book): a case for Save as.
+bool SaveRefused(const TBook& book);
 
 // File, Save as: asks for a new path, makes it the current one, writes.
 // A file that cannot be written throws FileError naming it and the reason;

@@ -161,6 +161,31 @@ TEST(Files, IdentityTellsTheSameFileUnderTwoNames) {
     EXPECT_FALSE(IsLink(dir.File("a")));
 }
 
+// Where a chain of links ends: followed link by link, each relative one
+// from its own folder, even to a file not there yet; a loop is an error.
+TEST(Files, LinkTargetFollowsTheWholeChain) {
+    test::TempDir dir;
+    fs::create_directories(dir.File("a/b"));
+    fs::create_symlink("b/file", dir.File("a/rel"));
+    fs::create_symlink(dir.File("a/rel"), dir.File("abs"));
+    fs::create_symlink("../missing", dir.File("a/dangling"));
+    fs::create_symlink("loop2", dir.File("loop1"));
+    fs::create_symlink("loop1", dir.File("loop2"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("plain"), dir.File("plain")},
+        {dir.File("a/rel"), dir.File("a/b/file")},
+        {dir.File("abs"), dir.File("a/b/file")},
+        {dir.File("a/dangling"), dir.File("a/../missing")},
+    };
+    for (const auto& [path, target] : cases) EXPECT_EQ(LinkTarget(path), target) << path;
+    try {
+        LinkTarget(dir.File("loop1"));
+        ADD_FAILURE() << "a loop of links ended";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Details(), dir.File("loop1") + ": Too many levels of symbolic links");
+    }
+}
+
 TEST(Files, NewFilesFollowTheUmask) {
     test::TempDir dir;
     mode_t old = ::umask(022);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "platform/Files.h"
@@ -165,6 +167,77 @@ TEST_F(SavingTest, FailedBackupStopsTheSaveWithItsReason) {
         EXPECT_FALSE(e.Reason().empty());
     }
     EXPECT_EQ(test::ReadBytes(path_), before);
+}
+
+// Save writes the book where it really is: through a link, or a chain of
+// them, the target changes and the link stays; the backup sits beside the
+// target and the file keeps its rights.
+TEST(SavingLinkedBooks, SaveWritesAtTheLinksTargetAndKeepsItsRights) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* kind;
+        std::vector<std::pair<const char*, const char*>> links;  // name, what it points to
+        const char* opened;
+    } cases[] = {
+        {"a plain file", {}, "real/book.xml"},
+        {"a link", {{"link.xml", "@real/book.xml"}}, "link.xml"},
+        {"a chain of links",
+         {{"first.xml", "@second.xml"}, {"second.xml", "real/book.xml"}},
+         "first.xml"},
+        {"a relative link into another folder",
+         {{"links/book.xml", "../real/book.xml"}},
+         "links/book.xml"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        fs::create_directories(dir.File("real"));
+        fs::create_directories(dir.File("links"));
+        const std::string real = dir.File("real/book.xml");
+        test::WriteBytes(real, test::Cp1251Xml("<book><chapter id=\"a\" type=\"None\" splash=\"\" "
+                                               "next=\"$$$END$$$\">Текст</chapter></book>"));
+        const std::string before = test::ReadBytes(real);
+        fs::permissions(real, fs::perms(0640));
+        // "@" marks a link by its full path, the others count from their folder.
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to[0] == '@' ? dir.File(to + 1) : std::string(to), dir.File(name));
+        const std::string opened = dir.File(c.opened);
+
+        auto book = std::make_unique<TBook>();
+        test::RecordingView view;
+        LoadProject(*book, view, opened);
+        ASSERT_TRUE(SaveProject(*book, view, [] { return std::nullopt; })) << c.kind;
+
+        EXPECT_NE(test::ReadBytes(real), before) << c.kind;
+        EXPECT_EQ(test::ReadBytes(real).substr(0, 2), "\xFF\xFE") << c.kind;
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640)) << c.kind;
+        EXPECT_EQ(test::ReadBytes(BackupPath(real)), before) << c.kind;
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir.File(name))) << c.kind << " " << name;
+            EXPECT_FALSE(fs::exists(BackupPath(dir.File(name)))) << c.kind << " " << name;
+        }
+        // Nothing left beside the target but the book and its backup.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("real")), {}), 2) << c.kind;
+    }
+}
+
+// A book the user may not write is refused with the system's reason, even
+// where the folder would let a new file take its place; nothing is written.
+TEST_F(SavingTest, ReadOnlyBookIsRefusedAndNothingWritten) {
+    namespace fs = std::filesystem;
+    Load();
+    EXPECT_FALSE(SaveRefused(*book_));
+    const std::string before = test::ReadBytes(path_);
+    fs::permissions(path_, fs::perms(0444));
+    EXPECT_TRUE(SaveRefused(*book_));
+    try {
+        SaveProject(*book_, view_, Answer(std::nullopt));
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Details(), path_ + ": Permission denied");
+    }
+    EXPECT_EQ(test::ReadBytes(path_), before);
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0444));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1);  // not even a backup
 }
 
 TEST(BookFileName, NamesTheFileOrUntitled) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
+#include "Unprivileged.h"
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/NewProjectForm.h"
 #include "dialogs/PropertiesForm.h"
@@ -232,6 +233,62 @@ private slots:
         QVERIFY(Form1->Session().Modified());
         QCOMPARE(prompts->questions.size(), 1);
         if (!imported) QCOMPARE(prompts->boxes.size(), 1);  // the failure and its reason
+    }
+
+    // A read-only book is not replaced: the box says why, then Save as is
+    // offered; Yes saves under the new name, No keeps the book unsaved.
+    void readOnlyBookOffersSaveAs_data() {
+        QTest::addColumn<int>("reply");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+    void readOnlyBookOffersSaveAs() {
+        QFETCH(int, reply);
+        namespace fs = std::filesystem;
+        if (::geteuid() == 0) {  // root writes past the rights: this case runs as nobody
+            const std::string function = QTest::currentTestFunction();
+            const std::string tag = QTest::currentDataTag();
+            const test::UnprivilegedRun run =
+                test::RunAsNobody({function + ":" + tag}, {"QT_QPA_PLATFORM=offscreen"});
+            if (!run.ran) QSKIP(("root writes past the rights, and " + run.output).c_str());
+            // Passed as nobody, not skipped there.
+            const std::string pass = "PASS   : FileSafetyTest::" + function + "(" + tag + ")";
+            QVERIFY2(run.status == 0 && run.output.find(pass) != std::string::npos,
+                     run.output.c_str());
+            return;
+        }
+        const std::string book = WriteBook();
+        Open(book);
+        RenameProject("Edited");
+        fs::permissions(book, fs::perms(0444));
+        const std::string before = test::ReadBytes(book);
+        prompts->boxes.clear();
+        prompts->details.clear();
+
+        prompts->Reply(QMessageBox::StandardButton(reply));
+        if (reply == QMessageBox::Yes) prompts->Choose(dir->File("copy"));
+        Form1->Save1->trigger();
+
+        QCOMPARE(prompts->boxes,
+                 QStringList{QStringLiteral("TNW XML2Quillet: Can't write file '%1': "
+                                            "Permission denied.")
+                                 .arg(QString::fromStdString(book))});
+        QCOMPARE(prompts->details,
+                 QStringList{QString::fromStdString(book) + ": Permission denied"});
+        QCOMPARE(prompts->questions,
+                 QStringList{"Confirm: book.xml cannot be written. Save it under another name?"});
+        QCOMPARE(test::ReadBytes(book), before);
+        QVERIFY(!fs::exists(BackupPath(book)));
+        if (reply == QMessageBox::Yes) {
+            const std::string copy = dir->File("copy.xml");
+            QCOMPARE(Form1->Book().ProjectFilePath, copy);
+            QCOMPARE(ProjectNameInFile(copy), std::string("Edited"));
+            QVERIFY(!Form1->Session().Modified());
+        } else {
+            QCOMPARE(Form1->Book().ProjectFilePath, book);
+            QVERIFY(!fs::exists(dir->File("copy.xml")));
+            QVERIFY(Form1->Session().Modified());
+        }
     }
 
     // New asks when its dialog opens, and again at its load only when the
