@@ -170,6 +170,22 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
     EXPECT_EQ(left.size(), 8u);  // no temporary file left beside anything
 }
 
+// A story whose book would not load (a text chapter going on to a chapter
+// it lacks) is told and nothing is written: OUT keeps its bytes.
+TEST(CliImport, BookThatDoesNotLoadWritesNothing) {
+    test::TempDir dir;
+    const std::string story = dir.File("s.twee"), out = dir.File("out.xml");
+    test::WriteBytes(story, ":: Start\nHi.\n[[Gone]]\n");
+    test::WriteBytes(out, "keep me");
+    const test::RunResult r = RunCli("import '" + story + "' '" + out + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Error: Link to unknown tag!!!"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "xml2quillet-cli: " + story +
+                         ": the imported book does not load; nothing was written\n");
+    EXPECT_EQ(test::ReadBytes(out), "keep me");
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);
+}
+
 // Names and texts from the story reach the terminal with their control
 // characters shown, shortened, and each warning names its passage.
 TEST(CliImport, WarningsArePrintable) {
