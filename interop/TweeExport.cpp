@@ -21,9 +21,9 @@ constexpr const char* kNextCaption = "Далее";
 // Passage names Twee itself or a story format gives a meaning of its own:
 // a chapter of such a name would become the title, the story data or code.
 const char* const kReservedNames[] = {
-    "StoryTitle",   "StoryData",     "StoryInit",     "StoryCaption",      "StoryMenu",
-    "StoryBanner",  "StorySubtitle", "StoryAuthor",   "StoryDisplayTitle", "StoryInterface",
-    "StoryShare",   "PassageReady",  "PassageDone",   "PassageHeader",     "PassageFooter",
+    "StoryTitle",  "StoryData",     "StoryInit",   "StoryCaption",      "StoryMenu",
+    "StoryBanner", "StorySubtitle", "StoryAuthor", "StoryDisplayTitle", "StoryInterface",
+    "StoryShare",  "PassageReady",  "PassageDone", "PassageHeader",     "PassageFooter",
 };
 
 // The table form without its leading "/": the chapter's name in Twee.
@@ -107,7 +107,8 @@ bool EndsWithLink(const std::string& text) {
 
 // A box's corner on the map, as Twine places passages: "x,y".
 std::string Position(const MapBox& box) {
-    return std::to_string(static_cast<long>(box.X)) + "," + std::to_string(static_cast<long>(box.Y));
+    return std::to_string(static_cast<long>(box.X)) + "," +
+           std::to_string(static_cast<long>(box.Y));
 }
 
 // SHA-1 of the bytes (for the name-based UUID only).
@@ -120,12 +121,10 @@ std::vector<unsigned char> Sha1(const std::string& bytes) {
     for (int k = 7; k >= 0; --k) data += static_cast<char>((bits >> (k * 8)) & 0xFF);
     const auto rotl = [](std::uint32_t v, int n) { return (v << n) | (v >> (32 - n)); };
     for (std::size_t block = 0; block < data.size(); block += 64) {
-        std::uint32_t w[80];
+        std::uint32_t w[80] = {};
         for (int t = 0; t < 16; ++t)
-            w[t] = static_cast<std::uint32_t>(static_cast<unsigned char>(data[block + 4 * t])) << 24 |
-                   static_cast<std::uint32_t>(static_cast<unsigned char>(data[block + 4 * t + 1])) << 16 |
-                   static_cast<std::uint32_t>(static_cast<unsigned char>(data[block + 4 * t + 2])) << 8 |
-                   static_cast<std::uint32_t>(static_cast<unsigned char>(data[block + 4 * t + 3]));
+            for (int k = 0; k < 4; ++k)
+                w[t] = w[t] << 8 | static_cast<unsigned char>(data[block + 4 * t + k]);
         for (int t = 16; t < 80; ++t) w[t] = rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
         std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
         for (int t = 0; t < 80; ++t) {
@@ -133,8 +132,10 @@ std::vector<unsigned char> Sha1(const std::string& bytes) {
                                     : t < 40 ? b ^ c ^ d
                                     : t < 60 ? (b & c) | (b & d) | (c & d)
                                              : b ^ c ^ d;
-            const std::uint32_t k = t < 20 ? 0x5A827999 : t < 40 ? 0x6ED9EBA1 : t < 60 ? 0x8F1BBCDC
-                                                                                        : 0xCA62C1D6;
+            const std::uint32_t k = t < 20   ? 0x5A827999
+                                    : t < 40 ? 0x6ED9EBA1
+                                    : t < 60 ? 0x8F1BBCDC
+                                             : 0xCA62C1D6;
             const std::uint32_t next = rotl(a, 5) + f + e + k + w[t];
             e = d;
             d = c;
@@ -187,7 +188,8 @@ std::string ExportTwee(const TBook& book, const std::string& ifid) {
             out += ",\"next\":" + JsonQuoted(PassageName(tag.Next));
         else if (!tag.IsQuestion && ends && EndsWithLink(tag.Text))
             out += ",\"next\":" + JsonQuoted(EndMarker);
-        out += ",\"position\":\"" + Position(layout.Boxes[static_cast<std::size_t>(i) - 1]) + "\"}\n";
+        out +=
+            ",\"position\":\"" + Position(layout.Boxes[static_cast<std::size_t>(i) - 1]) + "\"}\n";
         AppendBody(out, tag.Text);
         if (!tag.IsQuestion && !ends)
             out += std::string("[[") + kNextCaption + "->" + PassageName(tag.Next) + "]]\n";

@@ -345,8 +345,7 @@ void CheckOutputFile(std::string_view out, std::string_view input) {
     if (!S_ISREG(st.st_mode))
         throw FileError("Can't write file", std::string(out), NotRegularReason(st.st_mode));
     if (IdentityOf(input) == FileIdentity{st.st_dev, st.st_ino})
-        throw FileError("Can't write file", std::string(out),
-                        "the same file as the input");
+        throw FileError("Can't write file", std::string(out), "the same file as the input");
 }
 
 std::optional<FileIdentity> IdentityOfEntry(std::string_view path) {

@@ -2,7 +2,6 @@
 // codes and files left whole.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,8 +112,8 @@ TEST(CliExport, IfidOption) {
     test::WriteBytes(book, test::Cp1251Xml("<book><project name=\"B\" dir=\"out\"/><chapter "
                                            "id=\"a\" type=\"Text\" splash=\"\" "
                                            "next=\"$$$END$$$\">x</chapter></book>"));
-    const test::RunResult set = RunCli("export --ifid 5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00 '" +
-                                       book + "' '" + twee + "'");
+    const test::RunResult set =
+        RunCli("export --ifid 5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00 '" + book + "' '" + twee + "'");
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_NE(test::ReadBytes(twee).find("\"ifid\": \"5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00\""),
               std::string::npos);
@@ -191,8 +190,10 @@ TEST(CliImport, BookThatDoesNotLoadWritesNothing) {
 TEST(CliImport, WarningsArePrintable) {
     test::TempDir dir;
     const std::string story = dir.File("s\x1b[31m.twee"), out = dir.File("o.xml");
-    test::WriteBytes(story, ":: StoryTitle\nT\n:: Start\nHi [[\x07go->Bell\x1b]]\n:: Bell\x1b\nx\n"
-                            ":: Meta {" + std::string(5000, 'm') + "\nx\n");
+    test::WriteBytes(story,
+                     ":: StoryTitle\nT\n:: Start\nHi [[\x07go->Bell\x1b]]\n:: Bell\x1b\nx\n"
+                     ":: Meta {" +
+                         std::string(5000, 'm') + "\nx\n");
     const test::RunResult r = RunCli("import '" + story + "' '" + out + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;

@@ -116,15 +116,15 @@ TEST(StoryIfid, KeptElseDerivedFromTheBook) {
     const auto plain = load("<project name=\"B\" dir=\"out\"/>");
     const std::string ifid = StoryIfid(*plain);
     ASSERT_TRUE(IsIfid(ifid)) << ifid;
-    EXPECT_EQ(ifid[14], '5');  // name-based
-    EXPECT_NE(std::string("89AB").find(ifid[19]), std::string::npos);
-    EXPECT_EQ(ifid, AsciiUpper(ifid));
+    // Pinned: a change of the derivation would rename every exported story.
+    EXPECT_EQ(ifid, "48E0C140-3A7F-55AF-BF1A-1DEA5654A7B7");
     EXPECT_FALSE(KeptIfid(*plain));  // the document is left alone
     EXPECT_EQ(StoryIfid(*load("<project name=\"B\" dir=\"out\"/>")), ifid);
     EXPECT_NE(StoryIfid(*load("<project name=\"C\" dir=\"out\"/>")), ifid);
     EXPECT_NE(StoryIfid(*load("<project name=\"B\" dir=\"out2\"/>")), ifid);
     EXPECT_EQ(
-        StoryIfid(*load("<project name=\"B\" dir=\"out\" ifid=\"5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00\"/>")),
+        StoryIfid(*load(
+            "<project name=\"B\" dir=\"out\" ifid=\"5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00\"/>")),
         "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00");
     EXPECT_EQ(StoryIfid(*load("<project name=\"B\" dir=\"out\" ifid=\"not one\"/>")), ifid);
     EXPECT_NE(ExportTwee(*plain, ifid).find("\"ifid\": \"" + ifid + "\""), std::string::npos);
@@ -133,9 +133,10 @@ TEST(StoryIfid, KeptElseDerivedFromTheBook) {
 TEST(IsIfid, TheUuidFormOnly) {
     EXPECT_TRUE(IsIfid("5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00"));
     EXPECT_TRUE(IsIfid("5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00"));
-    for (const char* bad : {"", "5B1C7C6A9D1E4F4C8A4B0D5E3C2B1A00", "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A0",
-                            "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00 ", "GB1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00",
-                            "5B1C7C6A-9D1E-4F4C-8A4B_0D5E3C2B1A00"})
+    for (const char* bad :
+         {"", "5B1C7C6A9D1E4F4C8A4B0D5E3C2B1A00", "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A0",
+          "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00 ", "GB1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00",
+          "5B1C7C6A-9D1E-4F4C-8A4B_0D5E3C2B1A00"})
         EXPECT_FALSE(IsIfid(bad)) << bad;
 }
 
