@@ -2,8 +2,12 @@
 // codes and files left whole.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "TestSupport.h"
 #include "platform/Files.h"
@@ -141,6 +145,11 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
     ASSERT_EQ(::symlink("/dev/null", dir.File("to-null").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dir.File("sock").c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const struct {
         std::string command, out, reason;
     } rows[] = {
@@ -155,6 +164,7 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         {"import '" + story + "'", dir.File("folder"), "not a regular file: folder"},
         {"export '" + book + "'", dir.File("to-null"), "not a regular file: character device"},
         {"import '" + story + "'", "/dev/null", "not a regular file: character device"},
+        {"export '" + book + "'", dir.File("sock"), "not a regular file: socket"},
     };
     for (const auto& row : rows) {
         const test::RunResult r = RunCli(row.command + " '" + row.out + "'");
@@ -165,8 +175,8 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         EXPECT_EQ(test::ReadBytes(story), storyBytes) << row.out;
         EXPECT_TRUE(IsLink(dir.File("to-null")));
     }
-    const std::vector<std::string> left = FolderEntries(dir.Path());
-    EXPECT_EQ(left.size(), 8u);  // no temporary file left beside anything
+    ::close(sock);
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 9u);  // no temporary file left beside anything
 }
 
 // A story whose book would not load (a text chapter going on to a chapter
