@@ -445,10 +445,7 @@ void TForm1::ExportTwee1Click() {
             return;
         }
         if (!ExportDialog1.Execute(this)) return;
-        if (ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)))) {
-            session_.MarkChanged();
-            ShowTitle();
-        }
+        ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)));
     });
 }
 

@@ -22,14 +22,6 @@ std::string::size_type ExtensionDot(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> ImportReportLines(const ImportedStory& story) {
-    std::vector<std::string> lines;
-    lines.reserve(story.Losses.size());
-    for (const ImportedStory::Loss& loss : story.Losses)
-        lines.push_back(loss.Passage + ": " + loss.What);
-    return lines;
-}
-
 std::string ImportedDocumentName(const std::string& storyPath) { return storyPath + " (imported)"; }
 
 std::string ImportedProjectFileName(const std::string& storyPath, const std::string& name) {
@@ -45,11 +37,9 @@ std::string TweeFileName(const std::string& chosen) {
     return ExtensionDot(chosen) == std::string::npos ? chosen + ".twee" : chosen;
 }
 
-bool ExportTweeFile(TBook& book, const std::string& path) {
-    const bool given = !KeptIfid(book);
-    const std::string ifid = EnsureIfid(book);
-    WriteFileAtomic(path, ExportTwee(book, ifid));
-    return given;
+void ExportTweeFile(const TBook& book, const std::string& path) {
+    CheckOutputFile(path, book.ProjectFilePath);
+    WriteFileAtomic(path, ExportTwee(book, StoryIfid(book)));
 }
 
 }  // namespace xq

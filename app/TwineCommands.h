@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interop/ImportReport.h"
 #include "interop/StoryImport.h"
 #include "model/Book.h"
 #include "model/ProjectRules.h"
@@ -17,10 +18,6 @@ inline constexpr const char* kNothingToExport = "There is no loaded project to e
 // A story file larger than this is refused before it is read: a story of
 // 10,000 passages stays far below it.
 inline constexpr std::uint64_t kMaxStoryFileBytes = 256u << 20;
-
-// What the import changed or dropped, one "passage: what" line per loss
-// (UTF-8), in the importer's order.
-std::vector<std::string> ImportReportLines(const ImportedStory& story);
 
 // The name the imported project stands under in the reasons of its load:
 // the story file it came from, marked as imported, so that no reason
@@ -36,10 +33,10 @@ std::string ImportedProjectFileName(const std::string& storyPath, const std::str
 // name has no extension.
 std::string TweeFileName(const std::string& chosen);
 
-// Writes the book as Twee 3 to path (atomically), with the IFID the project
-// keeps (created into the document on the first export).  True when the
-// book was given its IFID now: a change to save, or the next export would
-// name another story.  Throws FileError.
-bool ExportTweeFile(TBook& book, const std::string& path);
+// Writes the book as Twee 3 to path (atomically) under its StoryIfid; the
+// document is left as it is.  A path that names the book's own file or
+// anything but a regular file is refused before anything is written.
+// Throws FileError.
+void ExportTweeFile(const TBook& book, const std::string& path);
 
 }  // namespace xq

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Twee benchmark: export of the 10,000-chapter book and import of the Twee
 # file it gives (10,000 passages, the whole-book check included), through
-# xml2quillet-cli.  Prints the median of each and checks the round trip's
-# chapter count.
+# xml2quillet-cli, each against xmllint --noout on the XML it reads or
+# writes, run in turns in the same run.  Prints the medians and the ratios
+# and checks the round trip's chapter count.
 # Usage: bench/twee.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,21 +11,29 @@ RUNS=${1:-5}
 BIN=${BIN:-build/bin}
 WORK=$PWD/bench/out/twee
 [ -x "$BIN/xml2quillet-cli" ] || bash scripts/setup.sh
+command -v xmllint >/dev/null || { echo "xmllint is missing (apt-get install libxml2-utils)"; exit 1; }
 mkdir -p "$WORK"
 python3 bench/make_book.py "$WORK/book.xml" 10000
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N); echo "$e - $s" | bc; }
 
-export_times=() import_times=()
+export_times=() import_times=() lint_book=() lint_back=()
 for _ in $(seq "$RUNS"); do
   export_times+=("$(seconds "$BIN/xml2quillet-cli" export "$WORK/book.xml" "$WORK/book.twee")")
+  lint_book+=("$(seconds xmllint --noout "$WORK/book.xml")")
   import_times+=("$(seconds "$BIN/xml2quillet-cli" import "$WORK/book.twee" "$WORK/back.xml")")
+  lint_back+=("$(seconds xmllint --noout "$WORK/back.xml")")
 done
 passages=$(grep -c '^:: ' "$WORK/book.twee")
 chapters=$("$BIN/xml2quillet-cli" import "$WORK/book.twee" "$WORK/back.xml" | tail -1)
-printf 'export of 10000 chapters: %.3f s (median of %d; at most 1 s)\n' \
-  "$(printf '%s\n' "${export_times[@]}" | median)" "$RUNS"
-printf 'import of %d passages:   %.3f s (median of %d; at most 2 s)\n' \
-  "$((passages - 2))" "$(printf '%s\n' "${import_times[@]}" | median)" "$RUNS"
+ex=$(printf '%s\n' "${export_times[@]}" | median)
+im=$(printf '%s\n' "${import_times[@]}" | median)
+lb=$(printf '%s\n' "${lint_book[@]}" | median)
+lk=$(printf '%s\n' "${lint_back[@]}" | median)
+printf 'export of 10000 chapters: %.3f s (median of %d; at most 1 s)\n' "$ex" "$RUNS"
+printf 'import of %d passages:   %.3f s (median of %d; at most 2 s)\n' "$((passages - 2))" "$im" "$RUNS"
+printf 'xmllint --noout book.xml: %.3f s, back.xml: %.3f s\n' "$lb" "$lk"
+awk -v a="$ex" -v b="$lb" 'BEGIN {printf "ratio export/xmllint of the book: %.2f\n", a / (b > 0 ? b : 1)}'
+awk -v a="$im" -v b="$lk" 'BEGIN {printf "ratio import/xmllint of the result: %.2f\n", a / (b > 0 ? b : 1)}'
 echo "$chapters"

@@ -17,6 +17,7 @@
 #include "check/Statistics.h"
 #include "cli/CheckOutput.h"
 #include "cli/ConsoleView.h"
+#include "interop/ImportReport.h"
 #include "interop/StoryImport.h"
 #include "interop/TweeExport.h"
 #include "model/Book.h"
@@ -38,7 +39,7 @@ constexpr const char* kUsage =
     "       xml2quillet-cli stats [--json] FILE\n"
     "       xml2quillet-cli pack FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
-    "       xml2quillet-cli export FILE OUT.twee\n"
+    "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -69,9 +70,18 @@ constexpr const char* kUsage =
     "                 per change or loss, the whole-book check's problems\n"
     "                 and a summary; exit 0 when OUT.xml was written\n"
     "  --story NAME   the story of an archive to import (the first by default)\n"
-    "  export FILE OUT.twee\n"
-    "                 load FILE as check does and write it as Twee 3; the\n"
-    "                 story's IFID is created once and kept in FILE\n"
+    "  export [--ifid UUID] FILE OUT.twee\n"
+    "                 load FILE as check does and write it as Twee 3; FILE is\n"
+    "                 only read. The story's IFID is the one FILE's project\n"
+    "                 element keeps (attribute ifid), else one derived from\n"
+    "                 the project name and package folder, the same on every\n"
+    "                 export\n"
+    "  --ifid UUID    the IFID to name the story with instead\n"
+    "\n"
+    "import and export build their result in memory first; OUT is refused\n"
+    "when it is the input file (links followed) or anything but a regular\n"
+    "file, an import whose book does not load writes nothing, and an existing\n"
+    "OUT is replaced whole or not at all. Exit 1: nothing was written.\n"
     "\n"
     "The reason behind a failure goes to standard error as\n"
     "'xml2quillet-cli: file: reason'.\n";
@@ -222,9 +232,18 @@ bool IsHtmlName(const std::string& path) {
     return ext == ".html" || ext == ".htm";
 }
 
+// The reason behind a failure, on standard error; exit status 1: nothing
+// was written.
 int Failure(const std::string& file, const std::string& reason) {
-    std::cerr << "xml2quillet-cli: " << file << ": " << reason << std::endl;
+    std::cerr << "xml2quillet-cli: " << xq::PrintableText(file) << ": "
+              << xq::PrintableText(reason) << std::endl;
     return 1;
+}
+
+// The boxes of a load that failed, one "Title: text" line each.
+void PrintLoadMessages(const CollectingView& view) {
+    for (const xq::ShownMessage& m : view.messages)
+        std::cout << m.Title << ": " << xq::PrintableText(m.Text) << '\n';
 }
 
 int Import(const std::vector<std::string>& args) {
@@ -235,7 +254,7 @@ int Import(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return UsageError("--story needs a NAME");
             storyName = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
-            return UsageError("unknown option '" + args[i] + "'");
+            return UsageError("unknown option '" + xq::PrintableText(args[i]) + "'");
         } else {
             files.push_back(args[i]);
         }
@@ -245,28 +264,35 @@ int Import(const std::vector<std::string>& args) {
     const std::string& outFile = files[1];
     xq::ImportedStory story;
     try {
+        xq::CheckOutputFile(outFile, storyFile);
         const std::string bytes = xq::ReadRegularFile(storyFile, kMaxStoryBytes);
         story = IsHtmlName(storyFile) ? xq::ImportTwineHtml(bytes, storyName)
                                       : xq::ImportStory(bytes, storyName);
-        xq::WriteFileAtomic(outFile, story.ProjectXml);
     } catch (const xq::FileError& e) {
         return Failure(e.File(), e.Reason());
     } catch (const xq::ImportError& e) {
         return Failure(storyFile, e.what());
     }
-    for (const xq::ImportedStory::Loss& loss : story.Losses)
-        std::cout << "Warning: " << loss.Passage << ": " << loss.What << '\n';
+    for (const std::string& line : xq::ImportReportLines(story))
+        std::cout << "Warning: " << line << '\n';
 
+    // Loaded from memory first: a book that would not load is never written.
     auto book = std::make_unique<xq::TBook>();
     CollectingView view;
-    const xq::LoadResult loaded = xq::LoadProject(*book, view, outFile);
+    const xq::LoadResult loaded = xq::LoadProjectFromBytes(*book, view, story.ProjectXml, outFile);
     if (!Loaded(loaded)) {
-        for (const xq::ShownMessage& m : view.messages)
-            std::cout << m.Title << ": " << m.Text << '\n';
-        ExitWith(Failure(outFile, "the imported book does not load"));
+        PrintLoadMessages(view);
+        ExitWith(Failure(storyFile, "the imported book does not load; nothing was written"));
+    }
+    try {
+        xq::CheckOutputFile(outFile, storyFile);
+        xq::WriteFileAtomic(outFile, story.ProjectXml);
+    } catch (const xq::FileError& e) {
+        ExitWith(Failure(e.File(), e.Reason()));
     }
     const std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
-    for (const xq::Problem& problem : problems) std::cout << xq::ProblemLine(problem) << '\n';
+    for (const xq::Problem& problem : problems)
+        std::cout << xq::PrintableText(xq::ProblemLine(problem)) << '\n';
     const int warnings =
         static_cast<int>(story.Losses.size()) + xq::CountOf(problems, xq::Severity::Warning);
     const int errors = xq::CountOf(problems, xq::Severity::Error);
@@ -278,41 +304,48 @@ int Import(const std::vector<std::string>& args) {
 }
 
 int Export(const std::vector<std::string>& args) {
-    for (const std::string& arg : args)
-        if (!arg.empty() && arg[0] == '-' && arg != "-")
-            return UsageError("unknown option '" + arg + "'");
-    if (args.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
-    const std::string& file = args[0];
-    const std::string& outFile = args[1];
+    std::optional<std::string> ifid;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--ifid") {
+            if (i + 1 >= args.size()) return UsageError("--ifid needs a UUID");
+            if (!xq::IsIfid(args[i + 1]))
+                return UsageError("--ifid takes a UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX), not '" +
+                                  xq::PrintableText(args[i + 1], 80) + "'");
+            ifid = xq::AsciiUpper(args[++i]);
+        } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
+            return UsageError("unknown option '" + xq::PrintableText(args[i]) + "'");
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
+    const std::string& file = files[0];
+    const std::string& outFile = files[1];
+    try {
+        xq::CheckOutputFile(outFile, file);
+    } catch (const xq::FileError& e) {
+        return Failure(e.File(), e.Reason());
+    }
+    // FILE is only read: the IFID is the one it keeps or one derived from it.
     auto book = std::make_unique<xq::TBook>();
     CollectingView view;
     const xq::LoadResult loaded = xq::LoadProject(*book, view, file);
     if (!Loaded(loaded)) {
-        for (const xq::ShownMessage& m : view.messages)
-            std::cout << m.Title << ": " << m.Text << '\n';
+        PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
     try {
-        // The attribute as it stands: missing, empty or holding the IFID.
-        const xq::XmlNode settings = xq::SettingsElement(book->XMLDocument1);
-        const std::optional<std::string> before =
-            settings ? xq::TXMLDocument::GetAttribute(settings, "ifid") : std::nullopt;
-        const std::string ifid = xq::EnsureIfid(*book);
-        if (!before || before->empty()) {
-            const std::string bytes = xq::ReadWholeFile(file);
-            const auto edited = before ? std::nullopt : xq::WithIfidAttribute(bytes, ifid);
-            if (edited)
-                xq::WriteFileAtomic(file, *edited);
-            else
-                book->XMLDocument1.Save(file);
-        }
-        xq::WriteFileAtomic(outFile, xq::ExportTwee(*book, ifid));
+        const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
+        xq::CheckOutputFile(outFile, file);
+        xq::WriteFileAtomic(outFile, twee);
     } catch (const xq::FileError& e) {
         ExitWith(Failure(e.File(), e.Reason()));
     } catch (const std::exception& e) {
         ExitWith(Failure(file, xq::Cp1251ToUtf8(e.what())));
     }
-    std::cout << "Exported " << book->TagCount << " chapters to " << outFile << '\n';
+    std::cout << "Exported " << book->TagCount << " chapters to " << xq::PrintableText(outFile)
+              << '\n';
     ExitWith(0);
 }
 

@@ -172,7 +172,10 @@ void Mapper::AssignIds() {
     std::vector<MappedName> mapped(n);
     written_.assign(n, {});
     for (std::size_t i = 0; i < n; ++i) {
-        mapped[i] = PassageId(story_.Passages[i].Name);
+        // An exported chapter whose id Twee keeps for itself names it by "id".
+        const auto hint = story_.Passages[i].Metadata.find("id");
+        mapped[i] = PassageId(hint != story_.Passages[i].Metadata.end() ? hint->second
+                                                                        : story_.Passages[i].Name);
         byName_.emplace(story_.Passages[i].Name, i);
     }
     // Names that needed no change keep them before changed ones are placed.
@@ -261,7 +264,8 @@ void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& 
     }
 
     std::vector<std::string> tags;
-    for (const std::string& tag : passage.Tags) tags.push_back(tag);
+    for (const std::string& tag : passage.Tags)
+        if (tag != (question ? "question" : "text")) tags.push_back(tag);  // the type, as exported
     if (!tags.empty()) {
         std::string list;
         for (const std::string& t : tags) list += (list.empty() ? "" : " ") + t;

@@ -9,22 +9,25 @@
 namespace xq {
 
 // The loaded book as Twee 3 text (UTF-8): StoryTitle, StoryData (with the
-// IFID and the first chapter as start), one passage per chapter.  ifid:
-// the story's IFID, created once by the caller and kept in the project
-// file (see EnsureIfid).
+// IFID and the first chapter as start), one passage per chapter with its
+// type as a tag ("question" or "text") and as metadata, and its place on
+// the story map as "position", so that Twine opens an orderly map.  A
+// chapter whose id Twee or a story format keeps for itself (StoryTitle,
+// StoryData, StoryInit, ...) or that would not read back whole gets
+// another passage name and its id as the metadata "id"; a text line that
+// would read as a header gets one more "\" ahead of it.
 std::string ExportTwee(const TBook& book, const std::string& ifid);
 
-// The IFID kept as the attribute "ifid" of the project element; created
-// (an upper-case version 4 UUID) and written into the document when it is
-// missing, so that a second export keeps it.  Returns it.
-std::string EnsureIfid(TBook& book);
-// The IFID the project element keeps; nullopt when it keeps none yet.
+// The IFID an export names the story with: the one the project element
+// keeps (attribute "ifid") when it is one, else DerivedIfid.
+std::string StoryIfid(const TBook& book);
+// The IFID the project element keeps; nullopt when it keeps none.
 std::optional<std::string> KeptIfid(const TBook& book);
-
-// The project file's bytes with ifid="..." added to the project element's
-// start tag and nothing else touched, so that an author's file keeps its
-// encoding and layout; nullopt when the tag is not found in an 8-bit or
-// UTF-8 file (then the document is saved whole instead).
-std::optional<std::string> WithIfidAttribute(std::string_view projectFile, const std::string& ifid);
+// A name-based (version 5) UUID of the project name and package folder,
+// upper case: the same book exports under the same IFID every time
+// without the project file being written.
+std::string DerivedIfid(const TBook& book);
+// Whether the text is a UUID in its 8-4-4-4-12 hexadecimal form.
+bool IsIfid(std::string_view text);
 
 }  // namespace xq

@@ -98,7 +98,7 @@ void AddPassage(RawStory& story, Header header, std::string text) {
         return;
     }
     RawPassage passage;
-    passage.Name = std::move(header.Name);
+    passage.Name = header.Name;  // still named by the losses below
     passage.Tags = std::move(header.Tags);
     if (!header.Metadata.empty() && !ReadJsonStrings(header.Metadata, passage.Metadata))
         lose("metadata dropped (not a JSON object): " + header.Metadata);
@@ -132,7 +132,10 @@ RawStory ReadTwee(std::string_view text) {
                 before.append(line) += '\n';
             continue;
         }
-        if (line.substr(0, 3) == "\\::") line.remove_prefix(1);
+        // "\::", "\\::", ...: the export's escape of a line that reads as a header.
+        const std::size_t escapes = line.find_first_not_of('\\');
+        if (escapes > 0 && escapes != std::string_view::npos && line.compare(escapes, 2, "::") == 0)
+            line.remove_prefix(1);
         body.append(line) += '\n';
     }
     if (inPassage) AddPassage(story, std::move(header), std::move(body));

@@ -367,6 +367,15 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
+void CheckOutputFile(std::string_view out, std::string_view input) {
+    struct stat st;
+    if (out.empty() || ::stat(std::string(out).c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Can't write file", std::string(out), NotRegularReason(st.st_mode));
+    if (IdentityOf(input) == FileIdentity{st.st_dev, st.st_ino})
+        throw FileError("Can't write file", std::string(out), "the same file as the input");
+}
+
 std::optional<FileIdentity> IdentityOfEntry(std::string_view path) {
     struct stat st;
     if (path.empty() || ::lstat(std::string(path).c_str(), &st) != 0) return std::nullopt;

@@ -155,6 +155,13 @@ std::optional<FileIdentity> IdentityOf(std::string_view path);
 // The same without following a link in the last place.
 std::optional<FileIdentity> IdentityOfEntry(std::string_view path);
 
+// Refuses a file a command is to write its result to, before anything is
+// built: throws FileError ("Can't write file") when out names the input
+// (links followed: the same device and inode) or stands as anything but a
+// regular file (a folder, a FIFO, a device, a socket).  A missing out, or
+// one whose state cannot be told, is left to the write to judge.
+void CheckOutputFile(std::string_view out, std::string_view input);
+
 // The absolute form of a path: relative ones are taken from the current
 // folder; nothing is resolved or followed.
 std::string AbsolutePath(std::string_view path);

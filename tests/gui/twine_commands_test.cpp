@@ -3,6 +3,7 @@
 // the cases hold whatever the real importer makes of a story), and the
 // import report.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,25 @@ private slots:
             (std::vector<std::string>{"Лес: setter dropped from the link [[Go->Cave][$x to 1]]",
                                       "Start: tag \"script\" passage left out"}));
         QVERIFY(ImportReportLines(test::TaleStory()).empty());
+    }
+
+    // What reaches the report list or a terminal: control characters
+    // shown, long names and losses cut with "…", a nameless passage named.
+    void reportLinesArePrintable() {
+        const std::string longName(100, 'n');
+        const ImportedStory story =
+            test::TaleStory({{"Bell\x07\x1b[2J", "metadata dropped: {\x1b]0;x\x07"},
+                             {"", "metadata dropped"},
+                             {longName, std::string(500, 'w')},
+                             {"Ошибка\xC2\x9B\xFF", "tab\there\nline"}});
+        const std::vector<std::string> lines = ImportReportLines(story);
+        QCOMPARE(lines.size(), std::size_t(4));
+        QCOMPARE(lines[0], std::string("Bell\\x07\\x1b[2J: metadata dropped: {\\x1b]0;x\\x07"));
+        QCOMPARE(lines[1], std::string("(unnamed passage): metadata dropped"));
+        QCOMPARE(lines[2], std::string(80, 'n') + "…: " + std::string(160, 'w') + "…");
+        QCOMPARE(lines[3], std::string("Ошибка\\x9b\\xff: tab\\there\\nline"));
+        QCOMPARE(PrintableText("Лес", 2), std::string("Ле…"));
+        QCOMPARE(PrintableText("Лес", 3), std::string("Лес"));
     }
 
     // The file is read byte for byte under the name the system gives it,
@@ -315,16 +335,43 @@ private slots:
         QVERIFY(prompts->boxes.isEmpty());
         const std::string path = dir->File(written.toStdString());
         QVERIFY(FileExists(path));
-        // The IFID the export used is the one the project now keeps, a
-        // change to save like any other.
-        TBook& book = Form1->Book();
-        QVERIFY(test::ReadBytes(path) == ExportTwee(book, EnsureIfid(book)));
-        QVERIFY(Form1->Session().Modified() && Form1->isWindowModified());
-        Form1->Save1->trigger();
-        prompts->Choose(dir->File(name.toStdString()), filter);
+        // The IFID is derived from the book: no change to save, and the
+        // book's file is left as it was.
+        const TBook& book = Form1->Book();
+        QVERIFY(test::ReadBytes(path) == ExportTwee(book, StoryIfid(book)));
+        QVERIFY(!KeptIfid(book));
+        QVERIFY(!Form1->Session().Modified() && !Form1->isWindowModified());
+        QVERIFY(test::ReadBytes(dir->File("book.xml")) == test::Cp1251Xml(kBook));
+    }
+
+    // The book's own file, a link to it or a FIFO is refused with its
+    // reason; nothing is written anywhere.
+    void exportRefusesTheBookAndNonFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the book itself") << "book.xml" << "the same file as the input";
+        QTest::newRow("a link to the book") << "link.twee" << "the same file as the input";
+        QTest::newRow("a FIFO") << "fifo.twee" << "not a regular file: FIFO";
+        QTest::newRow("a folder") << "folder.twee" << "not a regular file: folder";
+    }
+    void exportRefusesTheBookAndNonFiles() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const std::string book = WriteBook();
+        QCOMPARE(::symlink(book.c_str(), dir->File("link.twee").c_str()), 0);
+        QCOMPARE(::mkfifo(dir->File("fifo.twee").c_str(), 0600), 0);
+        QCOMPARE(::mkdir(dir->File("folder.twee").c_str(), 0700), 0);
+        Open(book);
+        prompts->boxes.clear();
+        prompts->details.clear();
+        const std::string path = dir->File(name.toStdString());
+        prompts->Choose(path, 2);
+        const std::vector<std::string> before = FolderEntries(dir->Path());
         Form1->ExportTwee1->trigger();
-        QVERIFY(!Form1->Session().Modified());  // the same IFID again: nothing new
-        QVERIFY(test::ReadBytes(path) == ExportTwee(book, EnsureIfid(book)));
+        QCOMPARE(prompts->details, QStringList{QString::fromStdString(path) + ": " + reason});
+        QVERIFY(test::ReadBytes(book) == test::Cp1251Xml(kBook));
+        QCOMPARE(FolderEntries(dir->Path()), before);  // nothing new beside them
+        QVERIFY(!Form1->Session().Modified());
     }
 
     void exportOfAnImportedBook() {

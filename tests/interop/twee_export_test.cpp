@@ -1,10 +1,11 @@
 // A book written as Twee and read back: the same ids, types, texts, links,
-// next chapters and pictures; the IFID kept in the project file.
+// next chapters and pictures; the IFID the same on every export.
 
 #include <gtest/gtest.h>
 
 #include "ImportSupport.h"
 #include "interop/TweeExport.h"
+#include "interop/TwineStory.h"
 
 namespace xq {
 namespace {
@@ -68,31 +69,75 @@ TEST(TweeRoundTrip, TenThousandChapters) {
     ExpectRoundTrip(test::Cp1251Xml(xml + "</book>"));
 }
 
-TEST(EnsureIfid, CreatedOnceThenKept) {
-    const auto book = LoadBytes(test::Cp1251Xml(
-        "<book><project name=\"B\" dir=\"out\"/>"
-        "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">x</chapter></book>"));
-    const std::string ifid = EnsureIfid(*book);
-    ASSERT_EQ(ifid.size(), 36u);
-    EXPECT_EQ(ifid[14], '4');  // version 4
-    EXPECT_NE(std::string("89AB").find(ifid[19]), std::string::npos);
-    EXPECT_EQ(ifid, AsciiUpper(ifid));
-    EXPECT_EQ(EnsureIfid(*book), ifid);
-    EXPECT_NE(ExportTwee(*book, ifid).find("\"ifid\": \"" + ifid + "\""), std::string::npos);
+// Chapters whose ids Twee keeps for itself, and text lines that read as
+// headers with any number of "\" ahead: all come back as they were.
+TEST(TweeRoundTrip, ReservedNamesAndHeaderLines) {
+    ExpectRoundTrip(test::Cp1251Xml(
+        "<book><project name=\"B\" dir=\"out\" splashdir=\"\" bgmusic=\"\"/>"
+        "<chapter id=\"StoryTitle\" type=\"Text\" splash=\"\" next=\"StoryData\">\n"
+        "::x\n\\::x\n\\\\::x\n\\\\\n::\n</chapter>"
+        "<chapter id=\"StoryData\" type=\"Question\" splash=\"\" next=\"StoryTitle (chapter)\">\n"
+        "[[Back->StoryTitle]]\n[[On->StoryTitle (chapter)]]\n</chapter>"
+        "<chapter id=\"StoryTitle (chapter)\" type=\"Text\" splash=\"\" next=\"StoryInit\">\n"
+        "\nx\n</chapter>"
+        "<chapter id=\"StoryInit\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">\ny\n</chapter>"
+        "</book>"));
 }
 
-TEST(WithIfidAttribute, OnlyTheStartTagChanges) {
-    const struct {
-        std::string file, expected;
-    } rows[] = {
-        {"<book>\r\n<project name=\"a>b\" dir='x'/>\r\n</book>",
-         "<book>\r\n<project name=\"a>b\" dir='x' ifid=\"I\"/>\r\n</book>"},
-        {"<book><projects/><project\nname=\"a\"></project></book>",
-         "<book><projects/><project\nname=\"a\" ifid=\"I\"></project></book>"},
+TEST(TweeExport, PassagesCarryTypeTagPositionAndId) {
+    const auto book = LoadBytes(test::Cp1251Xml(
+        "<book><project name=\"B\" dir=\"out\"/>"
+        "<chapter id=\"StoryData\" type=\"Question\" splash=\"\" next=\"b\">"
+        "[[Go->b]]</chapter>"
+        "<chapter id=\"b\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">x</chapter></book>"));
+    const std::string twee = ExportTwee(*book, "I");
+    EXPECT_NE(twee.find("\"start\": \"StoryData (chapter)\""), std::string::npos) << twee;
+    EXPECT_NE(twee.find(":: StoryData (chapter) [question] {\"type\":\"Question\","
+                        "\"id\":\"StoryData\",\"next\":\"b\",\"position\":\""),
+              std::string::npos)
+        << twee;
+    const RawStory raw = ReadTwee(twee);
+    ASSERT_EQ(raw.Passages.size(), 2u);
+    // The second chapter sits below the first on the map.
+    const std::string first = raw.Passages[0].Metadata.at("position"),
+                      second = raw.Passages[1].Metadata.at("position");
+    EXPECT_LT(std::stoi(first.substr(first.find(',') + 1)),
+              std::stoi(second.substr(second.find(',') + 1)))
+        << first << " " << second;
+    EXPECT_EQ(raw.Passages[1].Tags, std::vector<std::string>{"text"});
+}
+
+TEST(StoryIfid, KeptElseDerivedFromTheBook) {
+    const auto load = [](const std::string& project) {
+        return LoadBytes(test::Cp1251Xml(
+            "<book>" + project +
+            "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">x</chapter></book>"));
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(WithIfidAttribute(row.file, "I").value_or("none"), row.expected);
-    EXPECT_FALSE(WithIfidAttribute("<book></book>", "I"));
+    const auto plain = load("<project name=\"B\" dir=\"out\"/>");
+    const std::string ifid = StoryIfid(*plain);
+    ASSERT_TRUE(IsIfid(ifid)) << ifid;
+    // Pinned: a change of the derivation would rename every exported story.
+    EXPECT_EQ(ifid, "48E0C140-3A7F-55AF-BF1A-1DEA5654A7B7");
+    EXPECT_FALSE(KeptIfid(*plain));  // the document is left alone
+    EXPECT_EQ(StoryIfid(*load("<project name=\"B\" dir=\"out\"/>")), ifid);
+    EXPECT_NE(StoryIfid(*load("<project name=\"C\" dir=\"out\"/>")), ifid);
+    EXPECT_NE(StoryIfid(*load("<project name=\"B\" dir=\"out2\"/>")), ifid);
+    EXPECT_EQ(
+        StoryIfid(*load(
+            "<project name=\"B\" dir=\"out\" ifid=\"5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00\"/>")),
+        "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00");
+    EXPECT_EQ(StoryIfid(*load("<project name=\"B\" dir=\"out\" ifid=\"not one\"/>")), ifid);
+    EXPECT_NE(ExportTwee(*plain, ifid).find("\"ifid\": \"" + ifid + "\""), std::string::npos);
+}
+
+TEST(IsIfid, TheUuidFormOnly) {
+    EXPECT_TRUE(IsIfid("5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00"));
+    EXPECT_TRUE(IsIfid("5b1c7c6a-9d1e-4f4c-8a4b-0d5e3c2b1a00"));
+    for (const char* bad :
+         {"", "5B1C7C6A9D1E4F4C8A4B0D5E3C2B1A00", "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A0",
+          "5B1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00 ", "GB1C7C6A-9D1E-4F4C-8A4B-0D5E3C2B1A00",
+          "5B1C7C6A-9D1E-4F4C-8A4B_0D5E3C2B1A00"})
+        EXPECT_FALSE(IsIfid(bad)) << bad;
 }
 
 }  // namespace
