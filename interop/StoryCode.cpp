@@ -190,7 +190,8 @@ bool Scanner::Step() {
 void Scanner::Char() {
     const char c = s_[i_++];
     Frame& top = Top();
-    if (top.Drop) {
+    // Dropped text; the line break stays after a link kept on its line.
+    if (top.Drop && !(c == '\n' && lineHasText_)) {
         Frame& owner = frames_[top.DropOwner];
         if (owner.Dropped.size() < 200) owner.Dropped += c;
         if (c != ' ' && c != '\t' && c != '\n') owner.DroppedWords = true;

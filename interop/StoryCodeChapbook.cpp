@@ -132,8 +132,8 @@ bool Scanner::ChapbookModifier() {
         return false;
     const std::string_view modifier = Trimmed(s_.substr(i_, end - i_));
     // A modifier ends the section before it.
-    if (chapbookFrame_ != 0)
-        while (frames_.size() > chapbookFrame_) Pop();
+    if (const std::size_t section = chapbookFrame_; section != 0)
+        while (frames_.size() > section) Pop();
     i_ = end == s_.size() ? end : end + 1;
     lineHadCode_ = lineHasText_ = false;
     if (skipKind) {

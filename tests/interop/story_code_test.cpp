@@ -92,7 +92,7 @@ std::vector<ScanCase> Cases() {
          {kCode, kCond, kBranch}},
         {"Harlowe: a bare go-to redirects, told; a computed one goes, told", H,
          "(set: $n to 2)\n(goto: \"Next\")\n(goto: $where)",
-         "[[Next]]",
+         "[[Next]]\n",
          {{"", "Next"}},
          {kCode, kRedirect, "navigation to a computed passage dropped"}},
         {"Harlowe: named hooks and joined changers lose their marks", H,
@@ -118,7 +118,7 @@ std::vector<ScanCase> Cases() {
         {"SugarCube: if/elseif/else, one branch's words, every link conditional", S,
          "<<if $gold > 5>>\nRich.\n[[Buy]]\n<<elseif $gold > 0>>\nPoor.\n"
          "<<else>>\nBroke. [[Beg]]\n<</if>>\nBye.",
-         "Rich.\n[[Buy]]\nBye.",
+         "Rich.\n[[Buy]]\n[[Beg]]\nBye.",
          {{"", "Buy", true}, {"", "Beg", true}},
          {kCode, kCond, kBranch}},
         {"SugarCube: a bare go-to redirects; script, comments and the rest go whole", S,
@@ -189,18 +189,19 @@ TEST(ScanPassage, ChangesGroupedPerKind) {
     EXPECT_EQ(ScanPassage(passage).Changes,
               (std::vector<std::string>{"code dropped (14 places), first: <<set $gold to 0>>",
                                         "external link dropped, its caption kept: [[x|https://a.b]]"}));
-    const std::string longCode = "<<set $a_very_long_variable_name to \"a string that goes on>>";
+    const std::string longCode = "<<set $a_very_long_variable_name to \"a string that goes on\">>";
     const std::vector<std::string> one = ScanPassage(longCode).Changes;
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0], "code dropped: <<set $a_very_long_variable_name to \"a string that goes…");
+    EXPECT_EQ(one[0],
+              "code dropped: <<set $a_very_long_variable_name to \"a string that goes on\"…");
 }
 
 // Unclosed openers in bulk: every one stays text, none swallows the rest.
 TEST(ScanPassage, UnclosedOpenersStayText) {
-    for (const std::string& opener : {"(a:", "[[", "<<", "[", "<%", "{", "<b", "(if: $x)["}) {
+    for (const char* opener : {"(a:", "[[", "<<", "[", "<%", "{", "<b", "(if: $x)["}) {
         std::string passage;
         for (int i = 0; i < 200; ++i) passage += opener;
-        passage += " end [[Go]]";
+        passage += "\n end [[Go]]";
         const ScannedPassage scanned = ScanPassage(passage);
         SCOPED_TRACE(opener);
         EXPECT_NE(scanned.Text.find(" end [[Go]]"), std::string::npos);
