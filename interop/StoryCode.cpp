@@ -65,7 +65,8 @@ std::string ShortExample(std::string_view s) {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -121,7 +122,7 @@ FoundLink ReadLinkInside(std::string_view inside, std::string& setter) {
 
 Scanner::Scanner(std::string_view text, StoryFormat format)
     : s_(text),
-      lower_(Lower(text)),
+      lower_(text.find('<') == npos ? std::string() : Lower(text)),  // for HTML only
       newline_(s_, "\n"),
       linkClose_(s_, "]]"),
       macroClose_(s_, ")"),
@@ -156,7 +157,9 @@ ScannedPassage Scanner::Run() {
         if (i_ >= s_.size()) break;
         const bool lineStart = i_ == 0 || s_[i_ - 1] == '\n';
         if (lineStart && chapbook_ && ChapbookModifier()) continue;
-        if (!Step()) Char();
+        if (Step()) continue;
+        Char();
+        Words();
     }
     while (frames_.size() > 1) Pop();
     EndLine();
@@ -207,6 +210,24 @@ void Scanner::Char() {
     }
     out_ += c;
     if (c != ' ' && c != '\t') lineHasText_ = true;
+}
+
+// Characters that start or end no code, copied as a run.
+void Scanner::Words() {
+    if (Top().Drop) return;
+    std::size_t end = i_;
+    bool text = false;
+    while (end < s_.size()) {
+        const char c = s_[end];
+        if (c == '<' || c == '[' || c == ']' || c == '(' || c == '|' || c == '{' || c == '/' ||
+            c == '\n')
+            break;
+        text = text || (c != ' ' && c != '\t');
+        ++end;
+    }
+    out_.append(s_.substr(i_, end - i_));
+    lineHasText_ = lineHasText_ || text;
+    i_ = end;
 }
 
 // A line that held only code goes whole, its blanks and line break too.

@@ -63,6 +63,8 @@ std::size_t Scanner::HarloweNameEnd(std::size_t i) const {
 // Every closer found in one pass with a stack: the ")" of each macro and
 // the "]" of each "[".  Strings inside a macro hide their brackets.
 void Scanner::MatchHarlowe() {
+    // Without a macro or a hook's name there is no hook.
+    if (s_.find_first_of("(|") == npos && s_.find("]<") == npos) return;
     harloweClose_.assign(s_.size(), npos);
     std::vector<std::pair<std::size_t, bool>> parens;  // "(" and whether it opens a macro
     std::vector<std::size_t> brackets;
@@ -141,7 +143,7 @@ std::vector<Arg> Scanner::HarloweArgs(std::string_view args) {
 
 // A hook "[...]" opens at s[i] with its "]" known; "[[link]]" is no hook.
 bool Scanner::HarloweHookAt(std::size_t i) const {
-    if (i >= s_.size() || s_[i] != '[' || harloweClose_[i] == npos) return false;
+    if (i >= harloweClose_.size() || s_[i] != '[' || harloweClose_[i] == npos) return false;
     return !(s_.compare(i, 2, "[[") == 0 && (i + 2 >= s_.size() || s_[i + 2] != '['));
 }
 

@@ -113,6 +113,7 @@ private:
     // StoryCode.cpp: the pass, frames, text, links.
     bool Step();
     void Char();
+    void Words();
     void EndLine();
     void MarkCode() { lineHadCode_ = true; }
     void Tell(std::string_view k, std::string_view example = {}) { log_.Tell(k, example); }
