@@ -140,6 +140,7 @@ Scanner::Scanner(std::string_view text, StoryFormat format)
       percentCommentEnd_(s_, "%/") {
     const bool unknown = format == StoryFormat::Unknown;
     harlowe_ = unknown || format == StoryFormat::Harlowe;
+    harloweSure_ = format == StoryFormat::Harlowe;
     sugarCube_ = unknown || format == StoryFormat::SugarCube;
     snowman_ = unknown || format == StoryFormat::Snowman;
     chapbook_ = unknown || format == StoryFormat::Chapbook;
@@ -184,7 +185,7 @@ bool Scanner::Step() {
         case '|':
             return harlowe_ && HarloweNamedHook();
         case '{':
-            return chapbook_ && ChapbookInsert();
+            return (chapbook_ && ChapbookInsert()) || (harloweSure_ && HarloweCollapse());
         default:
             return false;
     }
@@ -219,8 +220,8 @@ void Scanner::Words() {
     bool text = false;
     while (end < s_.size()) {
         const char c = s_[end];
-        if (c == '<' || c == '[' || c == ']' || c == '(' || c == '|' || c == '{' || c == '/' ||
-            c == '\n')
+        if (c == '<' || c == '[' || c == ']' || c == '(' || c == '|' || c == '{' || c == '}' ||
+            c == '/' || c == '\n')
             break;
         text = text || (c != ' ' && c != '\t');
         ++end;

@@ -64,10 +64,10 @@ std::size_t Scanner::HarloweNameEnd(std::size_t i) const {
 // the "]" of each "[".  Strings inside a macro hide their brackets.
 void Scanner::MatchHarlowe() {
     // Without a macro or a hook's name there is no hook.
-    if (s_.find_first_of("(|") == npos && s_.find("]<") == npos) return;
+    if (s_.find_first_of(harloweSure_ ? "(|{" : "(|") == npos && s_.find("]<") == npos) return;
     harloweClose_.assign(s_.size(), npos);
     std::vector<std::pair<std::size_t, bool>> parens;  // "(" and whether it opens a macro
-    std::vector<std::size_t> brackets;
+    std::vector<std::size_t> brackets, braces;
     NextOf doubleQuote(s_, "\""), singleQuote(s_, "'"), newline(s_, "\n");
     for (std::size_t i = 0; i < s_.size(); ++i) {
         const char c = s_[i];
@@ -83,6 +83,12 @@ void Scanner::MatchHarlowe() {
             if (brackets.empty()) continue;
             harloweClose_[brackets.back()] = i;
             brackets.pop_back();
+        } else if (c == '{' && harloweSure_) {
+            braces.push_back(i);
+        } else if (c == '}' && harloweSure_) {
+            if (braces.empty()) continue;
+            harloweClose_[braces.back()] = i;
+            braces.pop_back();
         } else if ((c == '"' || c == '\'') && !parens.empty() && parens.back().second) {
             const std::size_t end =
                 StringEnd(s_, i, c == '"' ? doubleQuote : singleQuote, newline);
@@ -264,6 +270,19 @@ bool Scanner::HarloweNamedHook() {
     ++i_;
     Tell(kind::Hook);
     Push(std::move(hook));
+    return true;
+}
+
+// "{ ... }" collapses the whitespace of its text: the braces go.
+bool Scanner::HarloweCollapse() {
+    if (i_ >= harloweClose_.size() || harloweClose_[i_] == npos) return false;
+    Frame braces;
+    braces.Is = Frame::What::Hook;
+    braces.End = harloweClose_[i_];
+    braces.CloserLength = 1;
+    ++i_;
+    Tell(kind::Collapse);
+    Push(std::move(braces));
     return true;
 }
 

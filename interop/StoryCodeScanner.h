@@ -54,6 +54,7 @@ constexpr const char* Script = "script or style dropped";
 constexpr const char* Comment = "comment dropped";
 constexpr const char* Html = "HTML tags dropped, their text kept";
 constexpr const char* Hook = "hook brackets dropped, their text kept";
+constexpr const char* Collapse = "whitespace-collapsing braces dropped, their text kept";
 constexpr const char* Branch = "text of another branch dropped, its links kept";
 constexpr const char* LinkBody = "text of a link's code dropped";
 constexpr const char* Hidden = "text that is never shown dropped";
@@ -138,6 +139,7 @@ private:
     std::size_t HarloweNameEnd(std::size_t i) const;
     bool HarloweMacro();
     bool HarloweNamedHook();
+    bool HarloweCollapse();
     bool HarloweHookAt(std::size_t i) const;
     static std::vector<Arg> HarloweArgs(std::string_view args);
 
@@ -163,7 +165,7 @@ private:
 
     std::string_view s_;
     std::string lower_;  // s_ in lower case, for HTML's names
-    bool harlowe_, sugarCube_, snowman_, chapbook_, chapbookSure_;
+    bool harlowe_, harloweSure_, sugarCube_, snowman_, chapbook_, chapbookSure_;
     std::size_t i_ = 0;
     std::string out_;
     std::vector<FoundLink> links_;
@@ -173,7 +175,8 @@ private:
     bool lineHadCode_ = false, lineHasText_ = false;
     std::size_t chapbookFrame_ = 0;  // the open Chapbook section, 0 when none
 
-    std::vector<std::size_t> harloweClose_;  // the ")" of a macro's "(", the "]" of a "["
+    // The ")" of a macro's "(", the "]" of a "[", the "}" of a "{" (Harlowe's only).
+    std::vector<std::size_t> harloweClose_;
     std::unordered_map<std::size_t, std::pair<std::size_t, std::size_t>> sugarClosers_;
 
     NextOf newline_, linkClose_, macroClose_, sugarClose_, snowmanClose_, brace_, openBrace_,

@@ -100,6 +100,9 @@ std::vector<ScanCase> Cases() {
          "one two three  four",
          {},
          {kCode, kHook}},
+        {"Harlowe: braces that collapse whitespace go, lines of code only go whole", H,
+         "{\n(set: $a to 1)\nWords {a} b\n}", "Words a b\n", {},
+         {"whitespace-collapsing braces dropped, their text kept", kCode}},
 
         // SugarCube.
         {"SugarCube: link and button macros in each form", S,
