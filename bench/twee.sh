@@ -52,13 +52,15 @@ cases = {
     "braces": "{" * mb,
     "tags": "<b " * (mb // 3),
     "sugarcube-ifs": "<<if $x>>" * (mb // 9),
+    "macro-link-args": "<<set " + "[[ " * (mb // 3) + ">>",
+    "insert-commas": "{a" + ",a" * (mb // 2) + "}",
 }
 for name, text in cases.items():
     with open(f"{work}/adv-{name}.twee", "w") as f:
         f.write(":: StoryTitle\nAdversarial\n\n:: Start\n" + text + "\n")
 EOF
 for name in harlowe-macros link-then-newlines sugarcube-openers brackets hooks macro-strings \
-            snowman-openers braces tags sugarcube-ifs; do
+            snowman-openers braces tags sugarcube-ifs macro-link-args insert-commas; do
   times=()
   for _ in $(seq "$RUNS"); do
     times+=("$(seconds "$BIN/xml2quillet-cli" import "$WORK/adv-$name.twee" "$WORK/adv.xml")")

@@ -34,48 +34,50 @@ bool IsKnownModifier(const std::string& word) {
     return false;
 }
 
-// The value of a property written "key: 'value'" among an insert's.
-struct Property {
-    std::string Key;
-    Arg Value;
+// An insert "{name: value, key: value, ...}" as far as the book needs it:
+// its name, its first value and its label.
+struct Insert {
+    std::string Name;  // lower case
+    Arg First;
+    std::string Label;
 };
 
-std::vector<Property> InsertProperties(std::string_view inside) {
-    std::vector<Property> out;
+Insert ReadInsert(std::string_view inside) {
+    Insert insert;
+    NextOf colons(inside, ":"), commas(inside, ",");
     for (std::size_t k = 0; k < inside.size();) {
-        const std::size_t colon = inside.find(':', k);
-        const std::size_t comma = inside.find(',', k);
-        Property p;
+        const std::size_t colon = colons.From(k);
+        const std::size_t comma = commas.From(k);
+        const bool first = k == 0;
         if (colon == npos || (comma != npos && comma < colon)) {
-            p.Key = std::string(Trimmed(inside.substr(k, comma == npos ? npos : comma - k)));
-            out.push_back(std::move(p));
+            if (first) insert.Name = Lower(Trimmed(inside.substr(0, comma)));
             if (comma == npos) break;
             k = comma + 1;
             continue;
         }
-        p.Key = Lower(Trimmed(inside.substr(k, colon - k)));
+        const std::string key = Lower(Trimmed(inside.substr(k, colon - k)));
+        if (first) insert.Name = key;
         std::size_t v = colon + 1;
         while (v < inside.size() && inside[v] == ' ') ++v;
+        Arg value;
         std::size_t end;
         if (v < inside.size() && (inside[v] == '\'' || inside[v] == '"')) {
-            end = v + 1;
-            std::string value;
-            while (end < inside.size() && inside[end] != inside[v]) {
+            for (end = v + 1; end < inside.size() && inside[end] != inside[v]; ++end) {
                 if (inside[end] == '\\' && end + 1 < inside.size()) ++end;
-                value += inside[end++];
+                value.Value += inside[end];
             }
-            p.Value.Is = Arg::Kind::Literal;
-            p.Value.Value = std::move(value);
-            end = inside.find(',', end);
+            value.Is = Arg::Kind::Literal;
+            end = commas.From(end);
         } else {
-            end = inside.find(',', v);
-            p.Value.Value = std::string(Trimmed(inside.substr(v, end == npos ? npos : end - v)));
+            end = commas.From(v);
+            value.Value = std::string(Trimmed(inside.substr(v, end == npos ? npos : end - v)));
         }
-        out.push_back(std::move(p));
+        if (first) insert.First = std::move(value);
+        else if (key == "label") insert.Label = std::move(value.Value);
         if (end == npos) break;
         k = end + 1;
     }
-    return out;
+    return insert;
 }
 
 }  // namespace
@@ -170,8 +172,8 @@ bool Scanner::ChapbookInsert() {
         !(std::isalpha(static_cast<unsigned char>(inside[0])) || inside[0] == '_' ||
           inside[0] == '$'))
         return false;
-    const std::vector<Property> props = InsertProperties(inside);
-    const std::string name = props.empty() ? std::string() : Lower(props[0].Key);
+    const Insert insert = ReadInsert(inside);
+    const std::string& name = insert.Name;
     // Without the format's word, only inserts written with a property or
     // the link inserts without one count.
     if (!chapbookSure_ && !(inside.find(':') != npos || name == "back link" ||
@@ -184,14 +186,11 @@ bool Scanner::ChapbookInsert() {
         Tell(kind::Code, code);
         return true;
     }
-    if (props[0].Value.Is != Arg::Kind::Literal) {
+    if (insert.First.Is != Arg::Kind::Literal) {
         Tell(kind::Computed, code);
         return true;
     }
-    std::string label;
-    for (const Property& p : props)
-        if (p.Key == "label") label = p.Value.Value;
-    CodeLink(label, props[0].Value.Value, code);
+    CodeLink(insert.Label, insert.First.Value, code);
     return true;
 }
 

@@ -80,6 +80,7 @@ void Scanner::MatchSugarCube() {
 
 std::vector<Arg> Scanner::SugarCubeArgs(std::string_view args) {
     std::vector<Arg> out;
+    NextOf linkEnd(args, "]]");
     for (std::size_t k = 0; k < args.size();) {
         const char c = args[k];
         if (c == ' ' || c == '\t' || c == '\n') {
@@ -98,8 +99,8 @@ std::vector<Arg> Scanner::SugarCubeArgs(std::string_view args) {
             arg.Is = c == '`' ? Arg::Kind::Code : Arg::Kind::Literal;
             arg.Value = c == '`' ? std::string(args.substr(k, end + 1 - k)) : value;
             ++end;
-        } else if (args.compare(k, 2, "[[") == 0 && args.find("]]", k) != npos) {
-            end = args.find("]]", k);
+        } else if (args.compare(k, 2, "[[") == 0 && linkEnd.From(k) != npos) {
+            end = linkEnd.From(k);
             arg.Is = Arg::Kind::Link;
             arg.Value = std::string(args.substr(k + 2, end - k - 2));
             end += 2;
@@ -139,8 +140,12 @@ bool Scanner::SugarCubeMacro() {
     MarkCode();
     const auto closer = sugarClosers_.find(t.Begin);
     const bool container = !t.Closer && closer != sugarClosers_.end();
+    // Only the macros that navigate need their arguments.
+    const bool navigates = IsLinkMacro(name) || name == "goto" || name == "choice" ||
+                           name == "actions" || name.rfind("link", 0) == 0;
     const std::vector<Arg> args =
-        t.Closer ? std::vector<Arg>() : SugarCubeArgs(s_.substr(t.ArgsBegin, t.End - 2 - t.ArgsBegin));
+        t.Closer || !navigates ? std::vector<Arg>()
+                               : SugarCubeArgs(s_.substr(t.ArgsBegin, t.End - 2 - t.ArgsBegin));
     const auto is = [&](std::size_t k, Arg::Kind what) {
         return k < args.size() && args[k].Is == what;
     };
