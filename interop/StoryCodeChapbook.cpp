@@ -23,6 +23,18 @@ bool LooksLikeVar(std::string_view line) {
     return k < t.size() && t[k] == ':';
 }
 
+// A value as vars are given one: a number, a string, true, false, null, a
+// list or an expression; prose after a colon ("Chapter: One") is none.
+bool LooksLikeValue(std::string_view line) {
+    const std::string_view v = Trimmed(line.substr(line.find(':') + 1));
+    if (v.empty()) return false;
+    const char c = v[0];
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '\'' || c == '"' ||
+        c == '[' || c == '{' || c == '(')
+        return true;
+    return v == "true" || v == "false" || v == "null" || v.find_first_of("+*/<>=!&|") != npos;
+}
+
 const char* const kKnownModifiers[] = {"if",       "unless", "else",   "continue", "cont",
                                        "cont'd",   "after",  "align",  "append",   "note",
                                        "n.b.",     "fixme",  "todo",   "javascript", "css",
@@ -95,7 +107,8 @@ void Scanner::ChapbookVars() {
             return;
         }
         // Without the format's word, only lines written as vars make a section.
-        if (!chapbookSure_ && !IsBlank(line) && !LooksLikeVar(line)) return;
+        if (!chapbookSure_ && !IsBlank(line) && !(LooksLikeVar(line) && LooksLikeValue(line)))
+            return;
         from = end + 1;
     }
 }

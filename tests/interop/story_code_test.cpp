@@ -145,8 +145,10 @@ std::vector<ScanCase> Cases() {
          {{"", "Shop", true}, {"", "Beg", true}},
          {kCode, kNav, kCond, kBranch, "comment dropped"}},
         {"Chapbook forms need the format's word when it is unknown", U,
-         "Not vars: a list\n--\n{curly} words [note]", "Not vars: a list\n--\n{curly} words [note]",
-         {}, {}},
+         "Chapter: One\n--\n{curly} words [note]", "Chapter: One\n--\n{curly} words [note]", {},
+         {}},
+        {"with the format unknown, vars written as vars still go", U,
+         "gold: 5\nname: 'Ann'\n--\nHi.", "Hi.", {}, {"vars section dropped"}},
 
         // Snowman and HTML.
         {"Snowman: code goes, the if's first branch stays, data-passage links are choices", W,
