@@ -339,8 +339,7 @@ void Scanner::CodeLink(std::string caption, std::string target, std::string_view
     if (how) Tell(how, code);
     FoundLink link;
     link.Plain = caption.empty() || caption == target;
-    std::string written =
-        link.Plain ? "[[" + target + "]]" : "[[" + caption + "->" + target + "]]";
+    std::string written = link.Plain ? "[[" + target + "]]" : "[[" + caption + "->" + target + "]]";
     link.Caption = std::move(caption);
     link.Target = std::move(target);
     EmitLink(std::move(link), std::move(written));

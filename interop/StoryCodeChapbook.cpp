@@ -35,10 +35,9 @@ bool LooksLikeValue(std::string_view line) {
     return v == "true" || v == "false" || v == "null" || v.find_first_of("+*/<>=!&|") != npos;
 }
 
-const char* const kKnownModifiers[] = {"if",       "unless", "else",   "continue", "cont",
-                                       "cont'd",   "after",  "align",  "append",   "note",
-                                       "n.b.",     "fixme",  "todo",   "javascript", "css",
-                                       "transition"};
+const char* const kKnownModifiers[] = {
+    "if",     "unless", "else", "continue", "cont", "cont'd",     "after", "align",
+    "append", "note",   "n.b.", "fixme",    "todo", "javascript", "css",   "transition"};
 
 bool IsKnownModifier(const std::string& word) {
     for (const char* m : kKnownModifiers)
@@ -84,8 +83,10 @@ Insert ReadInsert(std::string_view inside) {
             end = commas.From(v);
             value.Value = std::string(Trimmed(inside.substr(v, end == npos ? npos : end - v)));
         }
-        if (first) insert.First = std::move(value);
-        else if (key == "label") insert.Label = std::move(value.Value);
+        if (first)
+            insert.First = std::move(value);
+        else if (key == "label")
+            insert.Label = std::move(value.Value);
         if (end == npos) break;
         k = end + 1;
     }
@@ -181,16 +182,15 @@ bool Scanner::ChapbookInsert() {
     const std::size_t nested = openBrace_.From(i_ + 1);
     if (nested != npos && nested < close) return false;
     const std::string_view inside = Trimmed(s_.substr(i_ + 1, close - i_ - 1));
-    if (inside.empty() ||
-        !(std::isalpha(static_cast<unsigned char>(inside[0])) || inside[0] == '_' ||
-          inside[0] == '$'))
+    if (inside.empty() || !(std::isalpha(static_cast<unsigned char>(inside[0])) ||
+                            inside[0] == '_' || inside[0] == '$'))
         return false;
     const Insert insert = ReadInsert(inside);
     const std::string& name = insert.Name;
     // Without the format's word, only inserts written with a property or
     // the link inserts without one count.
-    if (!chapbookSure_ && !(inside.find(':') != npos || name == "back link" ||
-                            name == "restart link"))
+    if (!chapbookSure_ &&
+        !(inside.find(':') != npos || name == "back link" || name == "restart link"))
         return false;
     const std::string_view code = s_.substr(i_, close + 1 - i_);
     i_ = close + 1;

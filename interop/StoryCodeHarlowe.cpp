@@ -15,7 +15,8 @@ enum class Role { Other, GoTo, LinkGoTo, ClickGoTo, Click, If, Else, RevealGoTo 
 Role RoleOf(std::string_view name) {
     std::string n;
     for (char c : name)
-        if (c != '-' && c != '_') n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_')
+            n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (n == "goto" || n == "redirect") return Role::GoTo;
     if (n == "linkgoto") return Role::LinkGoTo;
     if (n == "linkrevealgoto") return Role::RevealGoTo;
@@ -90,8 +91,7 @@ void Scanner::MatchHarlowe() {
             harloweClose_[braces.back()] = i;
             braces.pop_back();
         } else if ((c == '"' || c == '\'') && !parens.empty() && parens.back().second) {
-            const std::size_t end =
-                StringEnd(s_, i, c == '"' ? doubleQuote : singleQuote, newline);
+            const std::size_t end = StringEnd(s_, i, c == '"' ? doubleQuote : singleQuote, newline);
             if (end != npos) i = end;
         }
     }
@@ -200,8 +200,7 @@ bool Scanner::HarloweMacro() {
         if (j >= s_.size() || s_[j] != '+') break;
         ++j;
         while (j < s_.size() && s_[j] == ' ') ++j;
-        if (j >= s_.size() || s_[j] != '(' || HarloweNameEnd(j) == npos ||
-            harloweClose_[j] == npos)
+        if (j >= s_.size() || s_[j] != '(' || HarloweNameEnd(j) == npos || harloweClose_[j] == npos)
             break;
         const std::size_t end = harloweClose_[j];
         Tell(kind::Code, s_.substr(j, end + 1 - j));
