@@ -125,7 +125,6 @@ Scanner::Scanner(std::string_view text, StoryFormat format)
       lower_(text.find('<') == npos ? std::string() : Lower(text)),  // for HTML only
       newline_(s_, "\n"),
       linkClose_(s_, "]]"),
-      macroClose_(s_, ")"),
       sugarClose_(s_, ">>"),
       snowmanClose_(s_, "%>"),
       brace_(s_, "}"),

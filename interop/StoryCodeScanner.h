@@ -179,9 +179,8 @@ private:
     std::vector<std::size_t> harloweClose_;
     std::unordered_map<std::size_t, std::pair<std::size_t, std::size_t>> sugarClosers_;
 
-    NextOf newline_, linkClose_, macroClose_, sugarClose_, snowmanClose_, brace_, openBrace_,
-        tagEnd_, tagStart_, commentEnd_, closeA_, closeScript_, closeStyle_, blockCommentEnd_,
-        percentCommentEnd_;
+    NextOf newline_, linkClose_, sugarClose_, snowmanClose_, brace_, openBrace_, tagEnd_, tagStart_,
+        commentEnd_, closeA_, closeScript_, closeStyle_, blockCommentEnd_, percentCommentEnd_;
 };
 
 }  // namespace xq::storycode
