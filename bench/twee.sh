@@ -2,7 +2,9 @@
 # Twee benchmark: export of the 10,000-chapter book and import of the Twee
 # file it gives (10,000 passages, the whole-book check included), through
 # xml2quillet-cli, each against xmllint --noout on the XML it reads or
-# writes, run in turns in the same run.  Prints the medians and the ratios
+# writes, run in turns in the same run.  Then the import of 1 MB passages
+# written to make a scan go quadratic (openers that never close), one
+# figure each.  Prints the medians and the ratios
 # and checks the round trip's chapter count.
 # Usage: bench/twee.sh [RUNS]
 set -euo pipefail
@@ -37,3 +39,36 @@ printf 'xmllint --noout book.xml: %.3f s, back.xml: %.3f s\n' "$lb" "$lk"
 awk -v a="$ex" -v b="$lb" 'BEGIN {printf "ratio export/xmllint of the book: %.2f\n", a / (b > 0 ? b : 1)}'
 awk -v a="$im" -v b="$lk" 'BEGIN {printf "ratio import/xmllint of the result: %.2f\n", a / (b > 0 ? b : 1)}'
 echo "$chapters"
+
+# One passage of 1 MB each: unclosed openers of every format, which a scan
+# that looks for each opener's closer from scratch reads again and again.
+python3 - "$WORK" <<'EOF'
+import sys
+work, mb = sys.argv[1], 1 << 20
+cases = {
+    "harlowe-macros": "(a:" * (mb // 3),
+    "link-then-newlines": "[[" + "\n" * 800000,
+    "sugarcube-openers": "<<" * (mb // 2),
+    "brackets": "[" * mb,
+    "hooks": "(if: $x)[" * (mb // 9),
+    "macro-strings": "(a:\"" * (mb // 4),
+    "snowman-openers": "<%" * (mb // 2),
+    "braces": "{" * mb,
+    "tags": "<b " * (mb // 3),
+    "sugarcube-ifs": "<<if $x>>" * (mb // 9),
+    "macro-link-args": "<<set " + "[[ " * (mb // 3) + ">>",
+    "insert-commas": "{a" + ",a" * (mb // 2) + "}",
+}
+for name, text in cases.items():
+    with open(f"{work}/adv-{name}.twee", "w") as f:
+        f.write(":: StoryTitle\nAdversarial\n\n:: Start\n" + text + "\n")
+EOF
+for name in harlowe-macros link-then-newlines sugarcube-openers brackets hooks macro-strings \
+            snowman-openers braces tags sugarcube-ifs macro-link-args insert-commas; do
+  times=()
+  for _ in $(seq "$RUNS"); do
+    times+=("$(seconds "$BIN/xml2quillet-cli" import "$WORK/adv-$name.twee" "$WORK/adv.xml")")
+  done
+  printf 'import of 1 MB of %-19s %.3f s (median of %d; at most 1 s)\n' \
+    "$name:" "$(printf '%s\n' "${times[@]}" | median)" "$RUNS"
+done

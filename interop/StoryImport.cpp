@@ -206,9 +206,10 @@ std::string Mapper::TargetFor(const std::string& target) {
 }
 
 void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& xml) {
-    std::vector<std::string> changes;
-    std::string text = DropCode(passage.Text, changes);
-    std::vector<FoundLink> links = FindLinks(text, changes);
+    ScannedPassage scanned = ScanPassage(passage.Text, StoryFormatOf(story_.Data));
+    std::vector<std::string> changes = std::move(scanned.Changes);
+    std::string text = std::move(scanned.Text);
+    std::vector<FoundLink> links = std::move(scanned.Links);
 
     const auto meta = [&](const char* key) -> const std::string* {
         auto it = passage.Metadata.find(key);

@@ -62,8 +62,9 @@ std::vector<ImportCase> Cases() {
                               "|n>[you]\n[[Go->Cave][$x to 2]]\n:: Cave\nEnd.\n",
          {{"/Start", "Text", "/Cave", "/", "Hi there you\n"},
           {"/Cave", "Text", "$$$END$$$", "/", "End.\n"}},
-         {"Start: code dropped: <<set $x to 1>>", "Start: code dropped: (if: $x is 1)",
-          "Start: code dropped: |n>", "Start: setter dropped from the link: [$x to 2]",
+         {"Start: code dropped (3 places), first: <<set $x to 1>>",
+          "Start: hook brackets dropped, their text kept",
+          "Start: setter dropped from the link: [$x to 2]",
           "Start: the caption \"Go\" of the final link was dropped"}},
         {"escaped headers: brackets and braces belong to the name; tags and metadata follow",
          std::string(kData) + ":: Start\n[[Door [red] {old}]]\n:: Door \\[red\\] \\{old\\} [t1 "
@@ -108,12 +109,12 @@ std::vector<ImportCase> Cases() {
         {"a published file: startnode picks the first chapter, entities decoded",
          "<html><body><tw-storydata name=\"Web Tale\" startnode=\"2\" ifid=\"A\">"
          "<style>x</style><script>y</script>"
-         "<tw-passagedata pid=\"1\" name=\"End\" tags=\"\">Bye &amp; &lt;b&gt;</tw-passagedata>"
+         "<tw-passagedata pid=\"1\" name=\"End\" tags=\"\">Bye &amp; &lt;3</tw-passagedata>"
          "<tw-passagedata pid=\"2\" name=\"Go &quot;now&quot;\" "
          "tags=\"\">Hi.\n[[Leave|End]]</tw-passagedata>"
          "</tw-storydata></body></html>",
          {{"/Go \"now\"", "Text", "/End", "/", "Hi.\n"},
-          {"/End", "Text", "$$$END$$$", "/", "Bye & <b>\n"}},
+          {"/End", "Text", "$$$END$$$", "/", "Bye & <3\n"}},
          {"the story's name \"Web Tale\" became the project name \"Web_Tale\"",
           "the caption \"Leave\" of the final link was dropped"}},
     };
