@@ -151,6 +151,14 @@ RawStory ReadTwineHtml(std::string_view html, const std::string& storyName) {
 
     RawStory story;
     story.Title = Attribute(chosen, "name");
+    // The story's own script and stylesheet live in elements of their own.
+    for (const char* kind : {"script", "style"})
+        for (xmlNode* code : ElementsNamed(chosen, kind))
+            if (PassageText(code).find_first_not_of(" \t\r\n") != std::string::npos)
+                story.Losses.push_back(
+                    {story.Title, std::string("skipped: the story's ") +
+                                      (kind[1] == 'c' ? "script" : "stylesheet") +
+                                      " (code the phone cannot run)"});
     story.Data["ifid"] = Attribute(chosen, "ifid");
     const std::string startPid = Attribute(chosen, "startnode");
     for (xmlNode* node : ElementsNamed(chosen, "tw-passagedata", true)) {

@@ -158,7 +158,9 @@ std::vector<ImportCase> Cases() {
          {{"/Go \"now\"", "Text", "/End", "/", "Hi.\n"},
           {"/End", "Text", "$$$END$$$", "/", "Bye & <b>\n"}},
          {"the story's name \"Web Tale\" became the project name \"Web_Tale\"",
-          "the caption \"Leave\" of the final link was dropped"}},
+          "the caption \"Leave\" of the final link was dropped",
+          "Web Tale: skipped: the story's script (code the phone cannot run)",
+          "Web Tale: skipped: the story's stylesheet (code the phone cannot run)"}},
         {"an unfinished draft: a final link to no passage stays a choice the check finds",
          std::string(kData) + ":: Start\nOn the road.\n[[Onward->Next part]]\n",
          {{"/Start", "Question", "/$$$END$$$", "/", "On the road.\n[[Onward->Next part]]\n"}},
@@ -339,7 +341,7 @@ TEST(PassageId, TheNameRule) {
         {"/lead//trail/", "lead/trail"}, {"C:drive", "C_drive"},      {"a/./b", "a/_/b"},
         {"META-INF/x", "META-INF/x"},    {"$$$END$$$", "$$$END$$$_"}, {"", "_"},
         {"tab\there", "tab_here"},       {"Глава 1", "Глава 1"},      {" Trail ", "Trail"},
-        {"book.txt", "book.txt"},
+        {"book.txt", "book.txt"},        {"./x", "_/x"},
     };
     for (const auto& row : rows) {
         const MappedName mapped = PassageId(row.name);
