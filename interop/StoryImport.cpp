@@ -555,7 +555,7 @@ std::string_view WithoutBom(std::string_view text) {
 std::size_t MaxChapterTextBytes() { return XML_MAX_TEXT_LENGTH; }
 
 std::string TooLongForAChapter(const std::string& passage) {
-    return "the passage " + Quoted(passage) + " is too long for a chapter: its text holds at most " +
+    return "the passage " + Quoted(passage) + " is too long for a chapter: a chapter's text holds at most " +
            std::to_string(MaxChapterTextBytes()) + " bytes";
 }
 

@@ -39,9 +39,10 @@ RawStory ReadTwee(std::string_view text);
 // told); the outer one keeps only its own text.
 RawStory ReadTwineHtml(std::string_view html, const std::string& storyName);
 
-// By the file's structure: Twee when its first line that is not blank
-// (after a byte-order mark) starts with "::", HTML when it starts with
-// markup, Twee otherwise (its text outside passages is told).
+// By the file's structure, not by what its text mentions: HTML when,
+// after a byte-order mark and blanks, it starts with markup ("<"), Twee
+// otherwise (a Twee file starts with a "::" header; text before the first
+// one is told as dropped).  Throws ImportError as the readers do.
 RawStory ReadStory(std::string_view bytes, const std::string& storyName);
 
 // The book made of a story read by any of the above.  Ids the packaging

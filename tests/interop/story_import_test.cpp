@@ -35,7 +35,8 @@ struct ImportCase {
 const char* kData = ":: StoryTitle\nCave Story\n\n";
 
 // Names inside a template reader, as the packaging run would meet them.
-const std::vector<std::string> kTemplate = {"META-INF/MANIFEST.MF", "icon.png", "Reader.class"};
+const std::vector<std::string> kTemplate = {"META-INF/MANIFEST.MF", "icon.png",
+                                            "hello/Reader.class"};
 
 ImportedStory Imported(const std::string& story) {
     return MapStory(ReadStory(story, ""), kTemplate);
@@ -123,17 +124,23 @@ std::vector<ImportCase> Cases() {
           "\"book.txt (2)\""}},
         {"ids the package refuses: the template's files, its own, a file that is a folder",
          std::string(kData) +
-             ":: Start\n[[Reader.class]]\n[[a]]\n[[a/b]]\n[[META-INF/x]]\n[[Cave_Story.jar]]\n"
-             ":: Reader.class\nR.\n:: a\nA.\n:: a/b\nB.\n:: META-INF/x\nM.\n"
+             ":: Start\n[[hello/Reader.class]]\n[[hello]]\n[[a]]\n[[a/b]]\n[[META-INF/x]]\n"
+             "[[Cave_Story.jar]]\n"
+             ":: hello/Reader.class\nR.\n:: hello\nH.\n:: a\nA.\n:: a/b\nB.\n:: META-INF/x\nM.\n"
              ":: Cave_Story.jar\nJ.\n",
          {{"/Start", "Question", "/$$$END$$$", "/",
-           "[[Reader.class (2)]]\n[[a (2)]]\n[[a/b]]\n[[META-INF_x]]\n[[Cave_Story.jar (2)]]\n"},
-          {"/Reader.class (2)", "Text", "$$$END$$$", "/", "R.\n"},
+           "[[hello/Reader.class (2)]]\n[[hello (2)]]\n[[a (2)]]\n[[a/b]]\n[[META-INF_x]]\n"
+           "[[Cave_Story.jar (2)]]\n"},
+          {"/hello/Reader.class (2)", "Text", "$$$END$$$", "/", "R.\n"},
+          {"/hello (2)", "Text", "$$$END$$$", "/", "H.\n"},
           {"/a (2)", "Text", "$$$END$$$", "/", "A.\n"},
           {"/a/b", "Text", "$$$END$$$", "/", "B.\n"},
           {"/META-INF_x", "Text", "$$$END$$$", "/", "M.\n"},
           {"/Cave_Story.jar (2)", "Text", "$$$END$$$", "/", "J.\n"}},
-         {"Reader.class: the id \"Reader.class\" would be refused by the package",
+         {"hello/Reader.class: the id \"hello/Reader.class\" would be refused by the package "
+          "(Two files of the package have the same name!(the reader's hello/Reader.class",
+          "hello: the id \"hello\" would be refused by the package (A file of the package would "
+          "also be a folder!(the reader's hello/Reader.class, id='/hello'))",
           "a: the id \"a\" would be refused by the package (A file of the package would also be "
           "a folder!",
           "META-INF/x: the id \"META-INF/x\" would be refused by the package",
