@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ImportSupport.h"
 #include "check/BookCheck.h"
 #include "interop/TwineStory.h"
@@ -240,6 +242,47 @@ TEST(StoryImport, CasesAsLoadedChapters) {
         if (c.losses.empty())
             for (const std::string& line : lines)
                 if (line.find("StoryTitle") != 0) ADD_FAILURE() << "unexpected: " << line;
+    }
+}
+
+// Stories made of names that meet after mapping, names the package keeps,
+// files that are folders, and links and next hints to passages that exist
+// or not: each loads, and the packaging run takes every id.
+TEST(StoryImport, GeneratedStoriesLoadAndPackage) {
+    const std::vector<std::string> names = {
+        "a",     "a/b",      "a/b/c",   "A",         "book.txt",   "hello", "hello/Reader.class",
+        " x ",   "x",        "x/y",     "META-INF/m", "./y",       "y",     "Cave_Story.jar",
+        "Who?",  "Who_",     "bg.mid",  "icon.png",  "$$$END$$$", "",      "a\\b"};
+    std::mt19937 random(20261215);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 200; ++round) {
+        std::string story = std::string(kData) + ":: Start\n";
+        std::vector<std::string> used = {"Start"};
+        for (std::size_t k = 0, n = 1 + pick(8); k < n; ++k) used.push_back(names[pick(names.size())]);
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            if (i > 0) {
+                story += ":: " + used[i];
+                if (pick(3) == 0) story += " {\"next\":\"" + used[pick(used.size())] + "\"}";
+                if (pick(4) == 0) story += " {\"splash\":\"" + used[pick(used.size())] + "\"}";
+                story += "\n";
+            }
+            story += "Text " + std::to_string(i) + ".\n";
+            for (std::size_t l = 0, n = pick(3); l < n; ++l)
+                story += "[[" + (pick(4) == 0 ? std::string("Missing") : used[pick(used.size())]) +
+                         "]]\n";
+        }
+        SCOPED_TRACE(story);
+        const ImportedStory imported = Imported(story);
+        test::RecordingView view;
+        TBook loaded;
+        ASSERT_EQ(LoadProjectFromBytes(loaded, view, imported.ProjectXml, "g.xml").Outcome,
+                  LoadOutcome::Loaded)
+            << imported.ProjectXml;
+        for (const Refusal& refusal :
+             FindRefusals(loaded, BuildPackagePlan(loaded, PlanContents::NamesOnly), kTemplate))
+            if (refusal.Text.find("id='") != std::string::npos &&
+                refusal.Text.rfind("Chapter picture", 0) != 0)  // a picture's path is the check's
+                ADD_FAILURE() << "refused: " << refusal.Text << "\n" << imported.ProjectXml;
     }
 }
 
