@@ -13,13 +13,13 @@
 #include "interop/TwineStory.h"
 #include "model/Book.h"
 #include "model/ChapterIds.h"
-#include "platform/Encoding.h"
-#include "project/Loader.h"
-#include "project/ProjectFile.h"
 #include "model/ProjectRules.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagePlan.h"
 #include "packager/PackagingRun.h"
+#include "platform/Encoding.h"
+#include "project/Loader.h"
+#include "project/ProjectFile.h"
 
 namespace xq {
 namespace {
@@ -293,7 +293,8 @@ std::string Mapper::PlaceId(const std::string& name, PackageIds& package,
     int refused = 0;
     for (int k = 1;; id = base + " (" + std::to_string(++k) + ")") {
         if (k > 2 * MaxTags + 16)  // more than every chapter and picture could take
-            throw ImportError("no id the package takes was found for " + Quoted(Cp1251ToUtf8(name)));
+            throw ImportError("no id the package takes was found for " +
+                              Quoted(Cp1251ToUtf8(name)));
         if (byId_.count(StoredId(id))) {
             if (why.empty()) why = " was taken";
             continue;
@@ -555,14 +556,16 @@ std::string_view WithoutBom(std::string_view text) {
 std::size_t MaxChapterTextBytes() { return XML_MAX_TEXT_LENGTH; }
 
 std::string TooLongForAChapter(const std::string& passage) {
-    return "the passage " + Quoted(passage) + " is too long for a chapter: a chapter's text holds at most " +
+    return "the passage " + Quoted(passage) +
+           " is too long for a chapter: a chapter's text holds at most " +
            std::to_string(MaxChapterTextBytes()) + " bytes";
 }
 
 RawStory ReadStory(std::string_view bytes, const std::string& storyName) {
     const std::string_view text = WithoutBom(bytes);
     const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && text[first] == '<') return ReadTwineHtml(bytes, storyName);
+    if (first != std::string_view::npos && text[first] == '<')
+        return ReadTwineHtml(bytes, storyName);
     if (!storyName.empty())
         throw ImportError("--story picks a story of an HTML archive; this is a Twee file");
     return ReadTwee(bytes);

@@ -56,8 +56,7 @@ std::string PassageText(xmlNode* passage) {
     std::string out;
     xmlNode* node = passage->children;
     while (node) {
-        if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
-            node->content)
+        if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content)
             out += reinterpret_cast<const char*>(node->content);
         if (node->children && !Named(node, "tw-passagedata")) {
             node = node->children;

@@ -250,15 +250,16 @@ TEST(StoryImport, CasesAsLoadedChapters) {
 // or not: each loads, and the packaging run takes every id.
 TEST(StoryImport, GeneratedStoriesLoadAndPackage) {
     const std::vector<std::string> names = {
-        "a",     "a/b",      "a/b/c",   "A",         "book.txt",   "hello", "hello/Reader.class",
-        " x ",   "x",        "x/y",     "META-INF/m", "./y",       "y",     "Cave_Story.jar",
-        "Who?",  "Who_",     "bg.mid",  "icon.png",  "$$$END$$$", "",      "a\\b"};
+        "a",    "a/b",  "a/b/c",  "A",          "book.txt",  "hello", "hello/Reader.class",
+        " x ",  "x",    "x/y",    "META-INF/m", "./y",       "y",     "Cave_Story.jar",
+        "Who?", "Who_", "bg.mid", "icon.png",   "$$$END$$$", "",      "a\\b"};
     std::mt19937 random(20261215);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int round = 0; round < 200; ++round) {
         std::string story = std::string(kData) + ":: Start\n";
         std::vector<std::string> used = {"Start"};
-        for (std::size_t k = 0, n = 1 + pick(8); k < n; ++k) used.push_back(names[pick(names.size())]);
+        for (std::size_t k = 0, n = 1 + pick(8); k < n; ++k)
+            used.push_back(names[pick(names.size())]);
         for (std::size_t i = 0; i < used.size(); ++i) {
             if (i > 0) {
                 story += ":: " + used[i];
@@ -387,11 +388,20 @@ TEST(PassageId, TheNameRule) {
         const char* name;
         const char* written;
     } rows[] = {
-        {"Forest path", "Forest path"},  {"road/fork", "road/fork"},  {"road\\fork", "road/fork"},
-        {"/lead//trail/", "lead/trail"}, {"C:drive", "C_drive"},      {"a/./b", "a/_/b"},
-        {"META-INF/x", "META-INF/x"},    {"$$$END$$$", "$$$END$$$_"}, {"", "_"},
-        {"tab\there", "tab_here"},       {"Глава 1", "Глава 1"},      {" Trail ", "Trail"},
-        {"book.txt", "book.txt"},        {"./x", "_/x"},
+        {"Forest path", "Forest path"},
+        {"road/fork", "road/fork"},
+        {"road\\fork", "road/fork"},
+        {"/lead//trail/", "lead/trail"},
+        {"C:drive", "C_drive"},
+        {"a/./b", "a/_/b"},
+        {"META-INF/x", "META-INF/x"},
+        {"$$$END$$$", "$$$END$$$_"},
+        {"", "_"},
+        {"tab\there", "tab_here"},
+        {"Глава 1", "Глава 1"},
+        {" Trail ", "Trail"},
+        {"book.txt", "book.txt"},
+        {"./x", "_/x"},
     };
     for (const auto& row : rows) {
         const MappedName mapped = PassageId(row.name);
