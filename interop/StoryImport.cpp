@@ -1,6 +1,10 @@
 #include "interop/StoryImport.h"
 
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -9,10 +13,13 @@
 #include "interop/TwineStory.h"
 #include "model/Book.h"
 #include "model/ChapterIds.h"
+#include "model/ProjectRules.h"
+#include "packager/PackagePaths.h"
+#include "packager/PackagePlan.h"
+#include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
 #include "project/Loader.h"
 #include "project/ProjectFile.h"
-#include "model/ProjectRules.h"
 
 namespace xq {
 namespace {
@@ -26,6 +33,8 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
     return n;
 }
+
+constexpr const char* kBrokenLink = "link to a passage that does not exist: ";
 
 // What an exported text chapter's final link says.
 constexpr const char* kNextCaption = "Далее";  // UTF-8, as the story text is
@@ -144,16 +153,96 @@ std::string TrimmedCopy(std::string_view s) {
     return std::string(s.substr(b, e + 1 - b));
 }
 
+// The name of the package file a chapter's id or picture (table form)
+// becomes, in the form the packaging run compares.
+std::string PackageFileName(const std::string& tableForm) {
+    return WithoutDotSegments(ArchiveEntryName(tableForm));
+}
+
+// The packaging run's refusals of a chapter id, asked of the chapters
+// placed so far and of every picture.  Names are indexed by file and by
+// folder, so that each question hands the run's rule only the few
+// chapters and pictures the id could clash with: the same file, one of its
+// folders, or a file inside it.
+class PackageIds {
+public:
+    PackageIds(const std::string& projectName, std::vector<std::string> templateEntries)
+        : templateEntries_(std::move(templateEntries)) {
+        scratch_.ProjectName = projectName;
+    }
+
+    void AddPicture(const std::string& tableForm) { Add({"", tableForm}, tableForm); }
+    void AddChapter(const std::string& tableForm) { Add({tableForm, ""}, tableForm); }
+
+    std::optional<Refusal> RefusalOf(const std::string& tableForm) {
+        const std::string name = PackageFileName(tableForm);
+        std::vector<const Named*> near;
+        const auto look = [&](const std::unordered_map<std::string, Named>& index,
+                              const std::string& key) {
+            if (auto it = index.find(key); it != index.end()) near.push_back(&it->second);
+        };
+        look(files_, name);
+        look(inside_, name);
+        for (std::size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1))
+            look(files_, name.substr(0, slash));
+        scratch_.TagCount = static_cast<int>(near.size());
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            scratch_.Tags[k + 1].Id = near[k]->Id;
+            scratch_.Tags[k + 1].Splash = near[k]->Splash;
+        }
+        return ChapterIdRefusal(scratch_, tableForm, 0, templateEntries_);
+    }
+
+private:
+    struct Named {
+        std::string Id, Splash;  // a chapter, or a picture (no id)
+    };
+
+    void Add(const Named& named, const std::string& tableForm) {
+        const std::string name = PackageFileName(tableForm);
+        if (name.empty()) return;  // no picture
+        files_.emplace(name, named);
+        for (std::size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1))
+            inside_.emplace(name.substr(0, slash), named);
+    }
+
+    std::vector<std::string> templateEntries_;
+    std::unordered_map<std::string, Named> files_;   // file name -> the first with it
+    std::unordered_map<std::string, Named> inside_;  // folder -> the first file inside it
+    TBook scratch_;
+};
+
+std::size_t FolderDepth(const std::string& written) {
+    return static_cast<std::size_t>(std::count(written.begin(), written.end(), '/'));
+}
+
+std::string Flattened(std::string id) {
+    std::replace(id.begin(), id.end(), '/', '_');
+    return id;
+}
+
 class Mapper {
 public:
-    explicit Mapper(RawStory& story) : story_(story) {}
+    Mapper(RawStory& story, const std::vector<std::string>& templateEntries)
+        : story_(story), templateEntries_(templateEntries) {}
 
     ImportedStory Run();
 
 private:
     void AssignIds();
+    // The id (written form, Windows-1251) given to a passage's name: the
+    // first free one of the name, the name with " (2)", " (3)", ... and,
+    // where the package refuses all of those, the same with its folders
+    // flattened.  What changed is told in changes.
+    std::string PlaceId(const std::string& name, PackageIds& package,
+                        std::vector<std::string>& changes);
+    // The id a link target leads to (Windows-1251): a passage's, the end
+    // marker, or nothing when the story has no such passage.
+    std::optional<std::string> Resolve(const std::string& target) const;
     // The written form of a link target (Windows-1251).
-    std::string TargetFor(const std::string& target);
+    std::string TargetFor(const std::string& target) const;
     void Chapter(const RawPassage& passage, std::size_t index, std::string& xml);
     void Lose(const std::string& passage, std::vector<std::string>& changes) {
         for (std::string& c : changes) out_.Losses.push_back({passage, std::move(c)});
@@ -161,6 +250,7 @@ private:
     }
 
     RawStory& story_;
+    const std::vector<std::string>& templateEntries_;
     ImportedStory out_;
     std::vector<std::string> written_;  // each passage's id, written form (Windows-1251)
     std::unordered_map<std::string, std::size_t> byName_;  // story name -> passage
@@ -171,37 +261,81 @@ void Mapper::AssignIds() {
     const std::size_t n = story_.Passages.size();
     std::vector<MappedName> mapped(n);
     written_.assign(n, {});
+    PackageIds package(out_.Name, templateEntries_);
     for (std::size_t i = 0; i < n; ++i) {
+        const RawPassage& passage = story_.Passages[i];
         // An exported chapter whose id Twee keeps for itself names it by "id".
-        const auto hint = story_.Passages[i].Metadata.find("id");
-        mapped[i] = PassageId(hint != story_.Passages[i].Metadata.end() ? hint->second
-                                                                        : story_.Passages[i].Name);
-        byName_.emplace(story_.Passages[i].Name, i);
+        const auto hint = passage.Metadata.find("id");
+        mapped[i] = PassageId(hint != passage.Metadata.end() ? hint->second : passage.Name);
+        byName_.emplace(passage.Name, i);
+        if (auto splash = passage.Metadata.find("splash"); splash != passage.Metadata.end())
+            package.AddPicture(StoredId(Utf8ToCp1251(splash->second)));
     }
-    // Names that needed no change keep them before changed ones are placed.
-    for (int round = 0; round < 2; ++round)
-        for (std::size_t i = 0; i < n; ++i) {
-            if (mapped[i].Changes.empty() != (round == 0)) continue;
-            const std::string base = Utf8ToCp1251(mapped[i].Written);
-            std::string id = base;
-            for (int k = 2; byId_.count(StoredId(id)); ++k)
-                id = base + " (" + std::to_string(k) + ")";
-            if (id != base)
-                mapped[i].Changes.push_back("the id " + Quoted(Cp1251ToUtf8(base)) +
-                                            " was taken; it became " + Quoted(Cp1251ToUtf8(id)));
-            byId_.emplace(StoredId(id), i);
-            written_[i] = id;
-            Lose(story_.Passages[i].Name, mapped[i].Changes);
-        }
+    // Deeper ids are placed first, so that of a file and a folder of the
+    // same name the file is renamed, which a suffix mends; at each depth
+    // names that needed no change keep them before changed ones are placed.
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::size_t da = FolderDepth(mapped[a].Written), db = FolderDepth(mapped[b].Written);
+        if (da != db) return da > db;
+        return mapped[a].Changes.empty() && !mapped[b].Changes.empty();
+    });
+    for (std::size_t i : order) {
+        written_[i] = PlaceId(Utf8ToCp1251(mapped[i].Written), package, mapped[i].Changes);
+        byId_.emplace(StoredId(written_[i]), i);
+        package.AddChapter(StoredId(written_[i]));
+        Lose(story_.Passages[i].Name, mapped[i].Changes);
+    }
 }
 
-std::string Mapper::TargetFor(const std::string& target) {
+std::string Mapper::PlaceId(const std::string& name, PackageIds& package,
+                            std::vector<std::string>& changes) {
+    std::string base = name, id = name, why;
+    int refused = 0;
+    for (int k = 1;; id = base + " (" + std::to_string(++k) + ")") {
+        if (k > 2 * MaxTags + 16)  // more than every chapter and picture could take
+            throw ImportError("no id the package takes was found for " +
+                              Quoted(Cp1251ToUtf8(name)));
+        if (byId_.count(StoredId(id))) {
+            if (why.empty()) why = " was taken";
+            continue;
+        }
+        const std::optional<Refusal> refusal = package.RefusalOf(StoredId(id));
+        if (!refusal) break;
+        if (why.empty())
+            why = " would be refused by the package (" + Cp1251ToUtf8(refusal->Text) + ")";
+        // A folder the package keeps, or one that is a file: no suffix helps.
+        if (++refused == 3 && base.find('/') != std::string::npos) {
+            base = Flattened(base);
+            id = base;
+            k = 1;
+            if (!byId_.count(StoredId(id)) && !package.RefusalOf(StoredId(id))) break;
+        }
+    }
+    if (id != name)
+        changes.push_back("the id " + Quoted(Cp1251ToUtf8(name)) + why + "; it became " +
+                          Quoted(Cp1251ToUtf8(id)));
+    return id;
+}
+
+std::optional<std::string> Mapper::Resolve(const std::string& target) const {
+    // Twine's links name a passage exactly; blanks around a target are
+    // forgiven, as the reader forgives them.
     auto found = byName_.find(target);
     if (found == byName_.end()) found = byName_.find(TrimmedCopy(target));
     if (found != byName_.end()) return written_[found->second];
-    if (TrimmedCopy(target) == EndMarker) return EndMarker;
-    // The project file's own spelling of an id ("road\fork") or a broken
-    // link: the check tells the latter.
+    if (TrimmedCopy(target) == EndMarker) return std::string(EndMarker);
+    // The project file's own spelling of an id ("road\fork"), or a name
+    // whose id dropped its blanks ("Trail " is "Trail").
+    auto id = byId_.find(StoredId(Utf8ToCp1251(PassageId(TrimmedCopy(target)).Written)));
+    if (id != byId_.end()) return written_[id->second];
+    return std::nullopt;
+}
+
+std::string Mapper::TargetFor(const std::string& target) const {
+    if (std::optional<std::string> id = Resolve(target)) return *id;
+    // A broken link: the check tells it.
     return Utf8ToCp1251(PassageId(TrimmedCopy(target)).Written);
 }
 
@@ -224,23 +358,46 @@ void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& 
         question = links.size() > 1 ||
                    (links.size() == 1 && !IsBlankText(std::string_view(text).substr(links[0].End)));
 
+    // A link to a passage the story lacks stays a choice for the check to
+    // find: a text chapter whose next names nothing would not load.
     std::string next = EndMarker;
+    std::string brokenNext;
     if (nextHint) {
-        next = Utf8ToCp1251(*nextHint) == EndMarker ? EndMarker : TargetFor(*nextHint);
+        if (Utf8ToCp1251(*nextHint) == EndMarker) {
+            next = EndMarker;
+        } else if (std::optional<std::string> id = Resolve(*nextHint)) {
+            next = *id;
+        } else if (question) {
+            next = TargetFor(*nextHint);
+            changes.push_back(kBrokenLink + TrimmedCopy(*nextHint));
+        } else {
+            brokenNext = *nextHint;
+            question = true;
+        }
     } else if (!question && !links.empty() &&
                IsBlankText(std::string_view(text).substr(links.back().End))) {
         const FoundLink& last = links.back();
-        next = TargetFor(last.Target);
-        const std::string caption = TrimmedCopy(last.Caption);
-        if (!last.Plain && !caption.empty() && caption != TrimmedCopy(last.Target) &&
-            caption != kNextCaption)
-            changes.push_back("the caption " + Quoted(caption) +
-                              " of the final link was dropped: a text chapter goes on by itself");
-        text.erase(links.back().Begin);
-        links.pop_back();
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
-            text.pop_back();
+        if (!Resolve(last.Target)) {
+            question = true;
+        } else {
+            next = TargetFor(last.Target);
+            const std::string caption = TrimmedCopy(last.Caption);
+            if (!last.Plain && !caption.empty() && caption != TrimmedCopy(last.Target) &&
+                caption != kNextCaption)
+                changes.push_back(
+                    "the caption " + Quoted(caption) +
+                    " of the final link was dropped: a text chapter goes on by itself");
+            text.erase(links.back().Begin);
+            links.pop_back();
+            while (!text.empty() &&
+                   (text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+                text.pop_back();
+        }
     }
+    std::unordered_set<std::string> told;
+    for (const FoundLink& link : links)
+        if (!Resolve(link.Target) && told.insert(TrimmedCopy(link.Target)).second)
+            changes.push_back(kBrokenLink + TrimmedCopy(link.Target));
 
     // Links rewritten into the reader's form, back to front so that the
     // places found stay valid.
@@ -263,6 +420,12 @@ void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& 
                               Quoted(targetUtf8));
         text.replace(it->Begin, it->End - it->Begin, replacement);
     }
+    if (!brokenNext.empty()) {
+        changes.push_back(kBrokenLink + TrimmedCopy(brokenNext) +
+                          " (the next passage; kept as a choice)");
+        if (!text.empty()) text += '\n';
+        text += "[[" + Cp1251ToUtf8(TargetFor(brokenNext)) + "]]";
+    }
 
     std::vector<std::string> tags;
     for (const std::string& tag : passage.Tags)
@@ -273,6 +436,9 @@ void Mapper::Chapter(const RawPassage& passage, std::size_t index, std::string& 
         changes.push_back("tags dropped: " + list);
     }
     const std::string bookText = TextForBook(text, "text", changes);
+    // The project file holds the text between two line breaks.
+    if (Cp1251ToUtf8(bookText).size() + 2 > MaxChapterTextBytes())
+        throw ImportError(TooLongForAChapter(passage.Name));
     std::string splash;
     if (const std::string* s = meta("splash")) splash = TextForBook(*s, "picture name", changes);
     Lose(passage.Name, changes);
@@ -337,6 +503,12 @@ ImportedStory Mapper::Run() {
 
 MappedName PassageId(std::string_view name) {
     MappedName mapped;
+    if (const std::string trimmed = TrimmedCopy(name); trimmed.size() != name.size()) {
+        mapped.Changes.push_back("blanks around the name dropped");
+        MappedName rest = PassageId(trimmed);
+        rest.Changes.insert(rest.Changes.begin(), mapped.Changes.front());
+        return rest;
+    }
     std::vector<std::string_view> segments;
     std::size_t empty = 0;
     for (std::size_t start = 0; start <= name.size();) {
@@ -360,18 +532,11 @@ MappedName PassageId(std::string_view name) {
             mapped.Changes.push_back("the \":\" of a drive-like start became \"_\"");
             segment[1] = '_';
         }
-        if (k == 0 && segments.size() > 1 && segment == "META-INF") {
-            mapped.Changes.push_back(
-                "the folder META-INF belongs to the package; \"_\" was appended");
-            segment += '_';
-        }
         if (k > 0) out += '/';
         out += segment;
     }
-    if (out == "book.txt" || out == "bg.mid" || out == "bg.wav" || out == "META-INF" ||
-        out == EndMarker) {
-        mapped.Changes.push_back(Quoted(out) +
-                                 " is kept for the package's own use; \"_\" was appended");
+    if (out == EndMarker) {
+        mapped.Changes.push_back(Quoted(out) + " is the end marker; \"_\" was appended");
         out += '_';
     }
     if (out.empty()) {
@@ -382,21 +547,44 @@ MappedName PassageId(std::string_view name) {
     return mapped;
 }
 
-ImportedStory MapStory(RawStory story) { return Mapper(story).Run(); }
+ImportedStory MapStory(RawStory story, const std::vector<std::string>& templateEntries) {
+    return Mapper(story, templateEntries).Run();
+}
 
-ImportedStory ImportTwee(std::string_view text) { return MapStory(ReadTwee(text)); }
+std::string_view WithoutBom(std::string_view text) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    return text;
+}
+
+std::size_t MaxChapterTextBytes() { return XML_MAX_TEXT_LENGTH; }
+
+std::string TooLongForAChapter(const std::string& passage) {
+    return "the passage " + Quoted(passage) +
+           " is too long for a chapter: a chapter's text holds at most " +
+           std::to_string(MaxChapterTextBytes()) + " bytes";
+}
+
+RawStory ReadStory(std::string_view bytes, const std::string& storyName) {
+    const std::string_view text = WithoutBom(bytes);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '<')
+        return ReadTwineHtml(bytes, storyName);
+    if (!storyName.empty())
+        throw ImportError("--story picks a story of an HTML archive; this is a Twee file");
+    return ReadTwee(bytes);
+}
+
+ImportedStory ImportTwee(std::string_view text) {
+    return MapStory(ReadTwee(text), TemplateEntryNames());
+}
 
 ImportedStory ImportTwineHtml(std::string_view html, const std::string& storyName) {
-    return MapStory(ReadTwineHtml(html, storyName));
+    return MapStory(ReadTwineHtml(html, storyName), TemplateEntryNames());
 }
 
 ImportedStory ImportStory(std::string_view bytes, const std::string& storyName) {
-    if (bytes.find("<tw-storydata") != std::string_view::npos ||
-        bytes.find("<TW-STORYDATA") != std::string_view::npos)
-        return ImportTwineHtml(bytes, storyName);
-    if (!storyName.empty())
-        throw ImportError("--story picks a story of an HTML archive; this is a Twee file");
-    return ImportTwee(bytes);
+    return MapStory(ReadStory(bytes, storyName), TemplateEntryNames());
 }
 
 }  // namespace xq

@@ -40,7 +40,7 @@ ImportedStory ImportTwee(std::string_view text);
 // of an archive (empty: the first).  Throws ImportError.
 ImportedStory ImportTwineHtml(std::string_view html, const std::string& storyName = {});
 
-// By the file's content: HTML when it holds <tw-storydata, else Twee.
+// By the file's structure: HTML when it starts with markup, else Twee.
 ImportedStory ImportStory(std::string_view bytes, const std::string& storyName = {});
 
 }  // namespace xq

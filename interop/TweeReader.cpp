@@ -33,6 +33,27 @@ std::string TrimBlanks(std::string s) {
     return s.substr(b, e - b);
 }
 
+// The name up to "[" or "{", blanks around it dropped unless escaped:
+// Twine writes a name's own outer spaces as "\ ".
+std::string ReadName(std::string_view h, std::size_t& pos) {
+    while (pos < h.size() && IsBlank(h[pos])) ++pos;
+    std::string out;
+    std::size_t kept = 0;  // the length up to the last escaped character
+    while (pos < h.size() && h[pos] != '[' && h[pos] != '{') {
+        if (h[pos] == '\\' && pos + 1 < h.size()) {
+            out += h[pos + 1];
+            pos += 2;
+            kept = out.size();
+        } else {
+            out += h[pos++];
+        }
+    }
+    std::size_t end = out.size();
+    while (end > kept && IsBlank(out[end - 1])) --end;
+    out.resize(end);
+    return out;
+}
+
 struct Header {
     std::string Name;
     std::vector<std::string> Tags;
@@ -43,7 +64,7 @@ struct Header {
 Header ReadHeader(std::string_view h) {
     Header header;
     std::size_t pos = 0;
-    header.Name = TrimBlanks(ReadEscaped(h, pos, "[{"));
+    header.Name = ReadName(h, pos);
     if (pos < h.size() && h[pos] == '[') {
         ++pos;
         const std::string tags = ReadEscaped(h, pos, "]");
@@ -109,6 +130,7 @@ void AddPassage(RawStory& story, Header header, std::string text) {
 }  // namespace
 
 RawStory ReadTwee(std::string_view text) {
+    text = WithoutBom(text);
     RawStory story;
     bool inPassage = false;
     Header header;

@@ -181,18 +181,26 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
 
 // A story whose book would not load (a text chapter going on to a chapter
 // it lacks) is told and nothing is written: OUT keeps its bytes.
-TEST(CliImport, BookThatDoesNotLoadWritesNothing) {
+TEST(CliImport, ADraftWithABrokenLinkComesInAndARefusedStoryWritesNothing) {
     test::TempDir dir;
-    const std::string story = dir.File("s.twee"), out = dir.File("out.xml");
-    test::WriteBytes(story, ":: Start\nHi.\n[[Gone]]\n");
+    const std::string draft = dir.File("draft.twee"), empty = dir.File("empty.twee");
+    const std::string out = dir.File("out.xml");
+    test::WriteBytes(draft, ":: Start\nHi.\n[[Gone]]\n");
+    test::WriteBytes(empty, ":: StoryTitle\nNothing yet\n");
+
+    // The unfinished draft loads; its broken link is the check's error.
+    test::RunResult r = RunCli("import '" + draft + "' '" + out + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Choice link to a chapter that does not exist: Gone"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(", 1 error\n"), std::string::npos) << r.out;
+
     test::WriteBytes(out, "keep me");
-    const test::RunResult r = RunCli("import '" + story + "' '" + out + "'");
+    r = RunCli("import '" + empty + "' '" + out + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Error: Link to unknown tag!!!"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "xml2quillet-cli: " + story +
-                         ": the imported book does not load; nothing was written\n");
+    EXPECT_EQ(r.err, "xml2quillet-cli: " + empty + ": the story has no passages\n");
     EXPECT_EQ(test::ReadBytes(out), "keep me");
-    EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 3u);
 }
 
 // Names and texts from the story reach the terminal with their control

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ImportSupport.h"
 #include "check/BookCheck.h"
 #include "interop/TwineStory.h"
+#include "packager/PackagePlan.h"
 
 namespace xq {
 namespace {
@@ -32,6 +35,24 @@ struct ImportCase {
 };
 
 const char* kData = ":: StoryTitle\nCave Story\n\n";
+
+// Names inside a template reader, as the packaging run would meet them.
+const std::vector<std::string> kTemplate = {"META-INF/MANIFEST.MF", "icon.png",
+                                            "hello/Reader.class"};
+
+ImportedStory Imported(const std::string& story) {
+    return MapStory(ReadStory(story, ""), kTemplate);
+}
+
+std::string Html(const std::string& passages, const std::string& start = "1") {
+    return "<html><body><tw-storydata name=\"Web\" startnode=\"" + start + "\">" + passages +
+           "</tw-storydata></body></html>";
+}
+
+std::string Passage(const std::string& pid, const std::string& name, const std::string& text) {
+    return "<tw-passagedata pid=\"" + pid + "\" name=\"" + name + "\">" + text +
+           "</tw-passagedata>";
+}
 
 std::vector<ImportCase> Cases() {
     return {
@@ -98,10 +119,41 @@ std::vector<ImportCase> Cases() {
          {"☃ man: \"☃\" has no Windows-1251 form", "Start: 1 character(s) of the text"}},
         {"names the package keeps for itself and folder tricks are renamed",
          std::string(kData) + ":: Start\n[[book.txt]]\n[[../up]]\n:: book.txt\nA.\n:: ../up\nB.\n",
-         {{"/Start", "Question", "/$$$END$$$", "/", "[[book.txt_]]\n[[__/up]]\n"},
-          {"/book.txt_", "Text", "$$$END$$$", "/", "A.\n"},
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[book.txt (2)]]\n[[__/up]]\n"},
+          {"/book.txt (2)", "Text", "$$$END$$$", "/", "A.\n"},
           {"/__/up", "Text", "$$$END$$$", "/", "B.\n"}},
-         {"book.txt: \"book.txt\" is kept for the package's own use"}},
+         {"book.txt: the id \"book.txt\" would be refused by the package (Two files of the "
+          "package have the same name!(the chapter index, id='/book.txt')); it became "
+          "\"book.txt (2)\""}},
+        {"ids the package refuses: the template's files, its own, a file that is a folder",
+         std::string(kData) +
+             ":: Start\n[[hello/Reader.class]]\n[[hello]]\n[[a]]\n[[a/b]]\n[[META-INF/x]]\n"
+             "[[Cave_Story.jar]]\n"
+             ":: hello/Reader.class\nR.\n:: hello\nH.\n:: a\nA.\n:: a/b\nB.\n:: META-INF/x\nM.\n"
+             ":: Cave_Story.jar\nJ.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/",
+           "[[hello/Reader.class (2)]]\n[[hello (2)]]\n[[a (2)]]\n[[a/b]]\n[[META-INF_x]]\n"
+           "[[Cave_Story.jar (2)]]\n"},
+          {"/hello/Reader.class (2)", "Text", "$$$END$$$", "/", "R.\n"},
+          {"/hello (2)", "Text", "$$$END$$$", "/", "H.\n"},
+          {"/a (2)", "Text", "$$$END$$$", "/", "A.\n"},
+          {"/a/b", "Text", "$$$END$$$", "/", "B.\n"},
+          {"/META-INF_x", "Text", "$$$END$$$", "/", "M.\n"},
+          {"/Cave_Story.jar (2)", "Text", "$$$END$$$", "/", "J.\n"}},
+         {"hello/Reader.class: the id \"hello/Reader.class\" would be refused by the package "
+          "(Two files of the package have the same name!(the reader's hello/Reader.class",
+          "hello: the id \"hello\" would be refused by the package (A file of the package would "
+          "also be a folder!(the reader's hello/Reader.class, id='/hello'))",
+          "a: the id \"a\" would be refused by the package (A file of the package would also be "
+          "a folder!",
+          "META-INF/x: the id \"META-INF/x\" would be refused by the package",
+          "it became \"META-INF_x\"", "it became \"Cave_Story.jar (2)\""}},
+        {"a chapter's id may not be another's picture",
+         std::string(kData) + ":: Start {\"splash\":\"sky.png\"}\nUp.\n[[sky.png]]\n"
+                              ":: sky.png\nBlue.\n",
+         {{"/Start", "Text", "/sky.png (2)", "/sky.png", "Up.\n"},
+          {"/sky.png (2)", "Text", "$$$END$$$", "/", "Blue.\n"}},
+         {"sky.png: the id \"sky.png\" would be refused by the package"}},
         {"a link to the end marker stays one",
          std::string(kData) + ":: Start\n[[Stop->$$$END$$$]]\n[[Start]]\n",
          {{"/Start", "Question", "/$$$END$$$", "/", "[[Stop->$$$END$$$]]\n[[Start]]\n"}},
@@ -116,15 +168,71 @@ std::vector<ImportCase> Cases() {
          {{"/Go \"now\"", "Text", "/End", "/", "Hi.\n"},
           {"/End", "Text", "$$$END$$$", "/", "Bye & <3\n"}},
          {"the story's name \"Web Tale\" became the project name \"Web_Tale\"",
-          "the caption \"Leave\" of the final link was dropped"}},
+          "the caption \"Leave\" of the final link was dropped",
+          "Web Tale: skipped: the story's script (code the phone cannot run)",
+          "Web Tale: skipped: the story's stylesheet (code the phone cannot run)"}},
+        {"an unfinished draft: a final link to no passage stays a choice the check finds",
+         std::string(kData) + ":: Start\nOn the road.\n[[Onward->Next part]]\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "On the road.\n[[Onward->Next part]]\n"}},
+         {"Start: link to a passage that does not exist: Next part"}},
+        {"a next hint naming no passage becomes a choice; broken choices are told once",
+         std::string(kData) + ":: Start {\"type\":\"Text\",\"next\":\"Gone\"}\nHi.\n"
+                              ":: Fork\n[[x->Lost]] or [[y->Lost]] or [[Start]]\n",
+         {{"/Start", "Question", "/$$$END$$$", "/", "Hi.\n[[Gone]]\n"},
+          {"/Fork", "Question", "/$$$END$$$", "/", "[[x->Lost]] or [[y->Lost]] or [[Start]]\n"}},
+         {"Start: link to a passage that does not exist: Gone",
+          "Fork: link to a passage that does not exist: Lost"}},
+        {"a byte-order mark before the first header keeps the first passage",
+         "\xEF\xBB\xBF:: Start\nHi.\n[[Two]]\n:: Two\nEnd.\n",
+         {{"/Start", "Text", "/Two", "/", "Hi.\n"}, {"/Two", "Text", "$$$END$$$", "/", "End.\n"}},
+         {}},
+        {"a Twee file that mentions the published form is still Twee",
+         "\n\n:: StoryTitle\nWeb\n:: Start\nPublished as <tw-storydata in a file.\n",
+         {{"/Start", "Text", "$$$END$$$", "/", "Published as <tw-storydata in a file.\n"}},
+         {}},
+        {"published HTML after a byte-order mark",
+         "\xEF\xBB\xBF" + Html(Passage("1", "Start", "Hi.")),
+         {{"/Start", "Text", "$$$END$$$", "/", "Hi.\n"}},
+         {}},
+        {"a passage element inside another is a passage of its own, and told",
+         Html(Passage("1", "Start", "Go.\n[[Inner]]" + Passage("2", "Inner", "In.") + " Out.")),
+         {{"/Start", "Question", "/$$$END$$$", "/", "Go.\n[[Inner]] Out.\n"},
+          {"/Inner", "Text", "$$$END$$$", "/", "In.\n"}},
+         {"Inner: its element lay inside the passage \"Start\"; read as a passage of its own"}},
+        {"names with outer spaces: ids drop them, links as Twine writes them meet",
+         Html(Passage("1", "Start", "[[Go->Trail ]] or [[ Cave]]") + Passage("2", "Trail ", "T.") +
+              Passage("3", " Cave", "C.")),
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[Go->Trail ]] or [[ Cave]]\n"},
+          {"/Trail", "Text", "$$$END$$$", "/", "T.\n"},
+          {"/Cave", "Text", "$$$END$$$", "/", "C.\n"}},
+         {"Trail : blanks around the name dropped"}},
+        {"a name with and one without outer spaces stay two chapters",
+         Html(Passage("1", "Start", "[[Trail ]] or [[Trail]]") + Passage("2", "Trail ", "A.") +
+              Passage("3", "Trail", "B.")),
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[Trail (2)]] or [[Trail]]\n"},
+          {"/Trail (2)", "Text", "$$$END$$$", "/", "A.\n"},
+          {"/Trail", "Text", "$$$END$$$", "/", "B.\n"}},
+         {"Trail : the id \"Trail\" was taken; it became \"Trail (2)\""}},
+        {"Twee keeps a name's escaped outer spaces as Twine writes them",
+         std::string(kData) + ":: Start\n[[Go->Trail ]]\n:: Trail\\  {\"position\":\"1,1\"}\nT.\n",
+         {{"/Start", "Text", "/Trail", "/", ""}, {"/Trail", "Text", "$$$END$$$", "/", "T.\n"}},
+         {"Trail : blanks around the name dropped"}},
     };
 }
 
+// Every imported story loads, and the packaging run takes every id of it.
 TEST(StoryImport, CasesAsLoadedChapters) {
     for (const ImportCase& c : Cases()) {
         SCOPED_TRACE(c.label);
-        const ImportedStory story = ImportStory(c.story);
+        const ImportedStory story = Imported(c.story);
         test::RecordingView view;
+        TBook loaded;
+        ASSERT_EQ(LoadProjectFromBytes(loaded, view, story.ProjectXml, "imported.xml").Outcome,
+                  LoadOutcome::Loaded)
+            << story.ProjectXml;
+        for (const Refusal& refusal :
+             FindRefusals(loaded, BuildPackagePlan(loaded, PlanContents::NamesOnly), kTemplate))
+            ADD_FAILURE() << "refused: " << refusal.Text;
         const auto book = test::LoadImported(story, view);
         ASSERT_FALSE(book->ErrorFlag) << story.ProjectXml;
         EXPECT_EQ(test::ChaptersOf(*book), c.chapters) << story.ProjectXml;
@@ -136,6 +244,48 @@ TEST(StoryImport, CasesAsLoadedChapters) {
     }
 }
 
+// Stories made of names that meet after mapping, names the package keeps,
+// files that are folders, and links and next hints to passages that exist
+// or not: each loads, and the packaging run takes every id.
+TEST(StoryImport, GeneratedStoriesLoadAndPackage) {
+    const std::vector<std::string> names = {
+        "a",    "a/b",  "a/b/c",  "A",          "book.txt",  "hello", "hello/Reader.class",
+        " x ",  "x",    "x/y",    "META-INF/m", "./y",       "y",     "Cave_Story.jar",
+        "Who?", "Who_", "bg.mid", "icon.png",   "$$$END$$$", "",      "a\\b"};
+    std::mt19937 random(20261215);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 200; ++round) {
+        std::string story = std::string(kData) + ":: Start\n";
+        std::vector<std::string> used = {"Start"};
+        for (std::size_t k = 0, n = 1 + pick(8); k < n; ++k)
+            used.push_back(names[pick(names.size())]);
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            if (i > 0) {
+                story += ":: " + used[i];
+                if (pick(3) == 0) story += " {\"next\":\"" + used[pick(used.size())] + "\"}";
+                if (pick(4) == 0) story += " {\"splash\":\"" + used[pick(used.size())] + "\"}";
+                story += "\n";
+            }
+            story += "Text " + std::to_string(i) + ".\n";
+            for (std::size_t l = 0, n = pick(3); l < n; ++l)
+                story += "[[" + (pick(4) == 0 ? std::string("Missing") : used[pick(used.size())]) +
+                         "]]\n";
+        }
+        SCOPED_TRACE(story);
+        const ImportedStory imported = Imported(story);
+        test::RecordingView view;
+        TBook loaded;
+        ASSERT_EQ(LoadProjectFromBytes(loaded, view, imported.ProjectXml, "g.xml").Outcome,
+                  LoadOutcome::Loaded)
+            << imported.ProjectXml;
+        for (const Refusal& refusal :
+             FindRefusals(loaded, BuildPackagePlan(loaded, PlanContents::NamesOnly), kTemplate))
+            if (refusal.Text.find("id='") != std::string::npos &&
+                refusal.Text.rfind("Chapter picture", 0) != 0)  // a picture's path is the check's
+                ADD_FAILURE() << "refused: " << refusal.Text << "\n" << imported.ProjectXml;
+    }
+}
+
 // A story whose links were whole has no broken link after import; a
 // broken one is found by the whole-book check, not hidden.
 TEST(StoryImport, WholeBookCheckSeesOnlyTheBrokenLink) {
@@ -143,7 +293,9 @@ TEST(StoryImport, WholeBookCheckSeesOnlyTheBrokenLink) {
         std::string(kData) + ":: Start\n[[a|Cave]]\n[[b->Pit]]\n:: Cave\nC.\n:: Pit\nP.\n";
     const std::string broken =
         std::string(kData) + ":: Start\n[[a|Cave]]\n[[b->Nowhere]]\n:: Cave\nC.\n";
-    for (const auto& [story, errors] : {std::pair{whole, 0}, std::pair{broken, 1}}) {
+    const std::string draft = std::string(kData) + ":: Start\nOn.\n[[Nowhere]]\n";
+    for (const auto& [story, errors] :
+         {std::pair{whole, 0}, std::pair{broken, 1}, std::pair{draft, 1}}) {
         test::RecordingView view;
         const auto book = test::LoadImported(ImportTwee(story), view);
         ASSERT_FALSE(book->ErrorFlag);
@@ -170,6 +322,8 @@ TEST(StoryImport, RefusalsCarryTheirReason) {
         {huge, "", "the story has 10002 passages; a book holds at most 10000"},
         {":: StoryTitle\nEmpty\n", "", "the story has no passages"},
         {"<html><body>no story</body></html>", "", "no Twine story in the file"},
+        {"\n<!DOCTYPE html><p>a page</p>", "", "no Twine story in the file"},
+        {":: Start\nHi.\n", "Two", "--story picks a story of an HTML archive"},
         {archive, "Three", "no story named 'Three' in the file; it holds 'One', 'Two'"},
     };
     for (const auto& row : rows) {
@@ -181,6 +335,38 @@ TEST(StoryImport, RefusalsCarryTheirReason) {
             EXPECT_NE(std::string(e.what()).find(row.reason), std::string::npos) << e.what();
         }
     }
+}
+
+std::string ImportFailure(const std::string& story) {
+    try {
+        Imported(story);
+    } catch (const ImportError& e) {
+        return e.what();
+    }
+    return "imported";
+}
+
+// Nothing is cut: a text the project file holds loads whole, a longer one
+// is refused by its passage's name, in either form of story.
+TEST(StoryImport, LongPassagesLoadWholeOrAreRefusedByName) {
+    const std::size_t most = MaxChapterTextBytes() - 2;  // the file adds a line break each side
+    std::string text(most, 'a');
+    for (std::size_t i = 99; i < most; i += 100) text[i] = '\n';
+    const ImportedStory whole = Imported(":: Start\n" + text + "\n:: After\nA.\n");
+    test::RecordingView view;
+    TBook book;
+    ASSERT_EQ(LoadProjectFromBytes(book, view, whole.ProjectXml, "big.xml").Outcome,
+              LoadOutcome::Loaded);
+    ASSERT_EQ(book.TagCount, 2);
+    EXPECT_EQ(book.Tags[1].Text.size(), most + 1);  // and the closing line break
+
+    const std::string refused = TooLongForAChapter("Big");
+    EXPECT_EQ(ImportFailure(":: Start\nHi.\n:: Big\n" + text + "b\n"), refused);
+    for (std::size_t size : {MaxChapterTextBytes() + 1, std::size_t{12000000}})
+        EXPECT_EQ(ImportFailure(Html(Passage("1", "Big", std::string(size, 'a')) +
+                                     Passage("2", "After", "A."))),
+                  refused)
+            << size;
 }
 
 TEST(StoryImport, ArchivePicksTheNamedStoryOrTheFirst) {
@@ -201,10 +387,20 @@ TEST(PassageId, TheNameRule) {
         const char* name;
         const char* written;
     } rows[] = {
-        {"Forest path", "Forest path"},  {"road/fork", "road/fork"},  {"road\\fork", "road/fork"},
-        {"/lead//trail/", "lead/trail"}, {"C:drive", "C_drive"},      {"a/./b", "a/_/b"},
-        {"META-INF/x", "META-INF_/x"},   {"$$$END$$$", "$$$END$$$_"}, {"", "_"},
-        {"tab\there", "tab_here"},       {"Глава 1", "Глава 1"},
+        {"Forest path", "Forest path"},
+        {"road/fork", "road/fork"},
+        {"road\\fork", "road/fork"},
+        {"/lead//trail/", "lead/trail"},
+        {"C:drive", "C_drive"},
+        {"a/./b", "a/_/b"},
+        {"META-INF/x", "META-INF/x"},
+        {"$$$END$$$", "$$$END$$$_"},
+        {"", "_"},
+        {"tab\there", "tab_here"},
+        {"Глава 1", "Глава 1"},
+        {" Trail ", "Trail"},
+        {"book.txt", "book.txt"},
+        {"./x", "_/x"},
     };
     for (const auto& row : rows) {
         const MappedName mapped = PassageId(row.name);
