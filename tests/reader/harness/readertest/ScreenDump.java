@@ -70,9 +70,9 @@ public final class ScreenDump {
                 }
                 List<String> choices = phone.choices();
                 for (String choice : choices) {
-                    out.println("choice " + choice);
+                    out.println("choice " + escaped(choice));
                 }
-                for (String command : phone.commands()) {
+                for (String command : phone.typedCommands()) {
                     out.println("command " + command);
                 }
                 if (choices.isEmpty()) {
@@ -103,7 +103,7 @@ public final class ScreenDump {
             } else {
                 outcome = "text " + escaped(phone.text());
             }
-            out.println("step " + (choice == null ? Phone.NEXT : choice) + ": " + outcome);
+            out.println("step " + (choice == null ? Phone.NEXT : escaped(choice)) + ": " + outcome);
         }
     }
 
