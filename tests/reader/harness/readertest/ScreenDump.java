@@ -8,6 +8,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.zip.ZipFile;
+import javax.microedition.lcdui.Choice;
 import javax.microedition.lcdui.Image;
 import javax.microedition.media.Manager;
 import javax.microedition.rms.RecordStore;
@@ -69,6 +70,9 @@ public final class ScreenDump {
                     out.println("text " + escaped(text));
                 }
                 List<String> choices = phone.choices();
+                if (phone.choiceFitPolicy() == Choice.TEXT_WRAP_ON) {
+                    out.println("choice fit wrap on");
+                }
                 for (String choice : choices) {
                     out.println("choice " + escaped(choice));
                 }
