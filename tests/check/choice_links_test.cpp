@@ -60,7 +60,8 @@ TEST(ChoiceLinks, SharedCaseTable) {
             fields[1] == "not a link" ? std::vector<std::string>{}
                                       : std::vector<std::string>(fields.begin() + 1, fields.end());
         std::vector<bool> endsExpected;
-        for (size_t i = 1; i < expected.size(); i += 2) endsExpected.push_back(TakeEndMark(expected[i]));
+        for (size_t i = 1; i < expected.size(); i += 2)
+            endsExpected.push_back(TakeEndMark(expected[i]));
         EXPECT_EQ(found, expected) << "line " << number << ": " << fields[0];
         EXPECT_EQ(endsFound, endsExpected) << "line " << number << ": " << fields[0];
     }

@@ -164,11 +164,13 @@ TEST_F(PhoneScreenTest, ChoicesToTheEndMarkerEndTheBookAsTheSharedTableSays) {
         std::vector<bool> ends;
         for (size_t i = 2; i < fields.size(); i += 2)
             ends.push_back(fields[i].size() >= mark.size() &&
-                           fields[i].compare(fields[i].size() - mark.size(), mark.size(), mark) == 0);
+                           fields[i].compare(fields[i].size() - mark.size(), mark.size(), mark) ==
+                               0);
         std::string text = line.substr(0, line.find('\t'));
         for (size_t at; (at = text.find("<LF>")) != std::string::npos;) text.replace(at, 4, "\n");
-        const PhoneReader& reader = Load(
-            "<chapter id=\"q\" type=\"Question\" splash=\"\" next=\"\">\n" + text + "\n</chapter>\n");
+        const PhoneReader& reader =
+            Load("<chapter id=\"q\" type=\"Question\" splash=\"\" next=\"\">\n" + text +
+                 "\n</chapter>\n");
         const PhoneScreen question = reader.Show(1);
         ASSERT_EQ(ends.size(), question.Choices.size()) << "line " << number;
         for (size_t c = 0; c < ends.size(); ++c) {
@@ -186,7 +188,7 @@ TEST(PhoneCaptions, LongCaptionsBreakBetweenWords) {
         {"Налево, к реке", "Налево, к реке"},
         {"вернуться на опушку", "вернуться на\nопушку"},
         {"Позвать  смотрителя", "Позвать\nсмотрителя"},  // blanks at a break go
-        {"Позвать  его", "Позвать  его"},                  // short: as written
+        {"Позвать  его", "Позвать  его"},                // short: as written
         {"Превысокомногорассмотрительствующий путь", "Превысокомногорассмотрительствующий\nпуть"},
         {"Ну и ну, превысокогорные", "Ну и ну,\nпревысокогорные"},
         {"раз два три четыре пять шесть", "раз два три\nчетыре пять\nшесть"},
