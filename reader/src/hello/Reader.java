@@ -133,7 +133,7 @@ final class Reader implements CommandListener {
 
     /** Next or a choice: the end marker ends the book unless a chapter has its name. */
     private void follow(String next, String written) {
-        if (!book.contains(next) && Text.isEndMarker(next)) {
+        if (Text.isEndMarker(next) && !(book.contains(next) && book.lists(next))) {
             chapter = null;
             position = null;
             unsavedPages = 0;

@@ -213,6 +213,15 @@ public final class ReaderTest {
                 equal(List.of(), phone.alerts(), "alerts");
             });
         }
+        test("the marker ends the book though a chapter's id shares its hash", () -> {
+            // "/$$$END$#C" hashes as "/$$$END$$$" does: '#' * 31 + 'C' == '$' * 31 + '$'.
+            BookPackage book = forest().index("/x", "/$$$END$#C")
+                    .question("/x", "/end", "/", "[[Конец->$$$END$$$]]")
+                    .text("/$$$END$#C", "$$$END$$$", "/", "Глава-двойник.");
+            Phone phone = start(book);
+            phone.choose("Конец");
+            equal("Конец книги.", phone.text(), "after the choice");
+        });
         test("a choice to the marker opens a chapter of that name", () -> {
             BookPackage book = forest().index("/x", "/$$$END$$$")
                     .question("/x", "/end", "/", "[[Туда->$$$END$$$]]")
