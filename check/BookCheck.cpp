@@ -115,7 +115,7 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
     const LinkScan& scan = graph.Links[i];
     if (tag.IsQuestion) {
         for (const ChoiceLink& link : scan.Links)
-            if (!graph.Find(StoredId(link.Target)))
+            if (!graph.Find(StoredId(link.Target)) && !graph.EndsBook(StoredId(link.Target)))
                 out.push_back(
                     Error(tag.Id, "Choice link to a chapter that does not exist", link.Target));
         if (scan.Links.empty() && !IsEndMarker(tag.Next) && !graph.Find(tag.Next))

@@ -21,8 +21,13 @@ StoryGraph BuildStoryGraph(const TBook& book) {
         graph.Links[i] = ScanChoiceLinks(tag.Text);
         graph.PlaysChoices[i] = tag.IsQuestion && !graph.Links[i].Links.empty();
         if (graph.PlaysChoices[i]) {
-            for (const ChoiceLink& link : graph.Links[i].Links)
-                if (int to = graph.Find(StoredId(link.Target))) graph.Next[i].push_back(to);
+            for (const ChoiceLink& link : graph.Links[i].Links) {
+                const std::string target = StoredId(link.Target);
+                if (int to = graph.Find(target))
+                    graph.Next[i].push_back(to);
+                else if (graph.EndsBook(target))
+                    graph.Ending[i] = true;
+            }
         } else if (IsEndMarker(tag.Next)) {
             graph.Ending[i] = true;
         } else if (int to = graph.Find(tag.Next)) {

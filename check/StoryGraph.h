@@ -13,13 +13,14 @@ namespace xq {
 // The book as the phone plays it: where each chapter can lead.  A text
 // chapter goes to its next chapter; a question to the targets of its
 // choice links, or, without any, to its next chapter as a text chapter
-// does.  Chapters are numbered as in the table, 1 to TagCount.
+// does.  A choice, like a next link, that names the end marker and no
+// chapter ends the book.  Chapters are numbered as in the table, 1 to TagCount.
 struct StoryGraph {
     // Chapter number by id (the table's form).
     std::unordered_map<std::string, int> IndexOf;
     // For each chapter (index 0 unused): the chapters it leads to.
     std::vector<std::vector<int>> Next;
-    // After these the book ends.
+    // After these the book ends (after a question's, on one of its choices).
     std::vector<bool> Ending;
     // The choice links and suspicious markup of each chapter's text.
     std::vector<LinkScan> Links;
@@ -30,6 +31,9 @@ struct StoryGraph {
         auto found = IndexOf.find(id);
         return found == IndexOf.end() ? 0 : found->second;
     }
+    // Whether following this next link or choice target (the table's
+    // form) ends the book: the end marker, unless a chapter has its name.
+    bool EndsBook(const std::string& id) const { return !Find(id) && IsEndMarker(id); }
 };
 
 StoryGraph BuildStoryGraph(const TBook& book);

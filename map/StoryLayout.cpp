@@ -159,7 +159,10 @@ StoryLayout LayOutStory(const TBook& book, const StoryGraph& graph) {
     for (int i = 1; i <= count; ++i) {
         layout.Ending[i] = graph.Ending[i];
         const bool choices = graph.PlaysChoices[i];
-        const size_t plays = choices ? graph.Links[i].Links.size() : graph.Ending[i] ? 0 : 1;
+        size_t plays = choices ? 0 : graph.Ending[i] ? 0 : 1;
+        if (choices)  // those that end the book lead to no chapter
+            for (const ChoiceLink& link : graph.Links[i].Links)
+                plays += graph.EndsBook(StoredId(link.Target)) ? 0 : 1;
         if (graph.Next[i].size() < plays) layout.BrokenFrom.push_back(i);
         for (int to : graph.Next[i]) {
             out[i].push_back(static_cast<int>(layout.Links.size()));

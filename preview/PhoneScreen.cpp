@@ -33,6 +33,55 @@ std::string TrimmedEnd(std::string s) {
 
 }  // namespace
 
+const char* CommandType(std::string_view command) {
+    if (command == kCommandExit) return "exit";
+    if (command == kCommandRestart || command == kCommandMusic) return "screen";
+    return "ok";
+}
+
+SoftKeys PlaceCommands(const std::vector<std::string>& commands) {
+    auto left = std::find_if(commands.begin(), commands.end(), [](const std::string& c) {
+        return std::string_view(CommandType(c)) == "ok";
+    });
+    if (left == commands.end())
+        left = std::find_if(commands.begin(), commands.end(), [](const std::string& c) {
+            return std::string_view(CommandType(c)) != "exit";
+        });
+    SoftKeys keys;
+    for (auto it = commands.begin(); it != commands.end(); ++it) {
+        if (it == left)
+            keys.Left = *it;
+        else
+            keys.Right.push_back(*it);
+    }
+    return keys;
+}
+
+std::string CaptionAsListed(std::string_view caption) {
+    if (caption.size() <= kCaptionLine) return std::string(caption);
+    std::string out;
+    size_t lineLength = 0;
+    size_t at = 0;
+    while (at < caption.size()) {
+        at = std::min(caption.find_first_not_of(' ', at), caption.size());
+        const size_t end = std::min(caption.find(' ', at), caption.size());
+        const size_t word = end - at;
+        if (word > 0) {
+            if (lineLength > 0 && lineLength + 1 + word > kCaptionLine) {
+                out += '\n';
+                lineLength = 0;
+            } else if (lineLength > 0) {
+                out += ' ';
+                ++lineLength;
+            }
+            out += caption.substr(at, word);
+            lineLength += word;
+        }
+        at = end;
+    }
+    return out;
+}
+
 void PhoneScreen::Select(int choice) {
     Selected = Choices.empty() ? 0 : std::clamp(choice, 0, static_cast<int>(Choices.size()) - 1);
 }
@@ -46,9 +95,13 @@ PhoneReader::PhoneReader(const TBook& book)
 PhoneScreen PhoneReader::Base() const {
     PhoneScreen screen;
     screen.Title = title_;
-    screen.Commands.push_back(kCommandExit);
-    if (music_) screen.Commands.push_back(kCommandMusic);
     return screen;
+}
+
+// After the screen's own commands, as the reader adds them: Музыка, then Выход.
+void PhoneReader::Finish(PhoneScreen& screen) const {
+    if (music_) screen.Commands.push_back(kCommandMusic);
+    screen.Commands.push_back(kCommandExit);
 }
 
 PhoneScreen PhoneReader::Show(int index) const {
@@ -72,14 +125,16 @@ PhoneScreen PhoneReader::Show(int index, const TMyTag& tag) const {
         // A question without links reads like a text chapter.
         if (!scan.Links.empty()) {
             text = ShownQuestionText(tag.Text);
+            screen.WrapChoices = true;
             for (const ChoiceLink& link : scan.Links) {
-                screen.Choices.push_back(Cp1251ToUtf8(link.Caption));
+                screen.Choices.push_back(Cp1251ToUtf8(CaptionAsListed(link.Caption)));
                 screen.Targets.push_back(link.Target);
             }
         }
     }
     screen.Text = Cp1251ToUtf8(TrimmedEnd(WithoutCarriageReturns(std::move(text))));
     screen.Commands.push_back(screen.Choices.empty() ? kCommandNext : kCommandChoose);
+    Finish(screen);
     return screen;
 }
 
@@ -88,6 +143,7 @@ PhoneScreen PhoneReader::EndScreen() const {
     screen.Type = PhoneScreen::Kind::End;
     screen.Text = "Конец книги.";
     screen.Commands.push_back(kCommandRestart);
+    Finish(screen);
     return screen;
 }
 
@@ -99,6 +155,7 @@ PhoneScreen PhoneReader::Open(const std::string& id, const std::string& written)
         PhoneScreen alert = Base();
         alert.Type = PhoneScreen::Kind::Alert;
         alert.Alert = "Нет такой главы: " + Cp1251ToUtf8(written);
+        Finish(alert);
         return alert;
     }
     return Show(found);
@@ -111,12 +168,16 @@ PhoneScreen PhoneReader::Step(const PhoneScreen& from, int choice) const {
     if (choice >= 0) {
         if (choice >= static_cast<int>(from.Targets.size())) return from;
         const std::string& target = from.Targets[static_cast<size_t>(choice)];
-        return Open(StoredId(target), target);
+        return Follow(StoredId(target), target);
     }
     if (from.Type != PhoneScreen::Kind::Chapter) return from;
     const std::string& next = from.Next;
-    if (Find(next) == 0 && IsEndMarker(next)) return EndScreen();
-    return Open(next, !next.empty() && next.front() == '/' ? next.substr(1) : next);
+    return Follow(next, !next.empty() && next.front() == '/' ? next.substr(1) : next);
+}
+
+PhoneScreen PhoneReader::Follow(const std::string& id, const std::string& written) const {
+    if (Find(id) == 0 && IsEndMarker(id)) return EndScreen();
+    return Open(id, written);
 }
 
 }  // namespace xq

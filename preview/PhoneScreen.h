@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Book.h"
@@ -14,6 +15,29 @@ inline constexpr const char* kCommandRestart = "Сначала";
 inline constexpr const char* kCommandMusic = "Музыка";
 inline constexpr const char* kCommandExit = "Выход";
 
+// A command's MIDP type, as the reader gives it: "ok" for the way on,
+// "screen" for Сначала and Музыка, "exit" for Выход.
+const char* CommandType(std::string_view command);
+
+// Where a phone that places commands by type and order puts the reader's:
+// the left key holds the first "ok" command, else the first that is no
+// "exit"; the right key the others in order, a menu when more than one.
+// The reader adds Выход last, so it is the right key's last entry.
+struct SoftKeys {
+    std::string Left;
+    std::vector<std::string> Right;
+};
+SoftKeys PlaceCommands(const std::vector<std::string>& commands);
+
+// Longest line of a choice caption, in characters, that a 240-pixel list
+// shows whole beside its radio mark on a phone that ignores the wrap policy.
+inline constexpr size_t kCaptionLine = 16;
+
+// A Windows-1251 caption as the reader lists it: broken into lines of at
+// most kCaptionLine characters at its blanks (a longer word stays whole),
+// runs of blanks at a break dropped.
+std::string CaptionAsListed(std::string_view caption);
+
 // One screen of the phone reader, by the reader's own rules.  Texts are
 // UTF-8 (the chapter table's Windows-1251 decoded, as the phone does).
 struct PhoneScreen {
@@ -24,8 +48,9 @@ struct PhoneScreen {
     std::string Title;                  // the book's name
     std::string Picture;                // native path of the picture; empty when none is shown
     std::string Text;                   // the text item; empty when the reader appends none
-    std::vector<std::string> Choices;   // captions of a question's radio list
+    std::vector<std::string> Choices;   // captions of a question's radio list, as listed
     std::vector<std::string> Targets;   // the targets as written, one per choice
+    bool WrapChoices = false;           // the list asks the phone to wrap long captions
     int Selected = 0;                   // the radio list's choice; the reader starts at the first
     std::vector<std::string> Commands;  // in the order the reader adds them
     std::string Next;                   // the chapter's Next, as loading formed it
@@ -48,14 +73,17 @@ public:
     // The left soft key (choice < 0) or a click on the choice-th choice of
     // `from`: the next screen, or an alert over `from`.  The left key is
     // "Выбрать" on a question, which opens the selected choice; "Далее"
-    // follows Next; "Сначала" starts the book again.
+    // follows Next; "Сначала" starts the book again.  A choice or a Next
+    // that names the end marker and no chapter ends the book.
     PhoneScreen Step(const PhoneScreen& from, int choice) const;
     // The chapter an id names (as the index holds it); 0 when none.
     int Find(const std::string& id) const;
     int First() const { return book_.TagCount > 0 ? 1 : 0; }
 
 private:
+    PhoneScreen Follow(const std::string& id, const std::string& written) const;
     PhoneScreen Open(const std::string& id, const std::string& written) const;
+    void Finish(PhoneScreen& screen) const;
     PhoneScreen EndScreen() const;
     PhoneScreen Base() const;
 

@@ -77,12 +77,14 @@ int main(int argc, char** argv) {
         std::cout << "title " << screen.Title << "\n";
         if (!screen.Picture.empty()) std::cout << "picture " << PictureSize(screen.Picture) << "\n";
         if (!screen.Text.empty()) std::cout << "text " << Escaped(screen.Text) << "\n";
-        for (const std::string& choice : screen.Choices) std::cout << "choice " << choice << "\n";
+        if (screen.WrapChoices) std::cout << "choice fit wrap on\n";
+        for (const std::string& choice : screen.Choices)
+            std::cout << "choice " << Escaped(choice) << "\n";
         for (const std::string& command : screen.Commands)
-            std::cout << "command " << command << "\n";
+            std::cout << "command " << command << " " << xq::CommandType(command) << "\n";
         if (screen.Choices.empty()) PrintOutcome(reader.Step(screen, -1), xq::kCommandNext);
         for (size_t c = 0; c < screen.Choices.size(); ++c)
-            PrintOutcome(reader.Step(screen, static_cast<int>(c)), screen.Choices[c]);
+            PrintOutcome(reader.Step(screen, static_cast<int>(c)), Escaped(screen.Choices[c]));
     }
     return 0;
 }

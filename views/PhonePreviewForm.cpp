@@ -202,16 +202,11 @@ private:
     int BarHeight() const { return LineHeight() + 2 * kPad; }
     int FormHeight() const { return height_ - 2 * BarHeight(); }
 
-    QString LeftKey() const {
-        // The reader's own command for going on; Exit and Music sit on the right.
-        for (const std::string& c : screen_.Commands)
-            if (c != kCommandExit && c != kCommandMusic) return Q(c);
-        return {};
-    }
+    QString LeftKey() const { return Q(PlaceCommands(screen_.Commands).Left); }
     QString RightKey() const {
-        const bool music = std::find(screen_.Commands.begin(), screen_.Commands.end(),
-                                     std::string(kCommandMusic)) != screen_.Commands.end();
-        return music ? Q(std::string(kCommandMusic) + " | " + kCommandExit) : Q(kCommandExit);
+        QStringList right;
+        for (const std::string& c : PlaceCommands(screen_.Commands).Right) right << Q(c);
+        return right.join(QStringLiteral(" | "));
     }
 
     void Relayout() {

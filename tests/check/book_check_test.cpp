@@ -101,6 +101,13 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
              b.Load(Question("q", "[[Go->nowhere]] or [[On->end]]") + Text("end", kEnd));
          },
          {"E /q: Choice link to a chapter that does not exist: nowhere"}},
+        // The reader ends the book there, as at a next link's marker: no
+        // broken link, and the loop through the question has a way out.
+        {"a choice to the end marker",
+         [](Book& b) {
+             b.Load(Text("a", "q") + Question("q", "[[The end-> $$$end$$$ ]]\n[[Again->a]]"));
+         },
+         {}},
         {"a question without choices leading nowhere (the loader does not look)",
          [](Book& b) { b.Load(Question("q", "No choices here.", "nowhere")); },
          {"E /q: Question without choices leads to a chapter that does not exist (the phone plays "

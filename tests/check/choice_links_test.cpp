@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "check/ChoiceLinks.h"
+#include "check/StoryGraph.h"
 #include "model/ChapterIds.h"
 #include "platform/Encoding.h"
 
@@ -18,6 +19,16 @@ std::vector<std::string> Fields(const std::string& line) {
     std::stringstream in(line);
     for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
     return fields;
+}
+
+// A target the table marks as ending the book; the mark is taken off.
+constexpr std::string_view kEndsBook = " (ends the book)";
+bool TakeEndMark(std::string& target) {
+    if (target.size() < kEndsBook.size() ||
+        target.compare(target.size() - kEndsBook.size(), kEndsBook.size(), kEndsBook) != 0)
+        return false;
+    target.resize(target.size() - kEndsBook.size());
+    return true;
 }
 
 std::string WithLineBreaks(std::string text) {
@@ -36,15 +47,23 @@ TEST(ChoiceLinks, SharedCaseTable) {
         const std::vector<std::string> fields = Fields(line);
         ASSERT_GE(fields.size(), 2u) << "line " << number;
         const LinkScan scan = ScanChoiceLinks(Utf8ToCp1251(WithLineBreaks(fields[0])));
+        // The table's book has no chapters: the marker alone ends it.
+        const StoryGraph noChapters;
         std::vector<std::string> found;
+        std::vector<bool> endsFound;
         for (const ChoiceLink& link : scan.Links) {
             found.push_back(Cp1251ToUtf8(link.Caption));
             found.push_back(Cp1251ToUtf8(link.Target));
+            endsFound.push_back(noChapters.EndsBook(StoredId(link.Target)));
         }
-        const std::vector<std::string> expected =
+        std::vector<std::string> expected =
             fields[1] == "not a link" ? std::vector<std::string>{}
                                       : std::vector<std::string>(fields.begin() + 1, fields.end());
+        std::vector<bool> endsExpected;
+        for (size_t i = 1; i < expected.size(); i += 2)
+            endsExpected.push_back(TakeEndMark(expected[i]));
         EXPECT_EQ(found, expected) << "line " << number << ": " << fields[0];
+        EXPECT_EQ(endsFound, endsExpected) << "line " << number << ": " << fields[0];
     }
     EXPECT_GT(cases, 0);  // the table was read at all
 }

@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(QString::fromStdString(screen.Title), QStringLiteral("DemoBook"));
         QVERIFY(Text().startsWith(QStringLiteral("Вы просыпаетесь на опушке леса.")));
         QVERIFY(!screen.Picture.empty());
-        QCOMPARE(Q(screen.Commands), (QStringList{"Выход", "Музыка", "Далее"}));
+        QCOMPARE(Q(screen.Commands), (QStringList{"Далее", "Музыка", "Выход"}));
         QVERIFY(!Preview()->BackButton->isEnabled());
     }
 
@@ -68,7 +68,7 @@ private slots:
         Form1->PhonePreview1->trigger();
         ClickLeftSoftKey();
         QCOMPARE(Q(Preview()->Screen().Choices),
-                 (QStringList{"вернуться на опушку", "Налево, к реке", "Направо, в горы"}));
+                 (QStringList{"вернуться на\nопушку", "Налево, к реке", "Направо, в горы"}));
         QCOMPARE(Text(),
                  QStringLiteral("Дорога раздваивается. Куда пойти? Можно и вернуться на опушку."));
         Preview()->Press(1);
@@ -76,7 +76,7 @@ private slots:
         Preview()->Press(-1);
         Preview()->Press(-1);
         QCOMPARE(Preview()->Screen().Type, PhoneScreen::Kind::End);
-        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выход", "Музыка", "Сначала"}));
+        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Сначала", "Музыка", "Выход"}));
         Preview()->BackButton->click();
         QCOMPARE(Text(), QStringLiteral("Конец."));
         Preview()->BackButton->click();
@@ -115,7 +115,7 @@ private slots:
         Form1->PhonePreview1->trigger();
         ClickLeftSoftKey();
         QCOMPARE(Preview()->ChapterLabel->text(), QStringLiteral("Chapter: /road/fork"));
-        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выход", "Музыка", "Выбрать"}));
+        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выбрать", "Музыка", "Выход"}));
         QWidget* phone = Preview()->PhoneWidget();
         for (int i = 0; i < std::abs(arrows); ++i)
             QTest::keyClick(phone, arrows > 0 ? Qt::Key_Down : Qt::Key_Up);
@@ -212,7 +212,7 @@ private slots:
         Form2->ComboBox1->setEditText(QStringLiteral("Вопрос"));
         QCOMPARE(Q(Preview()->Screen().Choices), (QStringList{"Домой", "Никуда"}));
         QCOMPARE(Text(), QStringLiteral("Новый текст."));
-        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выход", "Музыка", "Выбрать"}));
+        QCOMPARE(Q(Preview()->Screen().Commands), (QStringList{"Выбрать", "Музыка", "Выход"}));
         Form2->Edit1->setText(QStringLiteral("/no-such-picture.png"));
         QVERIFY(Preview()->Screen().Picture.empty());
         // Nothing applied: the table holds the chapter as loaded.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "TestSupport.h"
 #include "platform/Encoding.h"
@@ -53,9 +55,9 @@ TEST_F(PhoneScreenTest, ChapterScreensFollowTheReadersRules) {
         Strings Choices;
         Strings Commands;
     } cases[] = {
-        {1, true, "Первая.", {}, {"Выход", "Музыка", "Далее"}},
-        {2, false, "Куда? Можно назад.", {"назад", "Вперёд", "e"}, {"Выход", "Музыка", "Выбрать"}},
-        {3, false, "Вопрос без ссылок, [[x-> ]].", {}, {"Выход", "Музыка", "Далее"}},
+        {1, true, "Первая.", {}, {"Далее", "Музыка", "Выход"}},
+        {2, false, "Куда? Можно назад.", {"назад", "Вперёд", "e"}, {"Выбрать", "Музыка", "Выход"}},
+        {3, false, "Вопрос без ссылок, [[x-> ]].", {}, {"Далее", "Музыка", "Выход"}},
     };
     for (const auto& c : cases) {
         const PhoneScreen screen = reader.Show(c.Chapter);
@@ -63,6 +65,7 @@ TEST_F(PhoneScreenTest, ChapterScreensFollowTheReadersRules) {
         EXPECT_EQ(c.Picture, !screen.Picture.empty()) << c.Chapter;
         EXPECT_EQ(c.Text, screen.Text) << c.Chapter;
         EXPECT_EQ(c.Choices, screen.Choices) << c.Chapter;
+        EXPECT_EQ(!c.Choices.empty(), screen.WrapChoices) << c.Chapter;
         EXPECT_EQ(c.Commands, screen.Commands) << c.Chapter;
     }
 }
@@ -82,8 +85,8 @@ TEST_F(PhoneScreenTest, StepsLeadWhereTheReaderGoes) {
         {1, -1, PhoneScreen::Kind::Chapter, ""},
         {2, 0, PhoneScreen::Kind::Chapter, "A"},
         {2, 1, PhoneScreen::Kind::Alert, "Нет такой главы: no\\where"},
-        // A choice is no Next: the end marker there names a missing chapter.
-        {2, 2, PhoneScreen::Kind::Alert, "Нет такой главы: $$$END$$$"},
+        // A choice to the end marker ends the book, as a Next does.
+        {2, 2, PhoneScreen::Kind::End, "Конец книги."},
         {3, -1, PhoneScreen::Kind::End, "Конец книги."},
     };
     for (const auto& c : cases) {
@@ -93,7 +96,7 @@ TEST_F(PhoneScreenTest, StepsLeadWhereTheReaderGoes) {
             << c.Chapter << "/" << c.Choice;
     }
     const PhoneScreen end = reader.Step(reader.Show(3), -1);
-    EXPECT_EQ((Strings{"Выход", "Сначала"}), end.Commands);
+    EXPECT_EQ((Strings{"Сначала", "Выход"}), end.Commands);
     EXPECT_EQ(1, reader.Step(end, -1).Chapter);
 
     // Loading refuses a broken Next; the editor's fields may hold one.
@@ -141,6 +144,81 @@ TEST_F(PhoneScreenTest, TheLeftKeyOnAQuestionOpensTheSelectedChoice) {
     PhoneScreen text = reader.Show(1);
     text.Select(1);
     EXPECT_EQ(0, text.Selected);
+}
+
+// The shared table of choice links (tests/data/choice_links.tsv): a choice
+// whose target the table marks ends the book, any other names no chapter.
+TEST_F(PhoneScreenTest, ChoicesToTheEndMarkerEndTheBookAsTheSharedTableSays) {
+    std::ifstream table(XQ_LINK_TABLE);
+    ASSERT_TRUE(table) << XQ_LINK_TABLE;
+    int number = 0;
+    for (std::string line; std::getline(table, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#' || line.find("\tnot a link") != std::string::npos)
+            continue;
+        // The fields: the text, then a caption and a target per link.
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+        const std::string mark = " (ends the book)";
+        std::vector<bool> ends;
+        for (size_t i = 2; i < fields.size(); i += 2)
+            ends.push_back(fields[i].size() >= mark.size() &&
+                           fields[i].compare(fields[i].size() - mark.size(), mark.size(), mark) ==
+                               0);
+        std::string text = line.substr(0, line.find('\t'));
+        for (size_t at; (at = text.find("<LF>")) != std::string::npos;) text.replace(at, 4, "\n");
+        const PhoneReader& reader =
+            Load("<chapter id=\"q\" type=\"Question\" splash=\"\" next=\"\">\n" + text +
+                 "\n</chapter>\n");
+        const PhoneScreen question = reader.Show(1);
+        ASSERT_EQ(ends.size(), question.Choices.size()) << "line " << number;
+        for (size_t c = 0; c < ends.size(); ++c) {
+            const PhoneScreen to = reader.Step(question, static_cast<int>(c));
+            EXPECT_EQ(ends[c] ? PhoneScreen::Kind::End : PhoneScreen::Kind::Alert, to.Type)
+                << "line " << number << ", choice " << c + 1;
+        }
+    }
+}
+
+// Captions broken as the reader breaks them for a phone that ignores the
+// choice list's wrap policy and cuts a line at about 17 letters.
+TEST(PhoneCaptions, LongCaptionsBreakBetweenWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Налево, к реке", "Налево, к реке"},
+        {"вернуться на опушку", "вернуться на\nопушку"},
+        {"Позвать  смотрителя", "Позвать\nсмотрителя"},  // blanks at a break go
+        {"Позвать  его", "Позвать  его"},                // short: as written
+        {"Превысокомногорассмотрительствующий путь", "Превысокомногорассмотрительствующий\nпуть"},
+        {"Ну и ну, превысокогорные", "Ну и ну,\nпревысокогорные"},
+        {"раз два три четыре пять шесть", "раз два три\nчетыре пять\nшесть"},
+        {"", ""},
+    };
+    for (const auto& [caption, listed] : cases)
+        EXPECT_EQ(listed, Cp1251ToUtf8(CaptionAsListed(Utf8ToCp1251(caption)))) << caption;
+}
+
+// Выход is typed EXIT and added last, so it never takes the left soft key.
+TEST(PhoneCommands, ExitSitsLastOnTheRightKey) {
+    const struct {
+        Strings Commands;
+        std::string Left;
+        Strings Right;
+    } cases[] = {
+        {{"Далее", "Выход"}, "Далее", {"Выход"}},
+        {{"Выбрать", "Музыка", "Выход"}, "Выбрать", {"Музыка", "Выход"}},
+        {{"Сначала", "Музыка", "Выход"}, "Сначала", {"Музыка", "Выход"}},
+        {{"Продолжить", "Сначала", "Выход"}, "Продолжить", {"Сначала", "Выход"}},
+        {{"Выход"}, "", {"Выход"}},
+    };
+    for (const auto& c : cases) {
+        const SoftKeys keys = PlaceCommands(c.Commands);
+        EXPECT_EQ(c.Left, keys.Left) << c.Commands.front();
+        EXPECT_EQ(c.Right, keys.Right) << c.Commands.front();
+    }
+    EXPECT_STREQ("exit", CommandType("Выход"));
+    EXPECT_STREQ("ok", CommandType("Далее"));
+    EXPECT_STREQ("screen", CommandType("Музыка"));
 }
 
 TEST_F(PhoneScreenTest, ScreensNameTheirChapter) {

@@ -162,6 +162,40 @@ final class Book {
         return false;
     }
 
+    /**
+     * Whether the index lists this very id, not just one of its hash: read
+     * through again, so only for a chapter that failed to open.
+     */
+    boolean lists(String id) {
+        InputStream in = resources.open("/book.txt");
+        if (in == null) {
+            return false;
+        }
+        try {
+            byte[] buffer = new byte[512];
+            int matched = 0; // characters of id the current line has matched; -1: no match
+            int n;
+            while ((n = in.read(buffer, 0, buffer.length)) >= 0) {
+                for (int i = 0; i < n; i++) {
+                    char c = Cp1251.decode(buffer[i]);
+                    if (c == '\n') {
+                        if (matched == id.length()) {
+                            return true;
+                        }
+                        matched = 0;
+                    } else if (c != '\r' && matched >= 0) {
+                        matched = matched < id.length() && id.charAt(matched) == c ? matched + 1 : -1;
+                    }
+                }
+            }
+            return matched == id.length();
+        } catch (IOException e) {
+            return false;
+        } finally {
+            Resources.close(in);
+        }
+    }
+
     /** As the index is hashed; kept here so that both sides surely agree. */
     static int hash(String id) {
         int hash = 0;

@@ -5,6 +5,7 @@ import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Image;
 
 /**
@@ -42,27 +43,32 @@ final class Reader implements CommandListener {
     }
 
     void start() {
+        String title = midlet.getAppProperty("MIDlet-Name");
+        // Made before anything that can run out of memory: once it has, the
+        // handler cannot count on room for a class or a form of its own.
+        Form cannotOpen = new Screens(title, this, false).problem("Не удалось открыть книгу.");
         try {
-            begin();
+            begin(title);
         } catch (Throwable e) {
             // Out of memory or a phone's odd refusal: say so rather than
             // leave a blank screen; the first screen built may be the culprit.
-            book = null; // gives its memory back for the message
+            book = null; // gives its memory back
             chapter = null;
-            screen = null;
-            if (screens == null) {
-                screens = new Screens(null, this, false);
+            choices = null;
+            choiceList = null;
+            if (music != null) {
+                music.close();
+                music = null;
             }
-            show(screens.problem("Не удалось открыть книгу."));
+            show(cannotOpen);
         }
     }
 
-    private void begin() {
+    private void begin(String title) {
         music = Music.open(resources);
         if (music != null) {
             music.play();
         }
-        String title = midlet.getAppProperty("MIDlet-Name");
         screens = new Screens(title, this, music != null);
         book = Book.open(resources);
         if (book == null) {
@@ -116,7 +122,7 @@ final class Reader implements CommandListener {
         } else if (command == Screens.CHOOSE) {
             int picked = choiceList.getSelectedIndex();
             if (picked >= 0) {
-                open(choices.target(picked), choices.rawTarget(picked));
+                follow(choices.target(picked), choices.rawTarget(picked));
             }
         } else if (command == Screens.CONTINUE) {
             open(savedId, savedId);
@@ -125,8 +131,9 @@ final class Reader implements CommandListener {
         }
     }
 
+    /** Next or a choice: the end marker ends the book unless a chapter has its name. */
     private void follow(String next, String written) {
-        if (!book.contains(next) && Text.isEndMarker(next)) {
+        if (Text.isEndMarker(next) && !(book.contains(next) && book.lists(next))) {
             chapter = null;
             position = null;
             unsavedPages = 0;
@@ -145,7 +152,8 @@ final class Reader implements CommandListener {
         }
         Chapter loaded = book.chapter(id);
         if (loaded == null) {
-            alert("Глава не читается: " + id);
+            // The index matched a hash only: another id may share it.
+            alert(book.lists(id) ? "Глава не читается: " + id : "Нет такой главы: " + written);
             return;
         }
         present(loaded);

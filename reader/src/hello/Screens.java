@@ -11,7 +11,12 @@ import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.ImageItem;
 import javax.microedition.lcdui.StringItem;
 
-/** Builds the reader's screens; every screen can leave the application. */
+/**
+ * Builds the reader's screens; every screen can leave the application.
+ * Выход is added last and typed EXIT: phones that place commands by type
+ * or by order then keep it off the left soft key, where the centre key
+ * would run it.
+ */
 final class Screens {
     static final Command NEXT = new Command("Далее", Command.OK, 1);
     static final Command CHOOSE = new Command("Выбрать", Command.OK, 1);
@@ -21,6 +26,12 @@ final class Screens {
     static final Command EXIT = new Command("Выход", Command.EXIT, 4);
 
     private static final int ALERT_MILLIS = 3000;
+    /**
+     * A caption line of at most this many characters fits a 240-pixel list
+     * beside its radio mark; a phone that ignores the wrap policy cuts the
+     * rest of a line.
+     */
+    static final int CAPTION_LINE = 16;
     private static final int PICTURE_LAYOUT = ImageItem.LAYOUT_CENTER | ImageItem.LAYOUT_NEWLINE_AFTER;
 
     private final String title;
@@ -35,7 +46,7 @@ final class Screens {
 
     /** A chapter: its picture and text, then its choices or the way on. */
     Form chapter(Image picture, String text, ChoiceGroup choices) {
-        Form form = form();
+        Form form = new Form(title);
         if (picture != null) {
             form.append(new ImageItem(null, picture, PICTURE_LAYOUT, null));
         }
@@ -46,37 +57,38 @@ final class Screens {
         } else {
             form.addCommand(NEXT);
         }
-        return form;
+        return finish(form);
     }
 
     ChoiceGroup choiceList(Choices choices) {
         ChoiceGroup list = new ChoiceGroup(null, Choice.EXCLUSIVE);
+        list.setFitPolicy(Choice.TEXT_WRAP_ON);
         for (int i = 0; i < choices.size(); i++) {
-            list.append(choices.caption(i), null);
+            list.append(Text.breakAtWords(choices.caption(i), CAPTION_LINE), null);
         }
         return list;
     }
 
     Form end() {
-        Form form = form();
+        Form form = new Form(title);
         appendText(form, "Конец книги.");
         form.addCommand(RESTART);
-        return form;
+        return finish(form);
     }
 
     Form resume() {
-        Form form = form();
+        Form form = new Form(title);
         appendText(form, "Продолжить чтение с того места, где вы остановились?");
         form.addCommand(CONTINUE);
         form.addCommand(RESTART);
-        return form;
+        return finish(form);
     }
 
     /** Shown when there is nothing to read and no screen to go back to. */
     Form problem(String message) {
-        Form form = form();
+        Form form = new Form(title);
         appendText(form, message);
-        return form;
+        return finish(form);
     }
 
     Alert alert(String message) {
@@ -85,12 +97,12 @@ final class Screens {
         return alert;
     }
 
-    private Form form() {
-        Form form = new Form(title);
-        form.addCommand(EXIT);
+    /** After the screen's own commands: Музыка, then Выход last. */
+    private Form finish(Form form) {
         if (withMusic) {
             form.addCommand(MUSIC);
         }
+        form.addCommand(EXIT);
         form.setCommandListener(listener);
         return form;
     }

@@ -43,6 +43,43 @@ final class Text {
     }
 
     /**
+     * Breaks s into lines of at most width characters at its blanks; a word
+     * longer than a line stays whole on a line of its own. Runs of blanks
+     * at a break go.
+     */
+    static String breakAtWords(String s, int width) {
+        if (s.length() <= width) {
+            return s;
+        }
+        StringBuffer out = new StringBuffer(s.length());
+        int lineLength = 0;
+        int at = 0;
+        while (at < s.length()) {
+            while (at < s.length() && s.charAt(at) == ' ') {
+                at++;
+            }
+            int end = s.indexOf(' ', at);
+            if (end < 0) {
+                end = s.length();
+            }
+            if (end > at) {
+                int word = end - at;
+                if (lineLength > 0 && lineLength + 1 + word > width) {
+                    out.append('\n');
+                    lineLength = 0;
+                } else if (lineLength > 0) {
+                    out.append(' ');
+                    lineLength++;
+                }
+                out.append(s.substring(at, end));
+                lineLength += word;
+            }
+            at = end;
+        }
+        return out.toString();
+    }
+
+    /**
      * A link's target is written as in the project file; loading puts a "/"
      * in front and turns "\" into "/", and so must we to match the index.
      */

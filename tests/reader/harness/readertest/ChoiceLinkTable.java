@@ -15,18 +15,21 @@ import java.util.List;
 /**
  * Runs every case of the shared choice-link table through the reader's own
  * Choices.parse, so the reader and the book check read links alike. Targets
- * are compared as written, before they become chapter ids.
+ * are compared as written, before they become chapter ids; whether one ends
+ * the book, as the reader's Text.isEndMarker finds of its chapter id (the
+ * table's book has no chapters).
  *
  * Usage: ChoiceLinkTable QUILLET.jar choice_links.tsv
  */
 public final class ChoiceLinkTable {
     private static final String NOT_A_LINK = "not a link";
+    private static final String ENDS_BOOK = " (ends the book)";
 
-    /** One link: what the list shows and where it leads. */
-    private record Link(String caption, String target) {
+    /** One link: what it shows, where it leads, whether that ends the book. */
+    private record Link(String caption, String target, boolean endsBook) {
         @Override
         public String toString() {
-            return "<" + caption + "> -> <" + target + ">";
+            return "<" + caption + "> -> <" + target + ">" + (endsBook ? ENDS_BOOK : "");
         }
     }
 
@@ -34,6 +37,8 @@ public final class ChoiceLinkTable {
     private final Method size;
     private final Method caption;
     private final Method rawTarget;
+    private final Method target;
+    private final Method isEndMarker;
 
     private ChoiceLinkTable(ClassLoader reader) throws Exception {
         Class<?> choices = reader.loadClass("hello.Choices");
@@ -41,6 +46,9 @@ public final class ChoiceLinkTable {
         size = accessible(choices.getDeclaredMethod("size"));
         caption = accessible(choices.getDeclaredMethod("caption", int.class));
         rawTarget = accessible(choices.getDeclaredMethod("rawTarget", int.class));
+        target = accessible(choices.getDeclaredMethod("target", int.class));
+        isEndMarker = accessible(
+                reader.loadClass("hello.Text").getDeclaredMethod("isEndMarker", String.class));
     }
 
     public static void main(String[] args) throws Exception {
@@ -74,6 +82,7 @@ public final class ChoiceLinkTable {
             String link = where + ", link " + (i + 1);
             equal(expected.get(i).caption(), actual.get(i).caption(), link + " caption");
             equal(expected.get(i).target(), actual.get(i).target(), link + " target");
+            equal(expected.get(i).endsBook(), actual.get(i).endsBook(), link + " ends the book");
         }
     }
 
@@ -88,7 +97,11 @@ public final class ChoiceLinkTable {
                     + Arrays.asList(fields));
         }
         for (int i = 1; i < fields.length; i += 2) {
-            links.add(new Link(fields[i], fields[i + 1]));
+            String written = fields[i + 1];
+            boolean ends = written.endsWith(ENDS_BOOK);
+            links.add(new Link(fields[i],
+                    ends ? written.substring(0, written.length() - ENDS_BOOK.length()) : written,
+                    ends));
         }
         return links;
     }
@@ -99,7 +112,8 @@ public final class ChoiceLinkTable {
         List<Link> links = new ArrayList<>();
         for (int i = 0; i < count; i++) {
             links.add(new Link((String) caption.invoke(choices, i),
-                    (String) rawTarget.invoke(choices, i)));
+                    (String) rawTarget.invoke(choices, i),
+                    (Boolean) isEndMarker.invoke(null, target.invoke(choices, i))));
         }
         return links;
     }

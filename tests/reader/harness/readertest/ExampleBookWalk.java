@@ -16,6 +16,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.jar.Attributes;
 import java.util.jar.JarFile;
+import javax.microedition.lcdui.Choice;
 import javax.microedition.media.Manager;
 import javax.microedition.media.Player;
 import javax.microedition.rms.RecordStore;
@@ -75,13 +76,17 @@ public final class ExampleBookWalk {
                 equal(1, Manager.players().size(), "players");
                 equal("audio/midi", Manager.players().get(0).type, "music");
                 equal(Player.STARTED, Manager.players().get(0).getState(), "music playing");
-                that(phone.commands().containsAll(List.of(NEXT, MUSIC, EXIT)), "commands");
+                equal(List.of(NEXT + " ok", MUSIC + " screen", EXIT + " exit"),
+                        phone.typedCommands(), "commands");
 
                 phone.press(NEXT);
                 equal("Дорога раздваивается. Куда пойти? Можно и вернуться на опушку.",
                         phone.text(), "fork");
-                equal(List.of("вернуться на опушку", "Налево, к реке", "Направо, в горы"),
+                // Broken at words where a phone that ignores the wrap policy
+                // cuts them ("вернуться на опуш").
+                equal(List.of("вернуться на\nопушку", "Налево, к реке", "Направо, в горы"),
                         phone.choices(), "choices at the fork");
+                equal(Choice.TEXT_WRAP_ON, phone.choiceFitPolicy(), "fit policy");
                 phone.choose("вернуться на опушку");
                 equal(START, phone.text(), "back at the start");
 
@@ -98,7 +103,7 @@ public final class ExampleBookWalk {
                 phone.press(NEXT);
                 phone.choose("Направо, в горы");
                 equal("В горах холодно, но с вершины видно дом.", phone.text(), "hills");
-                equal(List.of("Спуститься к дому", "Привал"), phone.choices(), "choices");
+                equal(List.of("Спуститься к\nдому", "Привал"), phone.choices(), "choices");
                 phone.choose("Привал");
                 equal("Вы разводите костёр и отдыхаете до утра, а утром спускаетесь к дому.",
                         phone.text(), "a chapter with a Cyrillic id");

@@ -12,6 +12,7 @@ import java.util.jar.Attributes;
 import java.util.jar.JarFile;
 import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.ChoiceGroup;
+import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
@@ -19,6 +20,7 @@ import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.ImageItem;
 import javax.microedition.lcdui.Item;
 import javax.microedition.lcdui.StringItem;
+import javax.microedition.midlet.Heap;
 import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
 
@@ -42,7 +44,7 @@ final class Phone implements AutoCloseable {
 
     private Phone(List<URL> classPath, Path descriptorJar) throws IOException {
         // The parent holds the headless API and nothing of the package.
-        loader = new URLClassLoader(classPath.toArray(new URL[0]), Phone.class.getClassLoader());
+        loader = new PhoneClassLoader(classPath.toArray(new URL[0]), Phone.class.getClassLoader());
         attributes = manifest(descriptorJar);
     }
 
@@ -57,6 +59,19 @@ final class Phone implements AutoCloseable {
 
     static Phone overFolder(Path folder, Path template) throws IOException {
         return new Phone(List.of(folder.toUri().toURL(), template.toUri().toURL()), template);
+    }
+
+    /** Loads the application's classes onto the phone's heap, which may be full. */
+    private static final class PhoneClassLoader extends URLClassLoader {
+        PhoneClassLoader(URL[] urls, ClassLoader parent) {
+            super(urls, parent);
+        }
+
+        @Override
+        protected Class<?> findClass(String name) throws ClassNotFoundException {
+            Heap.take("class " + name);
+            return super.findClass(name);
+        }
     }
 
     private static Map<String, String> manifest(Path jar) throws IOException {
@@ -133,6 +148,35 @@ final class Phone implements AutoCloseable {
         return screen().commandLabels();
     }
 
+    /** The commands in the order the reader added them, each with its type: "Выход exit". */
+    List<String> typedCommands() {
+        List<String> typed = new ArrayList<>();
+        for (Command command : screen().commands()) {
+            typed.add(command.getLabel() + " " + typeName(command.getCommandType()));
+        }
+        return typed;
+    }
+
+    static String typeName(int commandType) {
+        return switch (commandType) {
+            case Command.SCREEN -> "screen";
+            case Command.BACK -> "back";
+            case Command.CANCEL -> "cancel";
+            case Command.OK -> "ok";
+            case Command.HELP -> "help";
+            case Command.STOP -> "stop";
+            case Command.EXIT -> "exit";
+            case Command.ITEM -> "item";
+            default -> "type " + commandType;
+        };
+    }
+
+    /** The choice list's fit policy; -1 when the screen has no list. */
+    int choiceFitPolicy() {
+        ChoiceGroup list = choiceList();
+        return list == null ? -1 : list.getFitPolicy();
+    }
+
     List<String> choices() {
         ChoiceGroup list = choiceList();
         return list == null ? List.of() : list.strings();
@@ -142,11 +186,19 @@ final class Phone implements AutoCloseable {
         screen().fire(label);
     }
 
-    /** Picks the choice with this caption and presses "Выбрать". */
+    /**
+     * Picks the choice with this caption and presses "Выбрать". The caption
+     * is as shown or as written, the reader's line breaks read as blanks.
+     */
     void choose(String caption) {
         ChoiceGroup list = choiceList();
         Check.that(list != null, "no choices on this screen");
         int index = list.strings().indexOf(caption);
+        for (int i = 0; index < 0 && i < list.size(); i++) {
+            if (list.getString(i).replace('\n', ' ').equals(caption)) {
+                index = i;
+            }
+        }
         Check.that(index >= 0, "no choice \"" + caption + "\" in " + list.strings());
         list.setSelectedIndex(index, true);
         press(CHOOSE);

@@ -16,13 +16,16 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
+import java.util.Map;
 import java.util.stream.Stream;
+import javax.microedition.lcdui.Choice;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Form;
 import javax.microedition.media.Manager;
 import javax.microedition.media.Player;
 import javax.microedition.media.RecordingPlayer;
+import javax.microedition.midlet.Heap;
 import javax.microedition.rms.RecordStore;
 
 /**
@@ -86,7 +89,7 @@ public final class ReaderTest {
             equal(8, phone.picture().getWidth(), "picture width");
             equal(6, phone.picture().getHeight(), "picture height");
             equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "text");
-            commands(phone, "commands", EXIT, NEXT);
+            commands(phone, "commands", NEXT, EXIT);
             equal(List.of(), phone.alerts(), "alerts");
         });
     }
@@ -103,7 +106,7 @@ public final class ReaderTest {
             equal("Конец.", phone.text(), "last chapter");
             phone.press(NEXT);
             equal("Конец книги.", phone.text(), "end of the book");
-            commands(phone, "commands at the end", EXIT, RESTART);
+            commands(phone, "commands at the end", RESTART, EXIT);
             phone.press(RESTART);
             equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "start over");
             equal(List.of(), phone.alerts(), "alerts");
@@ -155,6 +158,20 @@ public final class ReaderTest {
                 equal(row[2], phone.choices(), "choices");
             });
         }
+        test("the choice list asks to wrap and breaks long captions between words", () -> {
+            // A phone that ignores the policy cuts a line at about 17 letters
+            // on 240 pixels: "Позвать смотрител".
+            BookPackage book = forest().question("/fork", "/end", "/",
+                    "[[вернуться на опушку->start]]\n[[Позвать  смотрителя->end]]\n"
+                            + "[[Превысокомногорассмотрительствующий путь->end]]\n[[Ну и ну, превысокогорные ->end]]");
+            Phone phone = start(book);
+            phone.press(NEXT);
+            equal(Choice.TEXT_WRAP_ON, phone.choiceFitPolicy(), "fit policy");
+            equal(List.of("вернуться на\nопушку", "Позвать\nсмотрителя", "Превысокомногорассмотрительствующий\nпуть",
+                    "Ну и ну,\nпревысокогорные"), phone.choices(), "choices");
+            phone.choose("Позвать смотрителя");
+            equal("Конец.", phone.text(), "the choice leads on");
+        });
         test("the target of a caption with an arrow is the text after the last arrow", () -> {
             BookPackage book = forest().question("/fork", "/end", "/", "[[туда -> сюда->road/hills]]");
             Phone phone = start(book);
@@ -178,11 +195,41 @@ public final class ReaderTest {
                 BookPackage book = forest().index("/x", "/end")
                         .chapter("/x", (String) row[2], "/", (Character) row[1], "Без выбора.");
                 Phone phone = start(book);
-                commands(phone, "commands", EXIT, NEXT);
+                commands(phone, "commands", NEXT, EXIT);
                 phone.press(NEXT);
                 equal(row[3], phone.text(), "after Далее");
             });
         }
+        // A choice to the marker ends the book as a text chapter's Next does.
+        for (String marker : List.of("$$$END$$$", "$$$end$$$", "  $$$END$$$ ")) {
+            test("a choice to \"" + marker + "\" ends the book", () -> {
+                BookPackage book = forest().question("/fork", "/end", "/",
+                        "Куда?\n[[Конец->" + marker + "]]\n[[Назад->start]]");
+                Phone phone = start(book);
+                phone.press(NEXT);
+                phone.choose("Конец");
+                equal("Конец книги.", phone.text(), "after the choice");
+                commands(phone, "commands at the end", RESTART, EXIT);
+                equal(List.of(), phone.alerts(), "alerts");
+            });
+        }
+        test("the marker ends the book though a chapter's id shares its hash", () -> {
+            // "/$$$END$#C" hashes as "/$$$END$$$" does: '#' * 31 + 'C' == '$' * 31 + '$'.
+            BookPackage book = forest().index("/x", "/$$$END$#C")
+                    .question("/x", "/end", "/", "[[Конец->$$$END$$$]]")
+                    .text("/$$$END$#C", "$$$END$$$", "/", "Глава-двойник.");
+            Phone phone = start(book);
+            phone.choose("Конец");
+            equal("Конец книги.", phone.text(), "after the choice");
+        });
+        test("a choice to the marker opens a chapter of that name", () -> {
+            BookPackage book = forest().index("/x", "/$$$END$$$")
+                    .question("/x", "/end", "/", "[[Туда->$$$END$$$]]")
+                    .text("/$$$END$$$", "$$$END$$$", "/", "Глава-обманка.");
+            Phone phone = start(book);
+            phone.choose("Туда");
+            equal("Глава-обманка.", phone.text(), "after the choice");
+        });
         test("a chapter whose id is the marker with a \"/\" is a chapter, not the end", () -> {
             BookPackage book = forest().index("/x", "/$$$END$$$")
                     .question("/x", "/$$$END$$$", "/", "Без выбора.")
@@ -263,6 +310,15 @@ public final class ReaderTest {
             {"Next names the first part of a chapter's id",
                 forest().text("/start", "/road/riv", "/", "Тупик."), null,
                 "Нет такой главы: road/riv"},
+            // "/Aa" and "/BB" share a hash: the index's table of hashes says
+            // yes, the index itself no.
+            {"a choice names a missing chapter whose hash a chapter has",
+                forest().index("/start", "/fork", "/Aa", "/end")
+                        .question("/fork", "/end", "/", "[[Мимо->BB]]")
+                        .text("/Aa", "/end", "/", "Aa"), "Мимо", "Нет такой главы: BB"},
+            {"Next names a missing chapter whose hash a chapter has",
+                forest().index("/start", "/Aa", "/end").text("/start", "/BB", "/", "Тупик.")
+                        .text("/Aa", "/end", "/", "Aa"), null, "Нет такой главы: BB"},
             {"the chapter's file is missing", forest().file("/fork", null), null,
                 "Глава не читается: /fork"},
             {"the chapter's file stops after its first line",
@@ -320,6 +376,18 @@ public final class ReaderTest {
             phone.press(EXIT);
             that(phone.exited(), "Выход did not end the application");
         });
+        test("running out of memory while starting with music still shows the problem screen",
+                () -> {
+                    // The heap stays full while the reader handles the failure:
+                    // no room for a new class, form, item or command.
+                    Display.runOutOfMemoryAtNextScreen();
+                    Phone phone = start(forest().file("/bg.mid", "MThd".getBytes(BookPackage.CP1251)));
+                    equal("Не удалось открыть книгу.", phone.text(), "message");
+                    commands(phone, "commands", EXIT);
+                    equal(Player.CLOSED, onlyPlayer().getState(), "the music, given back");
+                    phone.press(EXIT);
+                    that(phone.exited(), "Выход did not end the application");
+                });
         test("an index with blank lines and no last line feed opens its chapters", () -> {
             BookPackage book = forest().file("/book.txt",
                     "\n/start\n\n/fork\n/road/river\n/road/hills\n/end".getBytes("UTF-8"));
@@ -349,7 +417,7 @@ public final class ReaderTest {
             first.press(EXIT);
 
             Phone second = start(book);
-            commands(second, "offer", CONTINUE, EXIT, RESTART);
+            commands(second, "offer", CONTINUE, RESTART, EXIT);
             exitOfferedEverywhere(second);
             second.press(CONTINUE);
             equal("У реки лодка.", second.text(), "went on at");
@@ -366,7 +434,7 @@ public final class ReaderTest {
             first.press(NEXT);
             first.press(NEXT);
             Phone second = start(book);
-            commands(second, "no offer", EXIT, NEXT);
+            commands(second, "no offer", NEXT, EXIT);
             equal("Вы просыпаетесь на опушке леса.\nПора в путь.", second.text(), "start");
         });
         test("a saved chapter that the book no longer has is forgotten", () -> {
@@ -375,7 +443,7 @@ public final class ReaderTest {
             first.choose("Налево, к реке");
             first.pause();
             Phone second = start(forest().index("/start", "/fork", "/road/hills", "/end"));
-            commands(second, "no offer", EXIT, NEXT);
+            commands(second, "no offer", NEXT, EXIT);
         });
         test("going on to an unreadable saved chapter alerts and keeps the offer", () -> {
             Phone first = start(forest());
@@ -438,10 +506,10 @@ public final class ReaderTest {
                 }
                 Phone second = start(ring);
                 if (row[3] == null) {
-                    commands(second, "no offer", EXIT, NEXT);
+                    commands(second, "no offer", NEXT, EXIT);
                     equal("A", second.text(), "start");
                 } else {
-                    commands(second, "offer", CONTINUE, EXIT, RESTART);
+                    commands(second, "offer", CONTINUE, RESTART, EXIT);
                     second.press(CONTINUE);
                     equal(row[3], second.text(), "went on at");
                 }
@@ -485,7 +553,7 @@ public final class ReaderTest {
                     equal(row[3], player.type, "content type");
                     equal(Player.STARTED, player.getState(), "state");
                     equal(-1, player.loopCount(), "loop count");
-                    that(phone.commands().contains(MUSIC), "no Музыка command");
+                    commands(phone, "commands", NEXT, MUSIC, EXIT);
                 }
             });
         }
@@ -532,6 +600,7 @@ public final class ReaderTest {
     private void test(String name, Check.Body body) {
         RecordStore.resetAll();
         Manager.reset(false);
+        Heap.free();
         check.test(name, () -> {
             try {
                 body.run();
@@ -590,13 +659,21 @@ public final class ReaderTest {
         return Manager.players().get(0);
     }
 
-    /** The screen's commands, in any order. */
+    /** The type each command of the reader has. */
+    private static final Map<String, String> COMMAND_TYPES = Map.of(NEXT, "ok", CHOOSE, "ok",
+            CONTINUE, "ok", RESTART, "screen", MUSIC, "screen", EXIT, "exit");
+
+    /**
+     * The screen's commands in the order the reader adds them, each of its
+     * type: Выход typed EXIT and last, so that no phone puts it on the key
+     * the centre key presses.
+     */
     private static void commands(Phone phone, String what, String... expected) {
-        List<String> want = new ArrayList<>(List.of(expected));
-        List<String> have = new ArrayList<>(phone.commands());
-        want.sort(null);
-        have.sort(null);
-        equal(want, have, what);
+        List<String> want = new ArrayList<>();
+        for (String label : expected) {
+            want.add(label + " " + COMMAND_TYPES.get(label));
+        }
+        equal(want, phone.typedCommands(), what);
     }
 
     private static String quoted(String s) {

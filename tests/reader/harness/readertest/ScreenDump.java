@@ -8,6 +8,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.zip.ZipFile;
+import javax.microedition.lcdui.Choice;
 import javax.microedition.lcdui.Image;
 import javax.microedition.media.Manager;
 import javax.microedition.rms.RecordStore;
@@ -69,10 +70,13 @@ public final class ScreenDump {
                     out.println("text " + escaped(text));
                 }
                 List<String> choices = phone.choices();
-                for (String choice : choices) {
-                    out.println("choice " + choice);
+                if (phone.choiceFitPolicy() == Choice.TEXT_WRAP_ON) {
+                    out.println("choice fit wrap on");
                 }
-                for (String command : phone.commands()) {
+                for (String choice : choices) {
+                    out.println("choice " + escaped(choice));
+                }
+                for (String command : phone.typedCommands()) {
                     out.println("command " + command);
                 }
                 if (choices.isEmpty()) {
@@ -103,7 +107,7 @@ public final class ScreenDump {
             } else {
                 outcome = "text " + escaped(phone.text());
             }
-            out.println("step " + (choice == null ? Phone.NEXT : choice) + ": " + outcome);
+            out.println("step " + (choice == null ? Phone.NEXT : escaped(choice)) + ": " + outcome);
         }
     }
 

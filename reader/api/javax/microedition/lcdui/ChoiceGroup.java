@@ -6,4 +6,8 @@ public class ChoiceGroup extends Item implements Choice {
     public native int append(String stringPart, Image imagePart);
 
     public native int getSelectedIndex();
+
+    public native void setFitPolicy(int fitPolicy);
+
+    public native int getFitPolicy();
 }

@@ -5,6 +5,9 @@ public interface Choice {
     int MULTIPLE = 2;
     int IMPLICIT = 3;
     int POPUP = 4;
+    int TEXT_WRAP_DEFAULT = 0;
+    int TEXT_WRAP_ON = 1;
+    int TEXT_WRAP_OFF = 2;
 
     int size();
 
@@ -17,4 +20,8 @@ public interface Choice {
     int getSelectedIndex();
 
     void setSelectedIndex(int elementNum, boolean selected);
+
+    void setFitPolicy(int fitPolicy);
+
+    int getFitPolicy();
 }

@@ -7,6 +7,7 @@ import java.util.List;
 public class ChoiceGroup extends Item implements Choice {
     private final List<String> strings = new ArrayList<>();
     private int selected = -1;
+    private int fitPolicy = TEXT_WRAP_DEFAULT;
 
     public ChoiceGroup(String label, int choiceType) {
         super(label);
@@ -49,6 +50,17 @@ public class ChoiceGroup extends Item implements Choice {
         if (select) {
             selected = elementNum;
         }
+    }
+
+    public void setFitPolicy(int policy) {
+        if (policy < TEXT_WRAP_DEFAULT || policy > TEXT_WRAP_OFF) {
+            throw new IllegalArgumentException("fit policy " + policy);
+        }
+        fitPolicy = policy;
+    }
+
+    public int getFitPolicy() {
+        return fitPolicy;
     }
 
     public List<String> strings() {

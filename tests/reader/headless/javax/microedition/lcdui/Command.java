@@ -1,5 +1,7 @@
 package javax.microedition.lcdui;
 
+import javax.microedition.midlet.Heap;
+
 public class Command {
     public static final int SCREEN = 1;
     public static final int BACK = 2;
@@ -15,6 +17,7 @@ public class Command {
     private final int priority;
 
     public Command(String label, int commandType, int priority) {
+        Heap.take("Command");
         if (label == null) {
             throw new NullPointerException();
         }

@@ -4,6 +4,7 @@ import java.util.ArrayList;
 import java.util.IdentityHashMap;
 import java.util.List;
 import java.util.Map;
+import javax.microedition.midlet.Heap;
 import javax.microedition.midlet.MIDlet;
 
 /**
@@ -13,6 +14,7 @@ import javax.microedition.midlet.MIDlet;
 public class Display {
     private static final Map<MIDlet, Display> displays = new IdentityHashMap<>();
     private static Error nextFailure;
+    private static boolean fillHeapOnFailure;
 
     private Displayable current;
     private final List<Displayable> shown = new ArrayList<>();
@@ -28,6 +30,16 @@ public class Display {
         return current;
     }
 
+    /**
+     * The next screen made current, on any display, fills the heap and
+     * fails for want of memory; the heap stays full until a screen is
+     * shown, which takes no room of its own.
+     */
+    public static void runOutOfMemoryAtNextScreen() {
+        failNextScreen(new OutOfMemoryError("the heap is full"));
+        fillHeapOnFailure = true;
+    }
+
     /** The next screen made current, on any display, throws this instead. */
     public static void failNextScreen(Error failure) {
         nextFailure = failure;
@@ -37,6 +49,10 @@ public class Display {
         if (nextFailure != null) {
             Error failure = nextFailure;
             nextFailure = null;
+            if (fillHeapOnFailure) {
+                fillHeapOnFailure = false;
+                Heap.fill();
+            }
             throw failure;
         }
         if (nextDisplayable instanceof Alert) {
@@ -46,6 +62,7 @@ public class Display {
         if (nextDisplayable != null) {
             shown.add(nextDisplayable);
         }
+        Heap.free(); // what the application let go is collected
     }
 
     public void setCurrent(Alert alert, Displayable nextDisplayable) {

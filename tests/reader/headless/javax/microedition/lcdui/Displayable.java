@@ -2,6 +2,7 @@ package javax.microedition.lcdui;
 
 import java.util.ArrayList;
 import java.util.List;
+import javax.microedition.midlet.Heap;
 
 public abstract class Displayable {
     private String title;
@@ -9,6 +10,7 @@ public abstract class Displayable {
     private CommandListener listener;
 
     Displayable(String title) {
+        Heap.take(getClass().getSimpleName());
         this.title = title;
     }
 

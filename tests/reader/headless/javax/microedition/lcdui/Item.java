@@ -1,5 +1,7 @@
 package javax.microedition.lcdui;
 
+import javax.microedition.midlet.Heap;
+
 public abstract class Item {
     public static final int LAYOUT_DEFAULT = 0;
     public static final int LAYOUT_LEFT = 1;
@@ -12,6 +14,7 @@ public abstract class Item {
     private int layout;
 
     Item(String label) {
+        Heap.take(getClass().getSimpleName());
         this.label = label;
     }
 
