@@ -136,7 +136,9 @@ std::string ProjectNameFor(const std::string& title, std::vector<std::string>& c
             name += '_';
     }
     if (name.empty()) name = "Story";
-    if (name != title)
+    if (title.empty())
+        changes.push_back("the story has no name; the project is named " + Quoted(name));
+    else if (name != title)
         changes.push_back("the story's name " + Quoted(title) + " became the project name " +
                           Quoted(name));
     return name;
