@@ -35,7 +35,20 @@ std::string BesideProjectFile(const TBook& book, const std::string& setting) {
     return CollapseSeparators(ProjectFileFolder(book) + "/" + native);
 }
 
+// Whether `path` is `folder` or lies inside it (whole names compared).
+bool IsWithin(const std::string& path, const std::string& folder) {
+    if (path == folder) return true;
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
+
+std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book) {
+    const std::string folder = ResolvedPath(PackageFolderPath(book));
+    if (IsWithin(folder, ResolvedPath(ProjectFileFolder(book)))) return std::nullopt;
+    return OutsideFolder{folder, "The package folder " + folder + " is outside the book's folder"};
+}
 
 std::string ProjectFileFolder(const TBook& book) {
     const size_t last = book.ProjectFilePath.find_last_of('/');
