@@ -74,6 +74,11 @@ struct OutsideFolder {
 // the person running the tool agrees.
 std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book);
 
+// The package folder setting (Windows-1251) a new book at projectFile
+// (native) is written with: a folder inside the book's folder as a path
+// relative to it ("." for the folder itself), anything else as it is.
+std::string PackageDirSettingFor(const std::string& projectFile, const std::string& dir);
+
 // True when a chapter's Id or Splash would lead outside the project folder
 // (or outside SplashDir): a ".." component, a drive, or a root once the
 // "/" that loading puts in front is set aside.
