@@ -174,7 +174,7 @@ void StartElementWatched(void* context, const xmlChar* localName, const xmlChar*
     ParseWatch* watch = currentParse;
     // Entity text is parsed in a context of its own: only the file's
     // elements count, and at depth one nameNr holds just the root.
-    if (!watch || !watch->check || ctxt != watch->ctxt || ctxt->nameNr != 1) return;
+    if (!watch || ctxt != watch->ctxt || ctxt->nameNr != 1) return;
     const long line = ctxt->input ? ctxt->input->line : 0;
     watch->elementLine = line;
     watch->elementName = reinterpret_cast<const char*>(localName);
@@ -186,7 +186,7 @@ void StartElementWatched(void* context, const xmlChar* localName, const xmlChar*
             watch->elementId.assign(reinterpret_cast<const char*>(attribute[3]),
                                     reinterpret_cast<const char*>(attribute[4]));
     }
-    if (!watch->check(reinterpret_cast<const char*>(localName), line)) {
+    if (watch->check && !watch->check(reinterpret_cast<const char*>(localName), line)) {
         watch->stoppedAt = std::max(line, 1L);
         xmlStopParser(ctxt);
     }

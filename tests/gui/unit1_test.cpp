@@ -424,7 +424,8 @@ private slots:
         std::string text = kBook;
         const std::string outside = dir->File("elsewhere");
         text.replace(text.find("dir=\"out\""), 9, "dir=\"" + outside + "\"");
-        const std::string book = dir->File("book.xml");
+        std::filesystem::create_directory(dir->File("story"));
+        const std::string book = dir->File("story/book.xml");
         test::WriteBytes(book, test::Cp1251Xml(text));
         Open(book);
         const QString question =
