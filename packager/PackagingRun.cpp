@@ -95,7 +95,7 @@ std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::stri
                                               PackagePlan& plan, const std::string& templatePath,
                                               const OwnFiles& own, SharedDeflation& deflation,
                                               IMainView& view) {
-    SharedWrites writes(staged.Staging, plan);
+    SharedWrites writes(staged.Staging, plan, staged.Folder);
     Background helper([&] {
         deflation.Work();
         writes.Work();

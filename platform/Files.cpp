@@ -351,6 +351,12 @@ void WritePackageFile(std::string_view path, std::string_view bytes) {
     if (err != 0) ThrowFileError("Can't write file", path, err);
 }
 
+bool LinkIfHolding(std::string_view existing, std::string_view bytes, std::string_view path) {
+    const std::string from(existing);
+    if (WhatStands(from, bytes) != Standing::TheseBytes) return false;
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, std::string(path).c_str(), 0) == 0;
+}
+
 void CreateFolder(std::string_view path) {
     if (::mkdir(std::string(path).c_str(), 0777) != 0)
         ThrowFileError("Can't create folder", path, errno);

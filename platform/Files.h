@@ -119,6 +119,11 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_
 // makes it again).
 void WritePackageFile(std::string_view path, std::string_view bytes);
 
+// Gives the file at `existing` the second name `path` when it is a regular
+// file with a single name that holds exactly these bytes; false (nothing
+// done) otherwise.  A package built again keeps its unchanged files so.
+bool LinkIfHolding(std::string_view existing, std::string_view bytes, std::string_view path);
+
 // Creates one folder; its parent must exist.  Throws FileError.
 void CreateFolder(std::string_view path);
 
