@@ -91,10 +91,9 @@ void WhatTheRunWrites(const PackagePlan& plan, const std::vector<bool>& toWrite,
 // the archive, then writes and deflates beside it.  Returns what was left
 // out.
 std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::string& folder,
-                                              const StagedPackage& staged,
-                                              PackagePlan& plan, const std::string& templatePath,
-                                              const OwnFiles& own, SharedDeflation& deflation,
-                                              IMainView& view) {
+                                              const StagedPackage& staged, PackagePlan& plan,
+                                              const std::string& templatePath, const OwnFiles& own,
+                                              SharedDeflation& deflation, IMainView& view) {
     SharedWrites writes(staged.Staging, plan, staged.Folder);
     Background helper([&] {
         deflation.Work();
@@ -155,8 +154,8 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     const StagedPackage staged = PrepareStaging(folder);
     std::vector<std::string> leftOut;
     try {
-        leftOut = WriteFilesAndDeflate(book, folder, staged, plan, *templatePath, own, deflation,
-                                       view);
+        leftOut =
+            WriteFilesAndDeflate(book, folder, staged, plan, *templatePath, own, deflation, view);
         const std::string archive = staged.Staging + "/" + own.Archive;
         BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
         CheckArchive(archive);

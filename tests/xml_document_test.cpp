@@ -117,9 +117,8 @@ TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFilesWithTheReason) {
 
 TEST(XmlDocumentLoad, AChapterAtTheXmlReadersLimitLoads) {
     TXMLDocument doc;
-    doc.LoadFromMemory("<book><chapter id=\"big\">" + std::string(10'000'000, 'a') +
-                           "</chapter></book>",
-                       "b.xml");
+    doc.LoadFromMemory(
+        "<book><chapter id=\"big\">" + std::string(10'000'000, 'a') + "</chapter></book>", "b.xml");
     EXPECT_EQ(doc.GetText(TXMLDocument::FirstChild(doc.DocumentElement())).size(), 10'000'000u);
 }
 

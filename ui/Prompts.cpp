@@ -166,7 +166,8 @@ bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std
     QStringList agreed = settings.value(key).toStringList();
     if (agreed.contains(agreement)) return true;
     const QString question =
-        QStringLiteral("The package folder %1 is outside the book's folder. Write the package there?")
+        QStringLiteral(
+            "The package folder %1 is outside the book's folder. Write the package there?")
             .arg(FromNativeFileName(folder));
     if (AskQuestion(parent, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;

@@ -72,12 +72,12 @@ struct ParseWatch {
     ParseInput& input;
     const TopElementCheck& check;
     xmlParserCtxtPtr ctxt;
-    long stoppedAt = 0;          // the line where the check stopped the parse
+    long stoppedAt = 0;  // the line where the check stopped the parse
     // The element directly under the root being read: its start line and
     // id, to name it when its text is too long.
     long elementLine = 0;
     std::string elementName, elementId;
-    std::string tooLong;  // why the text of an element was refused
+    std::string tooLong;         // why the text of an element was refused
     std::string externalEntity;  // "line N: <address>" of one asked for
     std::string firstFatal, firstError;
 };
@@ -135,8 +135,8 @@ std::string TextTooLongReason(const ParseWatch& watch, long errorLine) {
                " bytes in one piece, the most the XML reader takes";
     std::string element = "<" + watch.elementName;
     if (!watch.elementId.empty()) element += " id='" + watch.elementId + "'";
-    return LinePrefix(watch.elementLine) + "The text of " + element + "> holds more than " +
-           limit + " bytes, the most the XML reader takes in one element";
+    return LinePrefix(watch.elementLine) + "The text of " + element + "> holds more than " + limit +
+           " bytes, the most the XML reader takes in one element";
 }
 
 void RecordError(void*, xmlErrorPtr error) {

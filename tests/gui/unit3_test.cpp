@@ -1,7 +1,5 @@
 // The new project dialog: design-time texts, the name rule's hint, the
 // music picker and Create.
-#include "dialogs/NewProjectForm.h"
-
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
+#include "dialogs/NewProjectForm.h"
 #include "platform/Files.h"
 #include "project/ProjectFile.h"
 #include "ui/Text.h"

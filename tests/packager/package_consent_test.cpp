@@ -38,12 +38,11 @@ struct Books {
     std::string Write(const std::string& name, const std::string& packageDir,
                       const std::string& chapter = "start") {
         const std::string file = story + "/book.xml";
-        test::WriteBytes(file,
-                         test::Cp1251Xml("<book><project name=\"" + name + "\" dir=\"" +
-                                         packageDir + "\" splashdir=\"\" bgmusic=\"\"/><chapter id=\"" +
-                                         chapter +
-                                         "\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">import os"
-                                         "</chapter></book>"));
+        test::WriteBytes(
+            file, test::Cp1251Xml("<book><project name=\"" + name + "\" dir=\"" + packageDir +
+                                  "\" splashdir=\"\" bgmusic=\"\"/><chapter id=\"" + chapter +
+                                  "\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">import os"
+                                  "</chapter></book>"));
         return file;
     }
 
@@ -92,7 +91,8 @@ TEST(PackageConsent, TheRuleFindsFoldersOutsideTheBook) {
         }
         ASSERT_TRUE(outside);
         EXPECT_EQ(outside->Folder, c.outside);
-        EXPECT_EQ(outside->Reason, "The package folder " + c.outside + " is outside the book's folder");
+        EXPECT_EQ(outside->Reason,
+                  "The package folder " + c.outside + " is outside the book's folder");
     }
 }
 
@@ -130,7 +130,8 @@ TEST(PackageConsent, TheCommandLineRefusesUnlessTold) {
                                    "xml2quillet-cli: give --outside-folder to write the package "
                                    "there\n");
         EXPECT_FALSE(fs::exists(package));
-        EXPECT_FALSE(fs::exists(fs::path(package).parent_path() / ("." + c.packageName + ".staging")));
+        EXPECT_FALSE(
+            fs::exists(fs::path(package).parent_path() / ("." + c.packageName + ".staging")));
 
         const test::RunResult agreed = b.Cli("pack --outside-folder book.xml");
         EXPECT_EQ(agreed.status, 0) << agreed.out << agreed.err;

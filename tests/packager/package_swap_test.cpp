@@ -3,11 +3,10 @@
 // is cleared by the next one.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,12 +27,12 @@ namespace fs = std::filesystem;
 std::string Chapters(int count, const std::string& text) {
     std::string chapters;
     for (int i = 0; i < count; ++i)
-        chapters += "<chapter id=\"part" + std::to_string(i / 100) + "/c" + std::to_string(i) +
-                    "\" type=\"Text\" splash=\"\" next=\"" +
-                    (i + 1 < count ? "part" + std::to_string((i + 1) / 100) + "/c" +
-                                         std::to_string(i + 1)
-                                   : std::string("$$$END$$$")) +
-                    "\">" + text + " " + std::to_string(i) + "</chapter>";
+        chapters +=
+            "<chapter id=\"part" + std::to_string(i / 100) + "/c" + std::to_string(i) +
+            "\" type=\"Text\" splash=\"\" next=\"" +
+            (i + 1 < count ? "part" + std::to_string((i + 1) / 100) + "/c" + std::to_string(i + 1)
+                           : std::string("$$$END$$$")) +
+            "\">" + text + " " + std::to_string(i) + "</chapter>";
     return chapters;
 }
 
