@@ -21,6 +21,7 @@
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/NewProjectForm.h"
 #include "dialogs/PropertiesForm.h"
+#include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
@@ -347,7 +348,14 @@ void TForm1::ListBox1DblClick() {
 
 void TForm1::SpeedButton1Click() {
     Guarded([this] {
-        if (MayConvert()) RunPackaging(*book_, *this);
+        if (!MayConvert()) return;
+        PackagingOptions options;
+        if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(*book_)) {
+            if (!MayWriteOutsideBook(this, ResolvedPath(book_->ProjectFilePath), outside->Folder))
+                return;
+            options.WriteOutsideBook = true;
+        }
+        RunPackaging(*book_, *this, options);
     });
 }
 

@@ -17,6 +17,8 @@ else
   rm -rf "$stage"
 fi
 
+# The package folder belongs to the book: out/ beside it.  A book made
+# before with its package elsewhere is made again.
 BOOK=$WORK/story/book.xml
-[ -f "$BOOK" ] || python3 bench/make_pack_book.py "$WORK/story" "$WORK/out" 10000 2000
-PACKAGE=$WORK/out/PackBook
+grep -qs 'dir="out"' "$BOOK" || python3 bench/make_pack_book.py "$WORK/story" out 10000 2000
+PACKAGE=$WORK/story/out/PackBook

@@ -204,6 +204,9 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
     const StoryGraph graph = BuildStoryGraph(book);
     SourceInspector sources(book);
     CheckMusic(book, sources, bookWide);
+    if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book))
+        bookWide.push_back(
+            Warning("", "The package folder is outside the book's folder", outside->Folder, true));
     if (book.SettingsLostCharacters > 0)
         bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
     const BookStatistics stats =

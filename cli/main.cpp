@@ -22,6 +22,7 @@
 #include "interop/TweeExport.h"
 #include "model/Book.h"
 #include "model/ProjectRules.h"
+#include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: xml2quillet-cli check [--list] [--all] [--json] FILE\n"
     "       xml2quillet-cli stats [--json] FILE\n"
-    "       xml2quillet-cli pack FILE\n"
+    "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee\n"
     "       xml2quillet-cli --help | --version\n"
@@ -62,7 +63,10 @@ constexpr const char* kUsage =
     "                 folder or music file is taken from FILE's folder. The\n"
     "                 template quillet.jar is taken from this program's\n"
     "                 folder, else from ../share/xml2quillet or the installed\n"
-    "                 data folder\n"
+    "                 data folder. A package folder outside FILE's folder\n"
+    "                 (absolute, or reached through .. or a link) is\n"
+    "                 refused with exit 1\n"
+    "  --outside-folder  write the package there all the same\n"
     "  import STORY OUT.xml\n"
     "                 read a Twee 3 file (.twee, .tw) or a Twine 2 published\n"
     "                 HTML file or library archive (.html) and write it as a\n"
@@ -207,7 +211,7 @@ int Stats(const std::vector<std::string>& args) {
 
 int Pack(const std::vector<std::string>& args) {
     int status = 0;
-    const auto line = ParseArguments("pack", args, {}, status);
+    const auto line = ParseArguments("pack", args, {"--outside-folder"}, status);
     if (!line) return status;
     auto book = std::make_unique<xq::TBook>();
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
@@ -217,7 +221,12 @@ int Pack(const std::vector<std::string>& args) {
     if (Loaded(loaded) && book->TagCount > 0)
         for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
             std::cout << xq::ProblemLine(problem, "Warning") << '\n';
-    bool completed = xq::RunPackaging(*book, view, xq::PackagingOptions{});
+    xq::PackagingOptions options;
+    options.WriteOutsideBook = line->Has("--outside-folder");
+    const bool completed = xq::RunPackaging(*book, view, options);
+    if (!completed && !options.WriteOutsideBook && Loaded(loaded) &&
+        xq::PackageFolderOutsideBook(*book))
+        std::cerr << "xml2quillet-cli: give --outside-folder to write the package there\n";
     ExitWith(completed ? 0 : 1);
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "packager/PackagePaths.h"
 #include "project/Saving.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
@@ -13,14 +14,18 @@ using namespace xq::ui;
 
 namespace {
 
+// The package folder proposed: "out" beside the project file, where the
+// package belongs to the book.
+constexpr const char* kProposedPackageDir = "out";
+
 // The texts the dialog first opens with: the drive root on Windows, the
-// user's home folder elsewhere.
+// user's home folder elsewhere, for the pictures and the music.
 ProjectSettings DesignTimeSettings() {
 #ifdef Q_OS_WIN
-    return {"MyNewProject", "C:\\", "C:\\", "C:\\bg.mid"};
+    return {"MyNewProject", kProposedPackageDir, "C:\\", "C:\\bg.mid"};
 #else
     const std::string home = ToCp1251(QDir::toNativeSeparators(QDir::homePath()));
-    return {"MyNewProject", home, home,
+    return {"MyNewProject", kProposedPackageDir, home,
             ToCp1251(QDir::toNativeSeparators(QDir::home().filePath("bg.mid")))};
 #endif
 }
@@ -45,7 +50,9 @@ void TForm3::Button2Click() {
             PathForChoice({ToNativeFileName(SaveDialog1.FileName), SaveDialog1.FilterIndex});
         // A new project never takes another book's file unasked.
         if (!MayReplaceFile(this, path)) return;
-        WriteFirstForm(path, EnteredSettings());
+        ProjectSettings settings = EnteredSettings();
+        settings.Dir = PackageDirSettingFor(path, settings.Dir);
+        WriteFirstForm(path, settings);
         loadProject_(path);
         hide();
     });

@@ -7,9 +7,6 @@
 #include "platform/Files.h"
 
 namespace xq {
-namespace {
-
-// Makes the folder and its missing parents, following links on the way.
 void CreateFolderPath(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
@@ -20,8 +17,6 @@ void CreateFolderPath(const std::string& path) {
         if (slash == std::string::npos) break;
     }
 }
-
-}  // namespace
 
 std::vector<std::string> FoldersOf(const PackagePlan& plan) {
     std::vector<std::string> folders;

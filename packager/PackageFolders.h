@@ -12,6 +12,10 @@ namespace xq {
 // once, a folder before the folders inside it ("road", "road/side").
 std::vector<std::string> FoldersOf(const PackagePlan& plan);
 
+// Makes the folder and its missing parents, following links on the way;
+// a file standing where one goes is refused (FileError).
+void CreateFolderPath(const std::string& path);
+
 // Creates, before any file of the package is written, the package folder
 // (with its missing parents; links the author made on the way are fine)
 // and every folder the plan needs inside it.  A folder inside the package

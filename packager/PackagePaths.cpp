@@ -35,7 +35,33 @@ std::string BesideProjectFile(const TBook& book, const std::string& setting) {
     return CollapseSeparators(ProjectFileFolder(book) + "/" + native);
 }
 
+// Whether `path` is `folder` or lies inside it (whole names compared).
+bool IsWithin(const std::string& path, const std::string& folder) {
+    if (path == folder) return true;
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
+
+std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book) {
+    const std::string folder = ResolvedPath(PackageFolderPath(book));
+    if (IsWithin(folder, ResolvedPath(ProjectFileFolder(book)))) return std::nullopt;
+    return OutsideFolder{folder, "The package folder " + folder + " is outside the book's folder"};
+}
+
+std::string PackageDirSettingFor(const std::string& projectFile, const std::string& dir) {
+    const std::string native = NativeForm(dir);
+    if (native.empty() || native[0] != '/') return dir;
+    const size_t last = projectFile.find_last_of('/');
+    const std::string bookFolder =
+        ResolvedPath(last == std::string::npos ? "" : projectFile.substr(0, last + 1));
+    const std::string folder = ResolvedPath(native);
+    if (!IsWithin(folder, bookFolder)) return dir;
+    if (folder == bookFolder) return ".";
+    const size_t skip = bookFolder == "/" ? 1 : bookFolder.size() + 1;
+    return Utf8ToCp1251(folder.substr(skip));
+}
 
 std::string ProjectFileFolder(const TBook& book) {
     const size_t last = book.ProjectFilePath.find_last_of('/');

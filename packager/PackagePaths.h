@@ -60,6 +60,25 @@ std::string MusicSource(const TBook& book);
 // id).  Empty for a chapter without a picture.
 std::string ArchiveEntryName(std::string_view inner);
 
+// A package folder outside the book's folder: where it really is (links
+// resolved) and the reason, "The package folder <folder> is outside the
+// book's folder" (UTF-8).
+struct OutsideFolder {
+    std::string Folder;
+    std::string Reason;
+};
+
+// The package folder belongs to the book: nullopt when it lies inside the
+// project file's folder (or is that folder), compared once links and ".."
+// are resolved; else where it leads.  Nothing may be written there unless
+// the person running the tool agrees.
+std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book);
+
+// The package folder setting (Windows-1251) a new book at projectFile
+// (native) is written with: a folder inside the book's folder as a path
+// relative to it ("." for the folder itself), anything else as it is.
+std::string PackageDirSettingFor(const std::string& projectFile, const std::string& dir);
+
 // True when a chapter's Id or Splash would lead outside the project folder
 // (or outside SplashDir): a ".." component, a drive, or a root once the
 // "/" that loading puts in front is set aside.

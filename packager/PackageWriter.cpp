@@ -109,9 +109,13 @@ void SharedWrites::Work() {
         changed_.wait(lock, [this] { return state_ != State::Waiting; });
         if (state_ == State::Cancelled) return;
     }
-    for (size_t i = next_++; i < plan_.Entries.size(); i = next_++)
-        if (toWrite_[i])
-            WritePackageFile(folder_ + "/" + plan_.Entries[i].Name, plan_.Entries[i].Bytes);
+    for (size_t i = next_++; i < plan_.Entries.size(); i = next_++) {
+        if (!toWrite_[i]) continue;
+        const PlanEntry& entry = plan_.Entries[i];
+        const std::string path = folder_ + "/" + entry.Name;
+        if (previous_.empty() || !LinkIfHolding(previous_ + "/" + entry.Name, entry.Bytes, path))
+            WritePackageFile(path, entry.Bytes);
+    }
 }
 
 void RemoveLeftovers(const std::string& packageFolder, const std::string& archiveName) {

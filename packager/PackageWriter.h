@@ -37,8 +37,11 @@ std::vector<bool> EntriesToWrite(const std::string& packageFolder, const Package
 // writes nothing.
 class SharedWrites {
 public:
-    SharedWrites(const std::string& packageFolder, const PackagePlan& plan)
-        : folder_(packageFolder), plan_(plan) {}
+    // previousFolder, when given, holds the package being replaced: a file
+    // of it that holds the bytes already is linked, not written again.
+    SharedWrites(const std::string& packageFolder, const PackagePlan& plan,
+                 std::string previousFolder = {})
+        : folder_(packageFolder), previous_(std::move(previousFolder)), plan_(plan) {}
 
     void Start(std::vector<bool> toWrite);
     void Cancel();
@@ -49,6 +52,7 @@ private:
     enum class State { Waiting, Started, Cancelled };
 
     const std::string folder_;
+    const std::string previous_;
     const PackagePlan& plan_;
     std::vector<bool> toWrite_;
     std::mutex mutex_;

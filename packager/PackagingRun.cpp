@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <unordered_set>
 
 #include "model/ChapterIds.h"
 #include "packager/Background.h"
@@ -11,6 +12,7 @@
 #include "packager/PackageFolders.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagePlan.h"
+#include "packager/PackageSwap.h"
 #include "packager/PackageWriter.h"
 #include "packager/RunTexts.h"
 #include "platform/Encoding.h"
@@ -72,15 +74,27 @@ struct OwnFiles {
     std::string Archive, Jar, Jad;
 };
 
+// What the new package writes, and the folders it needs, for carrying
+// the rest of the old package over.
+void WhatTheRunWrites(const PackagePlan& plan, const std::vector<bool>& toWrite,
+                      const OwnFiles& own, std::unordered_set<std::string>& written,
+                      std::unordered_set<std::string>& folders) {
+    for (size_t i = 0; i < plan.Entries.size(); ++i)
+        if (toWrite[i]) written.insert(WithoutDotSegments(plan.Entries[i].Name));
+    written.insert({own.Archive, own.Jar, own.Jad});
+    for (const std::string& folder : FoldersOf(plan)) folders.insert(WithoutDotSegments(folder));
+}
+
 // Deflating and writing the files are the long parts: a second thread
 // starts deflating at once and writes files once the folders are there;
-// this one reads the pictures and music, prepares the folders and the
-// archive, then writes and deflates beside it.  Returns what was left out.
+// this one reads the pictures and music, prepares the staging folder and
+// the archive, then writes and deflates beside it.  Returns what was left
+// out.
 std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::string& folder,
-                                              PackagePlan& plan, const std::string& templatePath,
-                                              const OwnFiles& own, SharedDeflation& deflation,
-                                              IMainView& view) {
-    SharedWrites writes(folder, plan);
+                                              const StagedPackage& staged, PackagePlan& plan,
+                                              const std::string& templatePath, const OwnFiles& own,
+                                              SharedDeflation& deflation, IMainView& view) {
+    SharedWrites writes(staged.Staging, plan, staged.Folder);
     Background helper([&] {
         deflation.Work();
         writes.Work();
@@ -88,11 +102,15 @@ std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::stri
     std::vector<std::string> leftOut;
     try {
         leftOut = ReadSources(plan);
+        // Checked where the files will be once the package is swapped in.
         std::vector<bool> toWrite =
             EntriesToWrite(folder, plan, book, {own.Archive, own.Jar, own.Jad});
-        CreatePackageFolders(folder, plan, view);
-        RemoveLeftovers(folder, own.Archive);
-        WritePackageFile(folder + "/" + own.Archive, ReadWholeFile(templatePath));
+        CreatePackageFolders(staged.Staging, plan, view);
+        std::unordered_set<std::string> written, folders;
+        WhatTheRunWrites(plan, toWrite, own, written, folders);
+        if (FolderExists(staged.Folder)) RemoveLeftovers(staged.Folder, own.Archive);
+        CarryOver(staged, written, folders);
+        WritePackageFile(staged.Staging + "/" + own.Archive, ReadWholeFile(templatePath));
         writes.Start(std::move(toWrite));
     } catch (...) {
         writes.Cancel();
@@ -124,23 +142,37 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
         Fail(view, refusals.front().Text, refusals.front().Details);
         return false;
     }
+    if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book);
+        outside && !options.WriteOutsideBook) {
+        Fail(view, Utf8ToCp1251(outside->Reason + "!"), outside->Reason);
+        return false;
+    }
     const std::string folder = PackageFolderPath(book);
     const std::string name = Cp1251ToUtf8(book.ProjectName);
     const OwnFiles own{name + ".zip", name + ".jar", name + ".jad"};
     SharedDeflation deflation = DeflationOf(plan);
-    const std::vector<std::string> leftOut =
-        WriteFilesAndDeflate(book, folder, plan, *templatePath, own, deflation, view);
-    const std::string archive = folder + "/" + own.Archive;
-    BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
-    CheckArchive(archive);
-    // A phone refuses a .jad that does not describe the .jar beside it: the
-    // old one goes first and the new one comes last, so that a run killed
-    // in between leaves no .jad rather than a wrong one.  The package is in
-    // place before the run says it is complete.
-    const uint64_t archiveSize = FileSize(archive);
-    RemoveFile(folder + "/" + own.Jad);
-    MoveFileReplacing(archive, folder + "/" + own.Jar);
-    WritePackageFile(folder + "/" + own.Jad, JadText(book.ProjectName, archiveSize));
+    const StagedPackage staged = PrepareStaging(folder);
+    std::vector<std::string> leftOut;
+    try {
+        leftOut =
+            WriteFilesAndDeflate(book, folder, staged, plan, *templatePath, own, deflation, view);
+        const std::string archive = staged.Staging + "/" + own.Archive;
+        BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
+        CheckArchive(archive);
+        const uint64_t archiveSize = FileSize(archive);
+        MoveFileReplacing(archive, staged.Staging + "/" + own.Jar);
+        WritePackageFile(staged.Staging + "/" + own.Jad, JadText(book.ProjectName, archiveSize));
+        // The package is in place before the run says it is complete.
+        SwapIn(staged);
+    } catch (...) {
+        // A failed run leaves the previous package as it was, and no half of a new one.
+        try {
+            RemoveTree(staged.Staging);
+        } catch (const FileError&) {
+            // The next run clears it; the first failure is the one to tell.
+        }
+        throw;
+    }
 
     view.ShowWarnings(leftOut);
     view.ShowMessage(MessageKind::Information, kProjectCompleted);

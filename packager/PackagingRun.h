@@ -10,7 +10,8 @@
 namespace xq {
 
 // The convert button's run: turns the loaded book into the phone package
-// inside the project folder, reporting through the view's status bar,
+// inside the project folder (never outside the book's folder: see
+// PackagingOptions::WriteOutsideBook), reporting through the view's status bar,
 // progress bar and message boxes.  Does nothing unless the book loaded
 // without errors and holds at least one chapter.
 void RunPackaging(const TBook& book, IMainView& view);
@@ -19,6 +20,9 @@ struct PackagingOptions {
     // Folder holding the template reader "quillet.jar"; the tool's own
     // folder when not given.
     std::optional<std::string> TemplateFolder;
+    // The person running the tool agreed to a package folder outside the
+    // book's folder (PackageFolderOutsideBook); without it the run refuses.
+    bool WriteOutsideBook = false;
 };
 
 // Where the run takes the template reader from: the given folder, else

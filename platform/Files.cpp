@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -278,6 +279,63 @@ int WriteRefusal(std::string_view path) {
     return 0;
 }
 
+namespace {
+
+// The parts of a path between its "/" separators, empty ones left out.
+std::vector<std::string> PartsOf(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string LinkText(const std::string& path) {
+    std::string target(4096, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return "";
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+// Resolves `parts` one by one from the real folder `at` ("" for the
+// root); `links` bounds the links followed, as the system does.
+std::string ResolveFrom(std::string at, std::vector<std::string> parts, int links) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part == ".") continue;
+        if (part == "..") {
+            // `at` holds no link: its parent is the folder above.
+            const size_t slash = at.rfind('/');
+            at.resize(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        const std::string next = at + "/" + part;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || links <= 0) {
+            at = next;
+            continue;
+        }
+        const std::string target = LinkText(next);
+        std::vector<std::string> rest = PartsOf(target);
+        rest.insert(rest.end(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end());
+        return ResolveFrom(!target.empty() && target[0] == '/' ? "" : at, std::move(rest),
+                           links - 1);
+    }
+    return at;
+}
+
+}  // namespace
+
+std::string ResolvedPath(std::string_view path) {
+    const std::string resolved = ResolveFrom("", PartsOf(AbsolutePath(path)), 40);
+    return resolved.empty() ? "/" : resolved;
+}
+
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {
     WriteFileAtomic(path, bytes, path);
 }
@@ -321,6 +379,12 @@ void WritePackageFile(std::string_view path, std::string_view bytes) {
     if (err != 0) ThrowFileError("Can't write file", path, err);
 }
 
+bool LinkIfHolding(std::string_view existing, std::string_view bytes, std::string_view path) {
+    const std::string from(existing);
+    if (WhatStands(from, bytes) != Standing::TheseBytes) return false;
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, std::string(path).c_str(), 0) == 0;
+}
+
 void CreateFolder(std::string_view path) {
     if (::mkdir(std::string(path).c_str(), 0777) != 0)
         ThrowFileError("Can't create folder", path, errno);
@@ -347,6 +411,95 @@ void MoveFileReplacing(std::string_view from, std::string_view to) {
 void RemoveFile(std::string_view path) {
     if (::unlink(std::string(path).c_str()) != 0 && errno != ENOENT)
         ThrowFileError("Can't remove file", path, errno);
+}
+
+bool ExchangeEntries(std::string_view first, std::string_view second) {
+    if (::renameat2(AT_FDCWD, std::string(first).c_str(), AT_FDCWD, std::string(second).c_str(),
+                    RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
+    ThrowFileError("Can't rename folder", first, errno);
+}
+
+void MoveEntry(std::string_view from, std::string_view to) {
+    if (::renameat2(AT_FDCWD, std::string(from).c_str(), AT_FDCWD, std::string(to).c_str(),
+                    RENAME_NOREPLACE) == 0)
+        return;
+    // A file system without RENAME_NOREPLACE: the caller made sure nothing stands there.
+    if ((errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) &&
+        ::rename(std::string(from).c_str(), std::string(to).c_str()) == 0)
+        return;
+    ThrowFileError("Can't rename folder", from, errno);
+}
+
+namespace {
+
+// Empties the open folder `fd` and closes it; `path` names it for errors.
+void EmptyFolder(int fd, const std::string& path) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        ThrowFileError("Can't remove folder", path, err);
+    }
+    struct Closer {
+        DIR* dir;
+        ~Closer() { ::closedir(dir); }
+    } closer{dir};
+    // Names first: removing while reading may skip entries.
+    std::vector<std::pair<std::string, bool>> entries;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            folder = ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISDIR(st.st_mode);
+        }
+        entries.emplace_back(name, folder);
+    }
+    for (const auto& [name, folder] : entries) {
+        const std::string inner = path + "/" + name;
+        if (folder) {
+            const int sub = ::openat(::dirfd(dir), name.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) ThrowFileError("Can't remove folder", inner, errno);
+            EmptyFolder(sub, inner);
+        }
+        if (::unlinkat(::dirfd(dir), name.c_str(), folder ? AT_REMOVEDIR : 0) != 0 &&
+            errno != ENOENT)
+            ThrowFileError(folder ? "Can't remove folder" : "Can't remove file", inner, errno);
+    }
+}
+
+}  // namespace
+
+void RemoveTree(std::string_view path) {
+    const std::string target(path);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        ThrowFileError("Can't remove folder", path, errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return RemoveFile(path);
+    const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) ThrowFileError("Can't remove folder", path, errno);
+    EmptyFolder(fd, target);
+    if (::rmdir(target.c_str()) != 0 && errno != ENOENT)
+        ThrowFileError("Can't remove folder", path, errno);
+}
+
+void LinkOrCopyEntry(std::string_view from, std::string_view to) {
+    const std::string source(from), target(to);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), 0) == 0) return;
+    const int err = errno;
+    struct stat st;
+    // A file system without hard links (FAT): a regular file is copied.
+    const bool copyable = (err == EPERM || err == EOPNOTSUPP || err == EMLINK) &&
+                          ::lstat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!copyable) ThrowFileError("Can't link file", from, err);
+    WritePackageFile(to, ReadWholeFile(from));
 }
 
 std::vector<std::string> FolderEntries(std::string_view path) {

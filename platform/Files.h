@@ -106,6 +106,12 @@ std::string LinkTarget(std::string_view path);
 // missing write bit refuses even root, who could write past it.
 int WriteRefusal(std::string_view path);
 
+// Where a path leads, absolute, once every link on the way is followed
+// and "." and ".." are taken away, whether or not it exists: the real path
+// of its deepest existing ancestor with the rest, as creating the rest
+// would make it.  A link leading nowhere is followed as written.
+std::string ResolvedPath(std::string_view path);
+
 // Writes the bytes to a new file beside the target, flushes it and renames
 // it into place, so a failure never leaves the old file damaged; the
 // rights of the replaced file are kept.  A link at the path is replaced,
@@ -125,6 +131,11 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_
 // makes it again).
 void WritePackageFile(std::string_view path, std::string_view bytes);
 
+// Gives the file at `existing` the second name `path` when it is a regular
+// file with a single name that holds exactly these bytes; false (nothing
+// done) otherwise.  A package built again keeps its unchanged files so.
+bool LinkIfHolding(std::string_view existing, std::string_view bytes, std::string_view path);
+
 // Creates one folder; its parent must exist.  Throws FileError.
 void CreateFolder(std::string_view path);
 
@@ -139,6 +150,24 @@ void MoveFileReplacing(std::string_view from, std::string_view to);
 
 // Removes a file or link; a missing one is no failure.  Throws FileError.
 void RemoveFile(std::string_view path);
+
+// Swaps two entries of one file system in one step (both must exist);
+// false when the file system cannot, leaving both as they were.  Throws
+// FileError for any other failure.
+bool ExchangeEntries(std::string_view first, std::string_view second);
+
+// Renames a file or folder to a name where nothing stands; throws FileError.
+void MoveEntry(std::string_view from, std::string_view to);
+
+// Removes a folder with everything inside it, never following a link (a
+// link at the path is removed itself); a missing one is no failure.
+// Throws FileError.
+void RemoveTree(std::string_view path);
+
+// Gives the entry `from` (a link not followed) a second name `to` on the
+// same file system; a regular file is copied where the file system has no
+// hard links.  Throws FileError.
+void LinkOrCopyEntry(std::string_view from, std::string_view to);
 
 // Names of the entries of a folder (without "." and ".."); empty when it
 // cannot be read.

@@ -94,6 +94,12 @@ TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFilesWithTheReason) {
          "\"&i;&i;&i;&i;&i;&i;&i;&i;&i;&i;\">]>"
          "<b>&j;</b>",
          "line 1, column 4: Detected an entity reference loop"},
+        // libxml2 keeps no longer text node without XML_PARSE_HUGE, which
+        // would also lift the bounds on entity expansion.
+        {"a chapter over the XML reader's limit",
+         "<book>\n<chapter id=\"big\">" + std::string(10'000'001, 'a') + "</chapter>\n</book>",
+         "line 2: The text of <chapter id='big'> holds more than 10000000 bytes, the most the XML "
+         "reader takes in one element"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +113,13 @@ TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFilesWithTheReason) {
         EXPECT_FALSE(doc.HasDocument());
         EXPECT_THROW(doc.DocumentElement(), XmlError);
     }
+}
+
+TEST(XmlDocumentLoad, AChapterAtTheXmlReadersLimitLoads) {
+    TXMLDocument doc;
+    doc.LoadFromMemory(
+        "<book><chapter id=\"big\">" + std::string(10'000'000, 'a') + "</chapter></book>", "b.xml");
+    EXPECT_EQ(doc.GetText(TXMLDocument::FirstChild(doc.DocumentElement())).size(), 10'000'000u);
 }
 
 // " a1='1' a2='2' ..." with count attributes.

@@ -1,12 +1,14 @@
 #include "ui/Prompts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QSettings>
 
 #include "platform/Files.h"
 #include "project/Saving.h"
@@ -152,6 +154,26 @@ bool MayReplaceFile(QWidget* parent, const std::string& path) {
     return AskQuestion(parent,
                        QStringLiteral("%1 already exists. Do you want to replace it?").arg(name),
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std::string& folder) {
+    // One line per agreement: the book file, a line break, the folder.
+    const QString agreement =
+        FromNativeFileName(bookFile) + QLatin1Char('\n') + FromNativeFileName(folder);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       QCoreApplication::applicationName());
+    const QString key = QStringLiteral("PackageFoldersOutsideBooks");
+    QStringList agreed = settings.value(key).toStringList();
+    if (agreed.contains(agreement)) return true;
+    const QString question =
+        QStringLiteral(
+            "The package folder %1 is outside the book's folder. Write the package there?")
+            .arg(FromNativeFileName(folder));
+    if (AskQuestion(parent, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    agreed << agreement;
+    settings.setValue(key, agreed);
+    return true;
 }
 
 }  // namespace xq::ui

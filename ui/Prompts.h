@@ -86,4 +86,10 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text,
 // (native), or the author agrees to replace what does.
 bool MayReplaceFile(QWidget* parent, const std::string& path);
 
+// Before a package is written to a folder outside the book's folder: true
+// when the author agreed for this book file and this folder before, or
+// agrees now to the question naming the folder (and the agreement is kept
+// among the user's settings).  Both paths native, links resolved.
+bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std::string& folder);
+
 }  // namespace xq::ui

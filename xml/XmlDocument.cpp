@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
@@ -71,7 +72,12 @@ struct ParseWatch {
     ParseInput& input;
     const TopElementCheck& check;
     xmlParserCtxtPtr ctxt;
-    long stoppedAt = 0;          // the line where the check stopped the parse
+    long stoppedAt = 0;  // the line where the check stopped the parse
+    // The element directly under the root being read: its start line and
+    // id, to name it when its text is too long.
+    long elementLine = 0;
+    std::string elementName, elementId;
+    std::string tooLong;         // why the text of an element was refused
     std::string externalEntity;  // "line N: <address>" of one asked for
     std::string firstFatal, firstError;
 };
@@ -113,9 +119,31 @@ std::string Describe(const xmlError& error) {
     return where + message;
 }
 
+// libxml2 keeps no text node over XML_MAX_TEXT_LENGTH bytes (the limit
+// XML_PARSE_HUGE lifts along with those against entity expansion); it
+// reports that as running out of memory and then "Extra content at the
+// end of the document", neither of which says what is wrong.
+bool IsTextTooLong(const xmlError& error) {
+    return error.code == XML_ERR_NO_MEMORY && error.message &&
+           std::strstr(error.message, "huge text node");
+}
+
+std::string TextTooLongReason(const ParseWatch& watch, long errorLine) {
+    const std::string limit = std::to_string(XML_MAX_TEXT_LENGTH);
+    if (watch.ctxt->nameNr < 2)
+        return LinePrefix(errorLine) + "The text holds more than " + limit +
+               " bytes in one piece, the most the XML reader takes";
+    std::string element = "<" + watch.elementName;
+    if (!watch.elementId.empty()) element += " id='" + watch.elementId + "'";
+    return LinePrefix(watch.elementLine) + "The text of " + element + "> holds more than " + limit +
+           " bytes, the most the XML reader takes in one element";
+}
+
 void RecordError(void*, xmlErrorPtr error) {
     ParseWatch* watch = currentParse;
     if (!watch || !error) return;
+    if (IsTextTooLong(*error) && watch->tooLong.empty())
+        watch->tooLong = TextTooLongReason(*watch, error->line);
     if (error->level == XML_ERR_FATAL && watch->firstFatal.empty())
         watch->firstFatal = Describe(*error);
     else if (error->level == XML_ERR_ERROR && watch->firstError.empty())
@@ -146,9 +174,19 @@ void StartElementWatched(void* context, const xmlChar* localName, const xmlChar*
     ParseWatch* watch = currentParse;
     // Entity text is parsed in a context of its own: only the file's
     // elements count, and at depth one nameNr holds just the root.
-    if (!watch || !watch->check || ctxt != watch->ctxt || ctxt->nameNr != 1) return;
+    if (!watch || ctxt != watch->ctxt || ctxt->nameNr != 1) return;
     const long line = ctxt->input ? ctxt->input->line : 0;
-    if (!watch->check(reinterpret_cast<const char*>(localName), line)) {
+    watch->elementLine = line;
+    watch->elementName = reinterpret_cast<const char*>(localName);
+    watch->elementId.clear();
+    // Five pointers an attribute: name, prefix, URI, value start and end.
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        if (!attribute[1] && xmlStrEqual(attribute[0], BAD_CAST "id"))
+            watch->elementId.assign(reinterpret_cast<const char*>(attribute[3]),
+                                    reinterpret_cast<const char*>(attribute[4]));
+    }
+    if (watch->check && !watch->check(reinterpret_cast<const char*>(localName), line)) {
         watch->stoppedAt = std::max(line, 1L);
         xmlStopParser(ctxt);
     }
@@ -197,6 +235,8 @@ xmlDocPtr ParseDocument(ParseInput& input, std::string_view name, const TopEleme
         reason = LinePrefix(watch.stoppedAt) + "The load was stopped";
     else if (!watch.externalEntity.empty())
         reason = watch.externalEntity;
+    else if (!watch.tooLong.empty())
+        reason = watch.tooLong;
     else if (!doc)
         reason = !watch.firstFatal.empty()   ? watch.firstFatal
                  : !watch.firstError.empty() ? watch.firstError

@@ -418,6 +418,52 @@ private slots:
         QCOMPARE(test::StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
     }
 
+    // A package folder outside the book's folder is written only when the
+    // author agrees; the agreement is kept for that book and that folder.
+    void convertAsksBeforeWritingOutsideTheBook() {
+        std::string text = kBook;
+        const std::string outside = dir->File("elsewhere");
+        text.replace(text.find("dir=\"out\""), 9, "dir=\"" + outside + "\"");
+        std::filesystem::create_directory(dir->File("story"));
+        const std::string book = dir->File("story/book.xml");
+        test::WriteBytes(book, test::Cp1251Xml(text));
+        Open(book);
+        const QString question =
+            QStringLiteral(
+                "Confirm: The package folder %1 is outside the book's folder. Write the package "
+                "there?")
+                .arg(QString::fromStdString(outside + "/Tale"));
+
+        // The check's question first (the book has warnings), then where.
+        prompts->Reply(QMessageBox::Yes);
+        prompts->Reply(QMessageBox::No);
+        Form1->SpeedButton1->click();
+        QCOMPARE(prompts->questions.last(), question);
+        QVERIFY(!std::filesystem::exists(outside));
+
+        prompts->Reply(QMessageBox::Yes);
+        prompts->Reply(QMessageBox::Yes);
+        Form1->SpeedButton1->click();
+        QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
+        QVERIFY(std::filesystem::exists(outside + "/Tale/Tale.jad"));
+
+        // Remembered: only the check asks, for this book and this folder.
+        const qsizetype asked = prompts->questions.size();
+        std::filesystem::remove_all(outside);
+        prompts->Reply(QMessageBox::Yes);
+        Form1->SpeedButton1->click();
+        QCOMPARE(prompts->questions.size(), asked + 1);
+        QVERIFY(std::filesystem::exists(outside + "/Tale/Tale.jad"));
+
+        // Another folder is asked about again.
+        Form1->Book().ProjectDir = dir->File("other");
+        prompts->Reply(QMessageBox::Yes);
+        Form1->SpeedButton1->click();
+        QCOMPARE(prompts->questions.last(),
+                 QString(question).replace(QStringLiteral("elsewhere"), QStringLiteral("other")));
+        QVERIFY(!std::filesystem::exists(dir->File("other")));
+    }
+
     // Before a run the window lists what the check finds and asks whether
     // to go on; No writes nothing.  A book it finds nothing in converts
     // without a question.

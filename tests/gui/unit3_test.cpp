@@ -1,7 +1,5 @@
 // The new project dialog: design-time texts, the name rule's hint, the
 // music picker and Create.
-#include "dialogs/NewProjectForm.h"
-
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
+#include "dialogs/NewProjectForm.h"
 #include "platform/Files.h"
 #include "project/ProjectFile.h"
 #include "ui/Text.h"
@@ -33,7 +32,7 @@ private slots:
     void designTimeTexts() {
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Новый проект"));
         QCOMPARE(Form3->Edit1->text(), QStringLiteral("MyNewProject"));
-        QCOMPARE(Form3->Edit2->text(), QDir::homePath());
+        QCOMPARE(Form3->Edit2->text(), QStringLiteral("out"));  // inside the book's folder
         QCOMPARE(Form3->Edit3->text(), QDir::homePath());
         QCOMPARE(Form3->Edit4->text(), QDir::home().filePath("bg.mid"));
         QCOMPARE(HintColour(), QColor(Qt::black));
@@ -65,6 +64,32 @@ private slots:
         const test::FakePrompts::Shown& asked = prompts->dialogs.last();
         QCOMPARE(asked.filter, QStringLiteral("XML file|*.xml|All files|*.*"));
         QVERIFY(asked.kind == ui::TFileDialog::Kind::Save);
+    }
+
+    // The package folder belongs to the book: one typed in full that lies
+    // inside the book's folder is written relative to it.
+    void packageFolderWrittenRelative_data() {
+        QTest::addColumn<QString>("typed");  // "BOOK" stands for the book's folder
+        QTest::addColumn<QString>("written");
+        QTest::newRow("proposed") << "out"
+                                  << "out";
+        QTest::newRow("inside, in full") << "BOOK/packages/phone"
+                                         << "packages/phone";
+        QTest::newRow("the book's folder itself") << "BOOK"
+                                                  << ".";
+        QTest::newRow("outside stays as typed") << "/srv/phones"
+                                                << "/srv/phones";
+    }
+    void packageFolderWrittenRelative() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        std::filesystem::create_directories(dir->File("books/tale"));
+        const QString bookFolder = QString::fromStdString(dir->File("books/tale"));
+        Form3->Edit1->setText(QStringLiteral("Tale"));
+        Form3->Edit2->setText(typed.replace(QStringLiteral("BOOK"), bookFolder));
+        prompts->Choose(dir->File("books/tale/tale"));
+        Form3->Button2->click();
+        QCOMPARE(Form1->Book().ProjectDir, ui::ToCp1251(written));
     }
 
     void filterChoice_data() {

@@ -74,7 +74,7 @@ struct Hostile {
              chapters);
     }
 
-    bool Run() { return RunPackaging(*book, view, PackagingOptions{dir.File("tool")}); }
+    bool Run() { return RunPackaging(*book, view, PackagingOptions{dir.File("tool"), true}); }
 };
 
 std::string Chapter(const std::string& id, const std::string& splash = "") {

@@ -43,7 +43,7 @@ struct Package {
         LoadProject(*book, loading, path);
     }
 
-    bool Run() { return RunPackaging(*book, view, PackagingOptions{dir.File("tool")}); }
+    bool Run() { return RunPackaging(*book, view, PackagingOptions{dir.File("tool"), true}); }
 
     std::string Out(const std::string& name) const { return dir.File("out/Book/" + name); }
     // The status texts of a completed run; the last names the package.
@@ -126,18 +126,24 @@ TEST(PackagingRun, DoesNothingWithoutACleanBook) {
     }
 }
 
-// The .jad a phone reads first must describe the .jar beside it: when the
-// new archive cannot take its place, no .jad is left to describe it.
-TEST(PackagingRun, NoJadDescribesAnArchiveThatIsNotThere) {
+// The .jad a phone reads first must describe the .jar beside it: a run
+// that fails on the way leaves the previous package as it was, and no
+// part of the new one.
+TEST(PackagingRun, AFailedRunLeavesThePreviousPackageWhole) {
     Package p;
     p.Load(Chapter("start", "Text", "", "$$$END$$$", "Начало"));
     ASSERT_TRUE(p.Run());
-    ASSERT_TRUE(fs::exists(p.Out("Book.jad")));
-    fs::remove(p.Out("Book.jar"));
-    fs::create_directories(p.Out("Book.jar/in-the-way"));
+    const std::string jar = test::ReadBytes(p.Out("Book.jar"));
+    const std::string jad = test::ReadBytes(p.Out("Book.jad"));
+    p.Load(Chapter("start", "Text", "", "$$$END$$$", "Другое начало") +
+           Chapter("end", "Text", "", "$$$END$$$"));
+    fs::create_directories(p.Out("end/in-the-way"));
 
     EXPECT_FALSE(p.Run());
-    EXPECT_FALSE(fs::exists(p.Out("Book.jad")));
+    EXPECT_EQ(test::ReadBytes(p.Out("Book.jar")), jar);
+    EXPECT_EQ(test::ReadBytes(p.Out("Book.jad")), jad);
+    EXPECT_EQ(test::ReadBytes(p.Out("start")), Utf8ToCp1251("$$$END$$$\n/\n Начало"));
+    EXPECT_FALSE(fs::exists(p.dir.File("out/.Book.staging")));
 }
 
 // A book opened with its broken links, to mend them in the tool: each
@@ -250,7 +256,7 @@ TEST(PackagingRun, FailuresEndWithAnErrorBox) {
              fs::create_directories(p.Out("a"));  // a folder where the file goes
          },
          {"Error: Access error!"},
-         {"All directories created...", "Running pkzip...", "Access error!"}},
+         {"All directories created...", "Access error!"}},
         {"no template beside the tool",
          [](Package& p) {
              fs::remove(p.dir.File("tool/quillet.jar"));
