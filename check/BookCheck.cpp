@@ -207,6 +207,8 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
     if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book))
         bookWide.push_back(
             Warning("", "The package folder is outside the book's folder", outside->Folder, true));
+    if (const std::optional<std::string> holder = PackageFolderHoldingBook(book))
+        bookWide.push_back(Error("", "The package folder holds the book itself", *holder, true));
     if (book.SettingsLostCharacters > 0)
         bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
     const BookStatistics stats =

@@ -45,9 +45,17 @@ bool IsWithin(const std::string& path, const std::string& folder) {
 }  // namespace
 
 std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book) {
-    const std::string folder = ResolvedPath(PackageFolderPath(book));
+    // A link standing as the package folder is replaced, not written through.
+    const std::string folder = ResolvedEntryPath(PackageFolderPath(book));
     if (IsWithin(folder, ResolvedPath(ProjectFileFolder(book)))) return std::nullopt;
     return OutsideFolder{folder, "The package folder " + folder + " is outside the book's folder"};
+}
+
+std::optional<std::string> PackageFolderHoldingBook(const TBook& book) {
+    const std::string folder = ResolvedEntryPath(PackageFolderPath(book));
+    if (IsLink(folder) || !IsWithin(ResolvedPath(ProjectFileFolder(book)), folder))
+        return std::nullopt;
+    return folder;
 }
 
 std::string PackageDirSettingFor(const std::string& projectFile, const std::string& dir) {

@@ -74,6 +74,11 @@ struct OutsideFolder {
 // the person running the tool agrees.
 std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book);
 
+// The package folder (native, links on the way resolved) when it is the
+// book's own folder or holds it: the run replaces the package folder whole,
+// so it refuses such a folder.  nullopt for any other.
+std::optional<std::string> PackageFolderHoldingBook(const TBook& book);
+
 // The package folder setting (Windows-1251) a new book at projectFile
 // (native) is written with: a folder inside the book's folder as a path
 // relative to it ("." for the folder itself), anything else as it is.

@@ -42,12 +42,12 @@ void CarryFolder(const StagedPackage& staged, const std::string& inner,
 }  // namespace
 
 StagedPackage PrepareStaging(const std::string& packageFolder) {
-    const std::string folder = ResolvedPath(packageFolder);
+    const std::string folder = ResolvedEntryPath(packageFolder);
     const size_t slash = folder.rfind('/');
     const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
     const std::string name = folder.substr(slash + 1);
     const std::string beside = (slash == 0 ? "" : parent) + "/.";
-    StagedPackage staged{folder, beside + name + ".staging", beside + name + ".previous"};
+    StagedPackage staged{folder, false, beside + name + ".staging", beside + name + ".previous"};
 
     CreateFolderPath(parent);
     if (IdentityOfEntry(staged.Previous)) {
@@ -57,14 +57,15 @@ StagedPackage PrepareStaging(const std::string& packageFolder) {
             MoveEntry(staged.Previous, folder);
     }
     RemoveTree(staged.Staging);
-    if (IdentityOfEntry(folder) && !FolderExists(folder))
+    if (IdentityOfEntry(folder) && !IsLink(folder) && !FolderExists(folder))
         ThrowFileError("Can't create folder", folder, ENOTDIR);
+    staged.HasPrevious = !IsLink(folder) && FolderExists(folder);
     return staged;
 }
 
 void CarryOver(const StagedPackage& staged, const std::unordered_set<std::string>& written,
                const std::unordered_set<std::string>& folders) {
-    if (FolderExists(staged.Folder)) CarryFolder(staged, "", written, folders);
+    if (staged.HasPrevious) CarryFolder(staged, "", written, folders);
 }
 
 void SwapIn(const StagedPackage& staged) {

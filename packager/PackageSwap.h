@@ -10,8 +10,12 @@ namespace xq {
 // staging folder beside it and the two are swapped, so that a run stopped
 // at any moment leaves the previous package or the new one whole.
 struct StagedPackage {
-    // The package folder, links resolved: where the package really is.
+    // The package folder, the links of the folders on the way resolved.  A
+    // link standing there itself is replaced, never followed.
     std::string Folder;
+    // A real folder (no link) holds the previous package: its files may be
+    // carried over and reused.
+    bool HasPrevious = false;
     // "<parent>/.<name>.staging": the new package while it is built, and
     // the old one once they are swapped, until it is removed.
     std::string Staging;

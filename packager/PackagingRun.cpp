@@ -94,7 +94,7 @@ std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::stri
                                               const StagedPackage& staged, PackagePlan& plan,
                                               const std::string& templatePath, const OwnFiles& own,
                                               SharedDeflation& deflation, IMainView& view) {
-    SharedWrites writes(staged.Staging, plan, staged.Folder);
+    SharedWrites writes(staged.Staging, plan, staged.HasPrevious ? staged.Folder : std::string());
     Background helper([&] {
         deflation.Work();
         writes.Work();
@@ -103,12 +103,14 @@ std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::stri
     try {
         leftOut = ReadSources(plan);
         // Checked where the files will be once the package is swapped in.
-        std::vector<bool> toWrite =
-            EntriesToWrite(folder, plan, book, {own.Archive, own.Jar, own.Jad});
+        // A link standing as the package folder is replaced, so what it leads
+        // to is no concern of the run.
+        std::vector<bool> toWrite = EntriesToWrite(staged.HasPrevious ? folder : staged.Staging,
+                                                   plan, book, {own.Archive, own.Jar, own.Jad});
         CreatePackageFolders(staged.Staging, plan, view);
         std::unordered_set<std::string> written, folders;
         WhatTheRunWrites(plan, toWrite, own, written, folders);
-        if (FolderExists(staged.Folder)) RemoveLeftovers(staged.Folder, own.Archive);
+        if (staged.HasPrevious) RemoveLeftovers(staged.Folder, own.Archive);
         CarryOver(staged, written, folders);
         WritePackageFile(staged.Staging + "/" + own.Archive, ReadWholeFile(templatePath));
         writes.Start(std::move(toWrite));
@@ -145,6 +147,11 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book);
         outside && !options.WriteOutsideBook) {
         Fail(view, Utf8ToCp1251(outside->Reason + "!"), outside->Reason);
+        return false;
+    }
+    if (const std::optional<std::string> holder = PackageFolderHoldingBook(book)) {
+        const std::string reason = "The package folder " + *holder + " holds the book itself";
+        Fail(view, Utf8ToCp1251(reason + "!"), reason);
         return false;
     }
     const std::string folder = PackageFolderPath(book);

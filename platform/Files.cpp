@@ -336,6 +336,15 @@ std::string ResolvedPath(std::string_view path) {
     return resolved.empty() ? "/" : resolved;
 }
 
+std::string ResolvedEntryPath(std::string_view path) {
+    std::vector<std::string> parts = PartsOf(AbsolutePath(path));
+    if (parts.empty()) return "/";
+    const std::string last = parts.back();
+    parts.pop_back();
+    if (last == "." || last == "..") return ResolvedPath(path);
+    return ResolveFrom("", std::move(parts), 40) + "/" + last;
+}
+
 void WriteFileAtomic(std::string_view path, std::string_view bytes) {
     WriteFileAtomic(path, bytes, path);
 }

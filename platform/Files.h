@@ -111,6 +111,9 @@ int WriteRefusal(std::string_view path);
 // of its deepest existing ancestor with the rest, as creating the rest
 // would make it.  A link leading nowhere is followed as written.
 std::string ResolvedPath(std::string_view path);
+// The same for the folders on the way only: a link standing at the path
+// itself is not followed, so the result names that entry.
+std::string ResolvedEntryPath(std::string_view path);
 
 // Writes the bytes to a new file beside the target, flushes it and renames
 // it into place, so a failure never leaves the old file damaged; the

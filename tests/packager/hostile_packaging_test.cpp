@@ -277,17 +277,30 @@ TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
                   (test::ZipEntry{"a.png", "picture"}));
     }
     {
-        SCOPED_TRACE("a chapter where the project file is");
+        SCOPED_TRACE("the package folder is the book's own folder");
         Hostile h;
         h.Load("<project name=\"story\" dir=\"..\"/>", Chapter("book.xml"));
         const auto before = Snapshot(h.dir.Path(), "");
         EXPECT_FALSE(h.Run());
-        EXPECT_EQ(h.view.messages, Lines{"Error: Access error!"});
-        ASSERT_EQ(h.view.details.size(), 1u);
-        EXPECT_EQ(h.view.details[0], h.dir.File("story/../story/book.xml") + ": It is " +
-                                         h.projectFile +
-                                         ", a file of the book, which the package never replaces");
+        const std::string reason = "The package folder " + h.dir.File("story") + " holds the book itself";
+        EXPECT_EQ(h.view.messages, Lines{"Error: " + reason + "!"});
+        EXPECT_EQ(h.view.details, Lines{reason});
         EXPECT_EQ(Snapshot(h.dir.Path(), ""), before);
+    }
+    {
+        SCOPED_TRACE("a link standing as the package folder leads to the book's folder");
+        Hostile h;
+        h.Load(Chapter("a", "a.png"));
+        fs::remove_all(h.package);
+        fs::create_directory_symlink(h.dir.File("story"), h.package);
+        const auto book = Snapshot(h.dir.File("story"), "");
+        ASSERT_TRUE(h.Run());
+        EXPECT_EQ(h.view.messages, kCompleted);
+        // The link is replaced by the package, never written through.
+        EXPECT_FALSE(fs::is_symlink(h.package));
+        EXPECT_TRUE(fs::exists(h.package + "/Book.jad"));
+        EXPECT_EQ(Snapshot(h.dir.File("story"), ""), book);
+        EXPECT_FALSE(fs::exists(h.dir.File(".story.staging")));
     }
 }
 
