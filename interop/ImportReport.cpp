@@ -2,23 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/Encoding.h"
+
 namespace xq {
 namespace {
-
-// The length of a valid UTF-8 sequence starting at s[i]; 0 when there is
-// none (a stray, overlong or cut byte).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80                ? 1
-                          : c >= 0xC2 && c < 0xE0 ? 2
-                          : (c >> 4) == 0x0E      ? 3
-                          : c >= 0xF0 && c < 0xF5 ? 4
-                                                  : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
-}
 
 void AppendHex(std::string& out, unsigned char byte) {
     char text[5];
@@ -37,7 +24,7 @@ std::string PrintableText(std::string_view utf8, std::size_t maxChars) {
             out += "…";
             break;
         }
-        const std::size_t n = Utf8Length(utf8, i);
+        const std::size_t n = Utf8SequenceLength(utf8, i);
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
         const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
