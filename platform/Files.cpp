@@ -536,6 +536,8 @@ void CheckOutputFile(std::string_view out, std::string_view input) {
         throw FileError("Can't write file", std::string(out), NotRegularReason(st.st_mode));
     if (IdentityOf(input) == FileIdentity{st.st_dev, st.st_ino})
         throw FileError("Can't write file", std::string(out), "the same file as the input");
+    // A file its owner made read-only is not replaced, as Save does not.
+    if (const int refusal = WriteRefusal(out)) ThrowFileError("Can't write file", out, refusal);
 }
 
 std::optional<FileIdentity> IdentityOfEntry(std::string_view path) {

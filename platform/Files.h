@@ -190,7 +190,8 @@ std::optional<FileIdentity> IdentityOfEntry(std::string_view path);
 // Refuses a file a command is to write its result to, before anything is
 // built: throws FileError ("Can't write file") when out names the input
 // (links followed: the same device and inode) or stands as anything but a
-// regular file (a folder, a FIFO, a device, a socket).  A missing out, or
+// regular file (a folder, a FIFO, a device, a socket), or is a file the
+// user may not write (WriteRefusal: a read-only file).  A missing out, or
 // one whose state cannot be told, is left to the write to judge.
 void CheckOutputFile(std::string_view out, std::string_view input);
 

@@ -145,6 +145,8 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
     ASSERT_EQ(::symlink("/dev/null", dir.File("to-null").c_str()), 0);
+    test::WriteBytes(dir.File("read-only"), "kept");
+    ASSERT_EQ(::chmod(dir.File("read-only").c_str(), 0444), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -165,6 +167,8 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         {"export '" + book + "'", dir.File("to-null"), "not a regular file: character device"},
         {"import '" + story + "'", "/dev/null", "not a regular file: character device"},
         {"export '" + book + "'", dir.File("sock"), "not a regular file: socket"},
+        {"export '" + book + "'", dir.File("read-only"), "Permission denied"},
+        {"import '" + story + "'", dir.File("read-only"), "Permission denied"},
     };
     for (const auto& row : rows) {
         const test::RunResult r = RunCli(row.command + " '" + row.out + "'");
@@ -173,10 +177,11 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         EXPECT_EQ(r.out, "") << row.out;
         EXPECT_EQ(test::ReadBytes(book), bookBytes) << row.out;
         EXPECT_EQ(test::ReadBytes(story), storyBytes) << row.out;
+        EXPECT_EQ(test::ReadBytes(dir.File("read-only")), "kept") << row.out;
         EXPECT_TRUE(IsLink(dir.File("to-null")));
     }
     ::close(sock);
-    EXPECT_EQ(FolderEntries(dir.Path()).size(), 9u);  // no temporary file left beside anything
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 10u);  // no temporary file left beside anything
 }
 
 // A story whose book would not load (a text chapter going on to a chapter
