@@ -15,6 +15,8 @@ PACKAGES=(
   openjdk-17-jdk-headless ecj
   zip unzip time python3
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  libhunspell-dev hunspell-ru hunspell-en-us
+  epubcheck chromium
 )
 if [ "${XQ_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
