@@ -260,5 +260,57 @@ TEST(SpellingProblems, EachUnknownWordOncePerChapterInTextOrder) {
     EXPECT_EQ(checker.DistinctWordsChecked(), 11u);
 }
 
+// check --all --spelling, run as a real process: one warning line per
+// unknown word per chapter, the book's word list beside the file honoured,
+// and nothing changed without --spelling.
+TEST(CliSpelling, LinesJsonAndTheBooksWordList) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.xml");
+    test::WriteBytes(book, test::Cp1251Xml(
+                               "<book><project name=\"Book\" dir=\"out\"/>"
+                               "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"b\">Корова и "
+                               "карова, teh end.</chapter>"
+                               "<chapter id=\"b\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+                               "[[Исчо раз->a]] [[Всё->$$$END$$$]] Хрюндель</chapter></book>"));
+    test::WriteBytes(dir.File("book.words.txt"), "хрюндель\n");
+    const std::string cli = std::string(XQ_CLI) + " ";
+    const struct {
+        std::string args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"check --all --spelling " + book,
+         "Information: All is ok!\n"
+         "Warning: /a: Unknown word: карова\n"
+         "Warning: /a: Unknown word: teh\n"
+         "Warning: /b: Unknown word: Исчо\n",
+         0},
+        {"check --all " + book, "Information: All is ok!\n", 0},
+        {"check --all --spelling --json " + book,
+         "{\"file\":\"" + book +
+             "\",\"loaded\":true,\"messages\":[{\"title\":\"Information\",\"text\":\"All is "
+             "ok!\"}],\"problems\":["
+             "{\"severity\":\"warning\",\"chapter\":\"/a\",\"message\":\"Unknown word: "
+             "карова\",\"target\":\"карова\",\"kind\":\"spelling\"},"
+             "{\"severity\":\"warning\",\"chapter\":\"/a\",\"message\":\"Unknown word: "
+             "teh\",\"target\":\"teh\",\"kind\":\"spelling\"},"
+             "{\"severity\":\"warning\",\"chapter\":\"/b\",\"message\":\"Unknown word: "
+             "Исчо\",\"target\":\"Исчо\",\"kind\":\"spelling\"}],"
+             "\"errors\":0,\"warnings\":3,\"spelling\":{\"words\":9,\"distinct\":8}}\n",
+         0},
+        {"check --spelling " + book, "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const test::RunResult r = test::RunCommand(cli + c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+    // The list is read as the file stands: without it, the name is unknown too.
+    std::remove(dir.File("book.words.txt").c_str());
+    const test::RunResult r = test::RunCommand(cli + "check --all --spelling " + book);
+    EXPECT_NE(r.out.find("Warning: /b: Unknown word: Хрюндель\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace xq
