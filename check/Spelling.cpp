@@ -341,7 +341,9 @@ struct SpellChecker::Impl {
     std::string BookWordsPath;
     std::set<std::string> BookWords;
     std::unordered_set<std::string> Ignored;
-    std::unordered_map<std::string, bool> Verdicts;  // the dictionaries' word on a word
+    // The answer for each word met; forgotten when the accepted words change.
+    std::unordered_map<std::string, bool> Verdicts;
+    std::string Key;
 
     explicit Impl(const std::string& folder) : Russian(folder, "ru_RU"), English(folder, "en_US") {}
 
@@ -388,15 +390,19 @@ void SpellChecker::UseBookWords(const std::string& bookWordsPath) {
     std::set<std::string> words = ReadWordList(bookWordsPath);
     impl_->BookWordsPath = bookWordsPath;
     impl_->BookWords = std::move(words);
+    impl_->Verdicts.clear();
 }
 
 bool SpellChecker::IsCorrect(std::string_view utf8Word) {
-    std::string word(utf8Word);
-    if (word.empty() || impl_->Accepted(word)) return true;
-    const auto known = impl_->Verdicts.find(word);
+    if (utf8Word.empty()) return true;
+    // The key is built in one buffer kept between calls: most words are
+    // met before, and a look-up then allocates nothing.
+    std::string& key = impl_->Key;
+    key.assign(utf8Word);
+    const auto known = impl_->Verdicts.find(key);
     if (known != impl_->Verdicts.end()) return known->second;
-    const bool correct = impl_->Spell(word);
-    impl_->Verdicts.emplace(std::move(word), correct);
+    const bool correct = impl_->Accepted(key) || impl_->Spell(key);
+    impl_->Verdicts.emplace(key, correct);
     return correct;
 }
 
@@ -432,9 +438,13 @@ void SpellChecker::AddToBookWords(std::string_view utf8Word) {
     for (const std::string& w : words) bytes += w + '\n';
     WriteFileAtomic(impl_->BookWordsPath, bytes);
     impl_->BookWords = std::move(words);
+    impl_->Verdicts.clear();
 }
 
-void SpellChecker::Ignore(std::string_view utf8Word) { impl_->Ignored.emplace(utf8Word); }
+void SpellChecker::Ignore(std::string_view utf8Word) {
+    impl_->Ignored.emplace(utf8Word);
+    impl_->Verdicts.clear();
+}
 
 const std::string& SpellChecker::BookWordsPath() const { return impl_->BookWordsPath; }
 

@@ -48,7 +48,7 @@ public:
 
     // The words of the book's list, sorted (UTF-8).
     std::vector<std::string> BookWords() const;
-    // How many distinct words were looked up in the dictionaries so far.
+    // How many distinct words were checked since the accepted words last changed.
     size_t DistinctWordsChecked() const;
 
 private:

@@ -296,7 +296,7 @@ TEST(CliSpelling, LinesJsonAndTheBooksWordList) {
              "teh\",\"target\":\"teh\",\"kind\":\"spelling\"},"
              "{\"severity\":\"warning\",\"chapter\":\"/b\",\"message\":\"Unknown word: "
              "Исчо\",\"target\":\"Исчо\",\"kind\":\"spelling\"}],"
-             "\"errors\":0,\"warnings\":3,\"spelling\":{\"words\":9,\"distinct\":8}}\n",
+             "\"errors\":0,\"warnings\":3,\"spelling\":{\"words\":9,\"distinct\":9}}\n",
          0},
         {"check --spelling " + book, "", 2},
     };
