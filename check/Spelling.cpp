@@ -388,9 +388,9 @@ SpellChecker::~SpellChecker() = default;
 
 void SpellChecker::UseBookWords(const std::string& bookWordsPath) {
     std::set<std::string> words = ReadWordList(bookWordsPath);
+    if (words != impl_->BookWords) impl_->Verdicts.clear();
     impl_->BookWordsPath = bookWordsPath;
     impl_->BookWords = std::move(words);
-    impl_->Verdicts.clear();
 }
 
 bool SpellChecker::IsCorrect(std::string_view utf8Word) {

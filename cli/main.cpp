@@ -181,7 +181,7 @@ bool AddSpellingProblems(const xq::TBook& book, const std::string& file,
     } catch (const xq::FileError& e) {
         std::cerr << "xml2quillet-cli: " << e.Details() << std::endl;
     } catch (const std::exception& e) {
-        std::cerr << "xml2quillet-cli: " << xq::Cp1251ToUtf8(e.what()) << std::endl;
+        std::cerr << "xml2quillet-cli: " << e.what() << std::endl;
     }
     return false;
 }
