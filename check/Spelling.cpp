@@ -471,10 +471,12 @@ std::vector<Problem> SpellingProblems(const TBook& book, SpellChecker& checker,
         const std::string text = Cp1251ToUtf8(tag.Text);
         const std::vector<WordSpan> words = CheckableWords(text);
         count += words.size();
-        std::unordered_set<std::string_view> seen;
+        // Known words are most of a text and the checker answers them from
+        // its cache; only unknown ones need remembering for once per chapter.
+        std::unordered_set<std::string_view> reported;
         for (const WordSpan& span : words) {
             const std::string_view word(text.data() + span.Offset, span.Length);
-            if (!seen.insert(word).second || checker.IsCorrect(word)) continue;
+            if (checker.IsCorrect(word) || !reported.insert(word).second) continue;
             const std::string target = Utf8ToCp1251(word);
             problems.push_back({Severity::Warning, tag.Id, "Unknown word: " + target, target,
                                 false, ProblemKind::Spelling});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -165,16 +166,23 @@ public:
 
 bool Loaded(const xq::LoadResult& result) { return result.Outcome == xq::LoadOutcome::Loaded; }
 
+// The spelling checker, its dictionaries read on a thread of their own
+// while the book loads and is checked.
+using PendingSpeller = std::future<std::unique_ptr<xq::SpellChecker>>;
+PendingSpeller LoadSpeller() {
+    return std::async(std::launch::async, [] { return std::make_unique<xq::SpellChecker>(); });
+}
+
 // The spelling warnings of a loaded book, checked with the word list beside
 // its file, added to problems; false, the reason on standard error, when
 // the dictionaries or the list cannot be read.
-bool AddSpellingProblems(const xq::TBook& book, const std::string& file,
+bool AddSpellingProblems(PendingSpeller& speller, const xq::TBook& book, const std::string& file,
                          std::vector<xq::Problem>& problems, xq::SpellingCounts& counts) {
     try {
-        xq::SpellChecker checker;
-        checker.UseBookWords(xq::BookWordsPathFor(file));
-        std::vector<xq::Problem> spelling = xq::SpellingProblems(book, checker, &counts.Words);
-        counts.Distinct = checker.DistinctWordsChecked();
+        const std::unique_ptr<xq::SpellChecker> checker = speller.get();
+        checker->UseBookWords(xq::BookWordsPathFor(file));
+        std::vector<xq::Problem> spelling = xq::SpellingProblems(book, *checker, &counts.Words);
+        counts.Distinct = checker->DistinctWordsChecked();
         problems.insert(problems.end(), std::make_move_iterator(spelling.begin()),
                         std::make_move_iterator(spelling.end()));
         return true;
@@ -194,6 +202,8 @@ int Check(const std::vector<std::string>& args) {
     if (line->Has("--spelling") && !line->Has("--all"))
         return UsageError("--spelling goes with --all");
     const std::string file = SystemPath(line->File.c_str());
+    const bool spelling = line->Has("--spelling");
+    PendingSpeller speller = spelling ? LoadSpeller() : PendingSpeller();
     auto book = std::make_unique<xq::TBook>();
     if (line->Has("--json")) {
         CollectingView view;
@@ -203,10 +213,10 @@ int Check(const std::vector<std::string>& args) {
         bool spelt = true;
         if (Loaded(loaded) && line->Has("--all")) {
             problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
-            if (line->Has("--spelling")) spelt = AddSpellingProblems(*book, file, problems, counts);
+            if (spelling) spelt = AddSpellingProblems(speller, *book, file, problems, counts);
         }
         std::cout << xq::CheckJson(line->File, Loaded(loaded), view.messages, problems,
-                                   Loaded(loaded) && line->Has("--spelling") ? &counts : nullptr);
+                                   Loaded(loaded) && spelling ? &counts : nullptr);
         ExitWith(!Loaded(loaded) || !spelt || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1
                                                                                         : 0);
     }
@@ -218,7 +228,7 @@ int Check(const std::vector<std::string>& args) {
     if (Loaded(loaded) && line->Has("--all")) {
         std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
         xq::SpellingCounts counts;
-        if (line->Has("--spelling")) spelt = AddSpellingProblems(*book, file, problems, counts);
+        if (spelling) spelt = AddSpellingProblems(speller, *book, file, problems, counts);
         for (const xq::Problem& problem : problems) std::cout << xq::ProblemLine(problem) << '\n';
         errors = xq::CountOf(problems, xq::Severity::Error);
     }
