@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/ChoiceLinks.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
@@ -84,10 +85,6 @@ bool IsWordChar(CharClass k) {
 
 // ---- Where the words are ----------------------------------------------------
 
-constexpr std::string_view kOpen = "[[";
-constexpr std::string_view kClose = "]]";
-constexpr std::string_view kArrow = "->";
-
 // The words of text[from, to) that are checked, added with their offsets
 // in the whole text.  A word is a run of letters, marks and digits; a
 // hyphen or an apostrophe between two of them joins them.  Runs with a
@@ -120,33 +117,6 @@ void AddWords(std::string_view text, size_t from, size_t to, std::vector<WordSpa
         }
         if (!skip) words.push_back({start, end - start});
         at = std::max(end, at);
-    }
-}
-
-// One line: plain text outside links, captions inside them.  Follows the
-// link grammar of check/ChoiceLinks.h: the first "]]" after "[[" closes,
-// the rightmost "->" splits, "[[" without "]]" on its line is plain text.
-void AddLineWords(std::string_view text, size_t lineStart, size_t lineEnd,
-                  std::vector<WordSpan>& words) {
-    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    size_t from = 0;
-    for (;;) {
-        const size_t open = line.find(kOpen, from);
-        const size_t close =
-            open == std::string_view::npos ? open : line.find(kClose, open + kOpen.size());
-        if (close == std::string_view::npos) {
-            AddWords(text, lineStart + from, lineEnd, words);
-            return;
-        }
-        AddWords(text, lineStart + from, lineStart + open, words);
-        const size_t innerStart = open + kOpen.size();
-        const std::string_view inner = line.substr(innerStart, close - innerStart);
-        const size_t arrow = inner.rfind(kArrow);
-        // [[target]] names a chapter: nothing to check.  [[caption->target]]
-        // shows its caption.
-        if (arrow != std::string_view::npos)
-            AddWords(text, lineStart + innerStart, lineStart + innerStart + arrow, words);
-        from = close + kClose.size();
     }
 }
 
@@ -325,13 +295,23 @@ std::set<std::string> ReadWordList(const std::string& path) {
 }  // namespace
 
 std::vector<WordSpan> CheckableWords(std::string_view utf8Text) {
+    // The link grammar's own scan says where markup stands, so that what
+    // spelling skips is exactly what the reader takes as a link.
     std::vector<WordSpan> words;
-    for (size_t start = 0; start <= utf8Text.size();) {
-        size_t end = utf8Text.find('\n', start);
-        if (end == std::string_view::npos) end = utf8Text.size();
-        AddLineWords(utf8Text, start, end, words);
-        start = end + 1;
+    size_t from = 0;
+    for (const LinkSpan& link : ScanLinkSpans(utf8Text)) {
+        AddWords(utf8Text, from, link.Start, words);
+        // "[[" without "]]" on its line is plain text, every word of it;
+        // otherwise only a caption is shown as words ([[target]] names a
+        // chapter, and "[[caption->]]" still shows its caption).
+        const bool unclosed = link.Plain && link.TargetStart == link.End;
+        if (unclosed)
+            AddWords(utf8Text, link.Start, link.End, words);
+        else
+            AddWords(utf8Text, link.CaptionStart, link.CaptionEnd, words);
+        from = link.End;
     }
+    AddWords(utf8Text, from, utf8Text.size(), words);
     return words;
 }
 
