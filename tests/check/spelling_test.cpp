@@ -210,6 +210,26 @@ TEST(SpellChecker, BookWordsAreKeptBesideTheBook) {
     EXPECT_EQ(test::ReadBytes(fresh), "бармаглот\n");
 }
 
+// Dictionaries in an 8-bit encoding (the SET line of their .aff) are
+// spoken to in UTF-8 all the same: words go in converted, suggestions
+// come back converted.
+TEST(SpellChecker, DictionariesInTheirOwnEncodings) {
+    test::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& aff, const std::string& dic) {
+        test::WriteBytes(dir.File(name + ".aff"), aff);
+        test::WriteBytes(dir.File(name + ".dic"), dic);
+    };
+    write("en_US", "SET ISO8859-1\nTRY aefc\n", "2\ncaf\xE9\nfacade\n");  // café
+    write("ru_RU", "SET KOI8-R\nTRY \xC5\xCC\xCB\xC1\xA3\n", "1\n\xA3\xCC\xCB\xC1\n");  // ёлка
+    SpellChecker checker(dir.Path());
+    EXPECT_TRUE(checker.IsCorrect("café"));
+    EXPECT_FALSE(checker.IsCorrect("cafe"));
+    EXPECT_TRUE(checker.IsCorrect("ёлка"));
+    EXPECT_FALSE(checker.IsCorrect("ёлко"));
+    EXPECT_EQ(checker.Suggest("cafe"), std::vector<std::string>{"café"});
+    EXPECT_EQ(checker.Suggest("ёлко"), std::vector<std::string>{"ёлка"});
+}
+
 TEST(SpellChecker, FailuresSayWhy) {
     test::TempDir dir;
     try {
