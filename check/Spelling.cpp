@@ -4,7 +4,6 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -292,6 +291,43 @@ std::set<std::string> ReadWordList(const std::string& path) {
     return words;
 }
 
+// The word with each letter that looks the same in the other script
+// written in `to` ("кoрова" with a Latin "o" -> "корова"); a letter
+// without a twin stays as it is.
+std::string WithTwinLetters(std::string_view word, Script to) {
+    // Latin and Cyrillic letters that look alike, in pairs.
+    static const char32_t kTwins[][2] = {
+        {'a', 0x430}, {'c', 0x441}, {'e', 0x435}, {'o', 0x43E}, {'p', 0x440}, {'x', 0x445},
+        {'y', 0x443}, {'A', 0x410}, {'B', 0x412}, {'C', 0x421}, {'E', 0x415}, {'H', 0x41D},
+        {'K', 0x41A}, {'M', 0x41C}, {'O', 0x41E}, {'P', 0x420}, {'T', 0x422}, {'X', 0x425},
+    };
+    std::string out;
+    for (size_t at = 0; at < word.size();) {
+        size_t length = 0;
+        char32_t c = DecodeAt(word, at, length);
+        for (const auto& twin : kTwins) {
+            if (to == Script::Cyrillic && c == twin[0]) c = twin[1];
+            else if (to == Script::Latin && c == twin[1]) c = twin[0];
+        }
+        AppendUtf8(out, c);
+        at += length;
+    }
+    return out;
+}
+
+// The script most letters of a word are written in.
+Script MainScriptOf(std::string_view word) {
+    int latin = 0, cyrillic = 0;
+    for (size_t at = 0; at < word.size();) {
+        size_t length = 0;
+        const CharClass k = ClassOf(DecodeAt(word, at, length));
+        latin += k == CharClass::Latin;
+        cyrillic += k == CharClass::Cyrillic;
+        at += length;
+    }
+    return cyrillic >= latin ? Script::Cyrillic : Script::Latin;
+}
+
 }  // namespace
 
 std::vector<WordSpan> CheckableWords(std::string_view utf8Text) {
@@ -396,10 +432,17 @@ std::vector<std::string> SpellChecker::Suggest(std::string_view utf8Word) {
     } else if (script == Script::Cyrillic) {
         found = impl_->Russian.Suggest(word);
     } else if (script == Script::Mixed) {
-        // Most likely a Russian word with a Latin look-alike typed in, or
-        // the other way round: ask both.
-        found = impl_->Russian.Suggest(word);
-        for (std::string& s : impl_->English.Suggest(word)) found.push_back(std::move(s));
+        // Most likely a word with a look-alike letter of the other script
+        // in it: the word in its main script alone, and what that
+        // script's dictionary offers for it.
+        const Script main = MainScriptOf(word);
+        const std::string twin = WithTwinLetters(word, main);
+        Dictionary& dictionary = main == Script::Cyrillic ? impl_->Russian : impl_->English;
+        if (ScriptOf(twin) == main) {
+            if (dictionary.Spell(twin)) found.push_back(twin);
+            for (std::string& s : dictionary.Suggest(twin))
+                if (s != twin) found.push_back(std::move(s));
+        }
     }
     if (found.size() > kMost) found.resize(kMost);
     return found;

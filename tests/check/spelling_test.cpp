@@ -163,6 +163,10 @@ TEST(SpellChecker, SuggestsInTheWordsLanguage) {
     EXPECT_TRUE(has(ru, "корова"));
     EXPECT_LE(ru.size(), 8u);
     EXPECT_TRUE(has(checker.Suggest("recieve"), "receive"));
+    // A look-alike letter of the other script: the word in its own script first.
+    EXPECT_EQ(checker.Suggest("кoрова").at(0), "корова");   // Latin "o"
+    EXPECT_EQ(checker.Suggest("fоrest").at(0), "forest");   // Cyrillic "о"
+    EXPECT_TRUE(checker.Suggest("1995").empty());
 }
 
 TEST(SpellChecker, IgnoreLastsTheSession) {
