@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
@@ -21,6 +22,14 @@ namespace {
 
 QString Counted(int n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// Whether the author wants spelling shown, kept among the tool's settings.
+const QString kShowSpellingKey = QStringLiteral("ShowSpelling");
+
+QSettings ToolSettings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                     QCoreApplication::applicationName());
 }
 
 QString SeverityCaption(Severity level) {
@@ -156,7 +165,7 @@ TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
     ProblemList->setSortingEnabled(true);
 
     ShowSpelling = new QCheckBox(QStringLiteral("Show spelling"), this);
-    ShowSpelling->setChecked(false);
+    ShowSpelling->setChecked(ToolSettings().value(kShowSpellingKey, false).toBool());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +182,10 @@ TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
 
     connect(ProblemList, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { ProblemListDblClick(index); });
-    connect(ShowSpelling, &QCheckBox::toggled, this, [this] { ShowProblems(); });
+    connect(ShowSpelling, &QCheckBox::toggled, this, [this](bool on) {
+        ToolSettings().setValue(kShowSpellingKey, on);
+        ShowProblems();
+    });
 }
 
 TProblemsForm::~TProblemsForm() = default;
@@ -213,8 +225,10 @@ std::vector<Problem> TProblemsForm::SpellingOfBook() {
                        QStringLiteral("Spelling can't be checked."),
                        QString::fromStdString(e.what()));
     }
+    // Off, and remembered so: the box is not shown again at every check.
     const QSignalBlocker quiet(ShowSpelling);
     ShowSpelling->setChecked(false);
+    ToolSettings().setValue(kShowSpellingKey, false);
     return {};
 }
 

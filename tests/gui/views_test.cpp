@@ -323,8 +323,8 @@ private slots:
     }
 
     // Spelling warnings show only when asked for, after the check's own
-    // problems; they follow the book and its word list, and hiding them
-    // leaves the check's list as it was.
+    // problems; they follow the book and its word list, hiding them leaves
+    // the check's list as it was, and the choice is kept.
     void spellingShownWhenAsked() {
         const std::string book = dir->File("tale.xml");
         test::WriteBytes(book, test::Cp1251Xml(
@@ -360,8 +360,11 @@ private slots:
         QCOMPARE(view->model()->rowCount(), checked + 3);
         QVERIFY(Column(view, TProblemsModel::TargetColumn).contains(QStringLiteral("Хрюндель")));
 
+        // The choice is remembered for the next window.
+        QVERIFY(ui::TProblemsForm(Form1->Book()).ShowSpelling->isChecked());
         form->ShowSpelling->click();
         QCOMPARE(view->model()->rowCount(), checked);
+        QVERIFY(!ui::TProblemsForm(Form1->Book()).ShowSpelling->isChecked());
         QCOMPARE(prompts->boxes, QStringList{});
     }
 
