@@ -1,9 +1,9 @@
 #include "check/Spelling.h"
 
-#include <hunspell/hunspell.hxx>
 #include <iconv.h>
 
 #include <algorithm>
+#include <hunspell/hunspell.hxx>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -30,8 +30,10 @@ char32_t DecodeAt(std::string_view text, size_t at, size_t& length) {
     }
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
     switch (length) {
-        case 1: return byte(0);
-        case 2: return (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+        case 1:
+            return byte(0);
+        case 2:
+            return (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
         case 3:
             return (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) |
                    (byte(2) & 0x3F);
@@ -64,8 +66,8 @@ CharClass ClassOf(char32_t c) {
     if (c >= '0' && c <= '9') return CharClass::Digit;
     if (c == '-' || c == '\'' || c == 0x2010 || c == 0x2019 || c == 0x02BC)
         return CharClass::Joiner;
-    if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA ? CharClass::OtherLetter
-                                                              : CharClass::Other;
+    if (c < 0xC0)
+        return c == 0xAA || c == 0xB5 || c == 0xBA ? CharClass::OtherLetter : CharClass::Other;
     if (c <= 0x24F) return c == 0xD7 || c == 0xF7 ? CharClass::Other : CharClass::Latin;
     if (c >= 0x300 && c <= 0x36F) return CharClass::Mark;  // stress marks and the like
     if ((c >= 0x400 && c <= 0x481) || (c >= 0x48A && c <= 0x52F)) return CharClass::Cyrillic;
@@ -255,12 +257,17 @@ Script ScriptOf(std::string_view word) {
         const CharClass k = ClassOf(DecodeAt(word, at, length));
         at += length;
         Script s = Script::None;
-        if (k == CharClass::Latin) s = Script::Latin;
-        else if (k == CharClass::Cyrillic) s = Script::Cyrillic;
-        else if (k == CharClass::OtherLetter || k == CharClass::Digit) return Script::Other;
+        if (k == CharClass::Latin)
+            s = Script::Latin;
+        else if (k == CharClass::Cyrillic)
+            s = Script::Cyrillic;
+        else if (k == CharClass::OtherLetter || k == CharClass::Digit)
+            return Script::Other;
         if (s == Script::None) continue;
-        if (script == Script::None) script = s;
-        else if (script != s) script = Script::Mixed;
+        if (script == Script::None)
+            script = s;
+        else if (script != s)
+            script = Script::Mixed;
     }
     return script;
 }
@@ -306,8 +313,10 @@ std::string WithTwinLetters(std::string_view word, Script to) {
         size_t length = 0;
         char32_t c = DecodeAt(word, at, length);
         for (const auto& twin : kTwins) {
-            if (to == Script::Cyrillic && c == twin[0]) c = twin[1];
-            else if (to == Script::Latin && c == twin[1]) c = twin[0];
+            if (to == Script::Cyrillic && c == twin[0])
+                c = twin[1];
+            else if (to == Script::Latin && c == twin[1])
+                c = twin[0];
         }
         AppendUtf8(out, c);
         at += length;
@@ -372,11 +381,15 @@ struct SpellChecker::Impl {
 
     bool SpellPart(std::string_view word) {
         switch (ScriptOf(word)) {
-            case Script::Latin: return English.Spell(ForDictionary(word));
-            case Script::Cyrillic: return Russian.Spell(ForDictionary(word));
+            case Script::Latin:
+                return English.Spell(ForDictionary(word));
+            case Script::Cyrillic:
+                return Russian.Spell(ForDictionary(word));
             case Script::None:
-            case Script::Other: return true;  // no dictionary to judge by
-            case Script::Mixed: break;
+            case Script::Other:
+                return true;  // no dictionary to judge by
+            case Script::Mixed:
+                break;
         }
         return false;
     }
@@ -485,8 +498,7 @@ std::string BookWordsPathFor(const std::string& projectFilePath) {
     return (hasExtension ? projectFilePath.substr(0, dot) : projectFilePath) + ".words.txt";
 }
 
-std::vector<Problem> SpellingProblems(const TBook& book, SpellChecker& checker,
-                                      size_t* wordCount) {
+std::vector<Problem> SpellingProblems(const TBook& book, SpellChecker& checker, size_t* wordCount) {
     std::vector<Problem> problems;
     size_t count = 0;
     for (int k = 1; k <= book.TagCount; ++k) {
@@ -501,8 +513,8 @@ std::vector<Problem> SpellingProblems(const TBook& book, SpellChecker& checker,
             const std::string_view word(text.data() + span.Offset, span.Length);
             if (checker.IsCorrect(word) || !reported.insert(word).second) continue;
             const std::string target = Utf8ToCp1251(word);
-            problems.push_back({Severity::Warning, tag.Id, "Unknown word: " + target, target,
-                                false, ProblemKind::Spelling});
+            problems.push_back({Severity::Warning, tag.Id, "Unknown word: " + target, target, false,
+                                ProblemKind::Spelling});
         }
     }
     if (wordCount) *wordCount = count;

@@ -218,7 +218,7 @@ int Check(const std::vector<std::string>& args) {
         std::cout << xq::CheckJson(line->File, Loaded(loaded), view.messages, problems,
                                    Loaded(loaded) && spelling ? &counts : nullptr);
         ExitWith(!Loaded(loaded) || !spelt || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1
-                                                                                        : 0);
+                                                                                             : 0);
     }
     xq::ConsoleView view(std::cout, std::cerr);
     const xq::LoadResult loaded = xq::LoadProject(*book, view, file);

@@ -221,8 +221,7 @@ std::vector<Problem> TProblemsForm::SpellingOfBook() {
                        QStringLiteral("The book's word list can't be read."),
                        QString::fromStdString(e.Details()));
     } catch (const std::exception& e) {
-        ShowMessageBox(this, MessageKind::Warning,
-                       QStringLiteral("Spelling can't be checked."),
+        ShowMessageBox(this, MessageKind::Warning, QStringLiteral("Spelling can't be checked."),
                        QString::fromStdString(e.what()));
     }
     // Off, and remembered so: the box is not shown again at every check.

@@ -98,7 +98,7 @@ private:
     std::vector<Problem> SpellingOfBook();
 
     const TBook& book_;
-    std::vector<Problem> checked_;  // as the check gave them
+    std::vector<Problem> checked_;           // as the check gave them
     std::unique_ptr<SpellChecker> speller_;  // made when first needed
 };
 

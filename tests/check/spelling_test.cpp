@@ -1,6 +1,8 @@
 // Spelling in Russian and English with the system's Hunspell dictionaries,
 // the book's own word list, and the words a chapter text offers to it.
 
+#include "check/Spelling.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 
 #include "BookSupport.h"
 #include "TestSupport.h"
-#include "check/Spelling.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 std::vector<std::string> WordsOf(std::string_view text) {
     std::vector<std::string> words;
-    for (const WordSpan& w : CheckableWords(text)) words.emplace_back(text.substr(w.Offset, w.Length));
+    for (const WordSpan& w : CheckableWords(text))
+        words.emplace_back(text.substr(w.Offset, w.Length));
     return words;
 }
 
@@ -137,12 +139,24 @@ TEST(SpellChecker, RussianAndEnglishAtOnce) {
         const char* word;
         bool correct;
     } cases[] = {
-        {"карова", false}, {"исчо", false},  {"teh", false},     {"recieve", false},
-        {"корова", true},  {"Корова", true}, {"ещё", true},      {"пришёл", true},
-        {"кто-то", true},  {"receive", true}, {"don't", true},   {"Don’t", true},
-        {"well-known", true}, {"молоко\xCC\x81", true},
+        {"карова", false},
+        {"исчо", false},
+        {"teh", false},
+        {"recieve", false},
+        {"корова", true},
+        {"Корова", true},
+        {"ещё", true},
+        {"пришёл", true},
+        {"кто-то", true},
+        {"receive", true},
+        {"don't", true},
+        {"Don’t", true},
+        {"well-known", true},
+        {"молоко\xCC\x81", true},
         // Each word by its script: a Latin "о" inside a Russian word is a slip.
-        {"кoрова", false},  {"forest", true}, {"форест", false},
+        {"кoрова", false},
+        {"forest", true},
+        {"форест", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -164,8 +178,8 @@ TEST(SpellChecker, SuggestsInTheWordsLanguage) {
     EXPECT_LE(ru.size(), 8u);
     EXPECT_TRUE(has(checker.Suggest("recieve"), "receive"));
     // A look-alike letter of the other script: the word in its own script first.
-    EXPECT_EQ(checker.Suggest("кoрова").at(0), "корова");   // Latin "o"
-    EXPECT_EQ(checker.Suggest("fоrest").at(0), "forest");   // Cyrillic "о"
+    EXPECT_EQ(checker.Suggest("кoрова").at(0), "корова");  // Latin "o"
+    EXPECT_EQ(checker.Suggest("fоrest").at(0), "forest");  // Cyrillic "о"
     EXPECT_TRUE(checker.Suggest("1995").empty());
 }
 
@@ -223,7 +237,7 @@ TEST(SpellChecker, DictionariesInTheirOwnEncodings) {
         test::WriteBytes(dir.File(name + ".aff"), aff);
         test::WriteBytes(dir.File(name + ".dic"), dic);
     };
-    write("en_US", "SET ISO8859-1\nTRY aefc\n", "2\ncaf\xE9\nfacade\n");  // café
+    write("en_US", "SET ISO8859-1\nTRY aefc\n", "2\ncaf\xE9\nfacade\n");                // café
     write("ru_RU", "SET KOI8-R\nTRY \xC5\xCC\xCB\xC1\xA3\n", "1\n\xA3\xCC\xCB\xC1\n");  // ёлка
     SpellChecker checker(dir.Path());
     EXPECT_TRUE(checker.IsCorrect("café"));
@@ -240,8 +254,7 @@ TEST(SpellChecker, FailuresSayWhy) {
         SpellChecker checker(dir.Path());
         FAIL() << "no dictionary, yet it loaded";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(dir.File("ru_RU.aff")), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find(dir.File("ru_RU.aff")), std::string::npos) << e.what();
     }
     SpellChecker checker;
     EXPECT_THROW(checker.AddToBookWords("слово"), std::runtime_error);  // no list in use
@@ -270,7 +283,8 @@ TEST(SpellingProblems, EachUnknownWordOncePerChapterInTextOrder) {
     const struct {
         const char* chapter;
         const char* word;
-    } expected[] = {{"/a", "Teh"}, {"/a", "карова"}, {"/a", "teh"}, {"/a", "Исчо"}, {"/b", "карова"}};
+    } expected[] = {
+        {"/a", "Teh"}, {"/a", "карова"}, {"/a", "teh"}, {"/a", "Исчо"}, {"/b", "карова"}};
     ASSERT_EQ(problems.size(), std::size(expected));
     for (size_t k = 0; k < problems.size(); ++k) {
         const Problem& p = problems[k];
@@ -290,12 +304,12 @@ TEST(SpellingProblems, EachUnknownWordOncePerChapterInTextOrder) {
 TEST(CliSpelling, LinesJsonAndTheBooksWordList) {
     test::TempDir dir;
     const std::string book = dir.File("book.xml");
-    test::WriteBytes(book, test::Cp1251Xml(
-                               "<book><project name=\"Book\" dir=\"out\"/>"
-                               "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"b\">Корова и "
-                               "карова, teh end.</chapter>"
-                               "<chapter id=\"b\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
-                               "[[Исчо раз->a]] [[Всё->$$$END$$$]] Хрюндель</chapter></book>"));
+    test::WriteBytes(
+        book, test::Cp1251Xml("<book><project name=\"Book\" dir=\"out\"/>"
+                              "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"b\">Корова и "
+                              "карова, teh end.</chapter>"
+                              "<chapter id=\"b\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+                              "[[Исчо раз->a]] [[Всё->$$$END$$$]] Хрюндель</chapter></book>"));
     test::WriteBytes(dir.File("book.words.txt"), "хрюндель\n");
     const std::string cli = std::string(XQ_CLI) + " ";
     const struct {

@@ -327,12 +327,12 @@ private slots:
     // the check's list as it was, and the choice is kept.
     void spellingShownWhenAsked() {
         const std::string book = dir->File("tale.xml");
-        test::WriteBytes(book, test::Cp1251Xml(
-                                   "<book><project name=\"Tale\" dir=\"out\"/>"
-                                   "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"b\">"
-                                   "Корова и карова, Хрюндель.</chapter>"
-                                   "<chapter id=\"b\" type=\"None\" splash=\"\" "
-                                   "next=\"$$$END$$$\">The end, teh end.</chapter></book>"));
+        test::WriteBytes(book,
+                         test::Cp1251Xml("<book><project name=\"Tale\" dir=\"out\"/>"
+                                         "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"b\">"
+                                         "Корова и карова, Хрюндель.</chapter>"
+                                         "<chapter id=\"b\" type=\"None\" splash=\"\" "
+                                         "next=\"$$$END$$$\">The end, teh end.</chapter></book>"));
         test::WriteBytes(dir->File("tale.words.txt"), "хрюндель\n");
         Open(book);
         prompts->boxes.clear();
@@ -348,7 +348,8 @@ private slots:
         QCOMPARE(Cell(view, checked, TProblemsModel::ChapterColumn), QStringLiteral("/a"));
         QCOMPARE(Cell(view, checked, TProblemsModel::MessageColumn),
                  QStringLiteral("Unknown word: карова"));
-        QCOMPARE(Cell(view, checked + 1, TProblemsModel::SeverityColumn), QStringLiteral("Warning"));
+        QCOMPARE(Cell(view, checked + 1, TProblemsModel::SeverityColumn),
+                 QStringLiteral("Warning"));
         QCOMPARE(Cell(view, checked + 1, TProblemsModel::TargetColumn), QStringLiteral("teh"));
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("Problems: ") + ui::ProblemCountText(form->Model->Problems()));
