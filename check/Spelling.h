@@ -24,8 +24,9 @@ struct WordSpan {
 std::vector<WordSpan> CheckableWords(std::string_view utf8Text);
 
 // Russian + English spelling with a book's own word list. Thread-compatible, not thread-safe.
-// Each word goes to the dictionary of its script: Cyrillic words to ru_RU, Latin ones to en_US;
-// a word that mixes the two scripts is unknown.
+// Each word goes to the dictionary of its script: Cyrillic words to ru_RU, Latin ones to en_US.
+// A word that mixes the two scripts is unknown, unless a hyphen parts them ("IT-отдел": each
+// part by its script); a word of any other script has no dictionary and is taken as it is.
 class SpellChecker {
 public:
     // Loads the system dictionaries (dictionaryFolder defaults to /usr/share/hunspell); throws
@@ -42,8 +43,9 @@ public:
     void UseBookWords(const std::string& bookWordsPath);
     bool IsCorrect(std::string_view utf8Word);                    // cached
     std::vector<std::string> Suggest(std::string_view utf8Word);  // up to ~8, UTF-8
-    // Writes the file atomically (throws FileError with the reason, or std::logic_error
-    // when no word list is in use).
+    // Adds the word to the book's list and writes the file atomically, keeping the words
+    // it holds, sorted and each once.  Throws FileError with the reason, or
+    // std::runtime_error when no word list is in use (a book not saved yet).
     void AddToBookWords(std::string_view utf8Word);
     void Ignore(std::string_view utf8Word);  // this session only
     const std::string& BookWordsPath() const;
