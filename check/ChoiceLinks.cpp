@@ -1,5 +1,8 @@
 #include "check/ChoiceLinks.h"
 
+#include <tuple>
+#include <utility>
+
 namespace xq {
 namespace {
 
@@ -8,66 +11,99 @@ constexpr std::string_view kClose = "]]";
 constexpr std::string_view kArrow = "->";
 
 // As the reader trims: every byte up to the space counts as white space.
-std::string_view Trimmed(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
+bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The part [start, end) of text without blanks at either end.
+std::pair<size_t, size_t> TrimmedRange(std::string_view text, size_t start, size_t end) {
+    while (start < end && Blank(text[start])) ++start;
+    while (end > start && Blank(text[end - 1])) --end;
+    return {start, end};
 }
 
-// shown, when given, gets the line with each link replaced by its caption;
-// plain the text outside the links.
-void ScanLine(std::string_view line, LinkScan& scan, std::string* shown = nullptr,
-              std::string* plain = nullptr) {
+// The spans of the line [lineStart, lineEnd) of text: links never span
+// lines, the first "]]" after "[[" closes, the rightmost "->" splits.
+void ScanLine(std::string_view text, size_t lineStart, size_t lineEnd,
+              std::vector<LinkSpan>& spans) {
+    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     for (size_t from = 0;;) {
         const size_t open = line.find(kOpen, from);
-        const size_t close =
-            open == std::string_view::npos ? open : line.find(kClose, open + kOpen.size());
-        const std::string_view before = line.substr(
-            from, close == std::string_view::npos ? std::string_view::npos : open - from);
-        if (shown) {
-            shown->append(before);
-            plain->append(before);
-        }
         if (open == std::string_view::npos) return;
+        LinkSpan span;
+        span.Start = lineStart + open;
+        const size_t close = line.find(kClose, open + kOpen.size());
         if (close == std::string_view::npos) {
-            scan.Suspicious.emplace_back(line.substr(open));
+            span.End = lineEnd;
+            span.CaptionStart = span.CaptionEnd = span.ArrowStart = span.ArrowEnd =
+                span.TargetStart = span.TargetEnd = lineEnd;
+            span.Plain = true;
+            spans.push_back(span);
             return;
         }
-        const std::string_view inner =
-            line.substr(open + kOpen.size(), close - open - kOpen.size());
-        const size_t arrow = inner.rfind(kArrow);
-        const std::string_view target =
-            Trimmed(arrow == std::string_view::npos ? inner : inner.substr(arrow + kArrow.size()));
-        const std::string_view caption =
-            arrow == std::string_view::npos ? target : Trimmed(inner.substr(0, arrow));
-        const std::string_view markup = line.substr(open, close + kClose.size() - open);
-        if (target.empty()) {
-            scan.Suspicious.emplace_back(markup);
-            if (shown) {
-                shown->append(markup);
-                plain->append(markup);
-            }
+        const size_t innerStart = open + kOpen.size();
+        span.End = lineStart + close + kClose.size();
+        const size_t arrow = line.substr(innerStart, close - innerStart).rfind(kArrow);
+        size_t targetFrom = innerStart;
+        if (arrow == std::string_view::npos) {
+            span.ArrowStart = span.ArrowEnd = lineStart + innerStart;
         } else {
-            scan.Links.push_back(
-                {std::string(caption.empty() ? target : caption), std::string(target)});
-            if (shown) shown->append(scan.Links.back().Caption);
+            span.ArrowStart = lineStart + innerStart + arrow;
+            span.ArrowEnd = span.ArrowStart + kArrow.size();
+            targetFrom = innerStart + arrow + kArrow.size();
         }
+        std::tie(span.TargetStart, span.TargetEnd) =
+            TrimmedRange(text, lineStart + targetFrom, lineStart + close);
+        if (arrow == std::string_view::npos)
+            span.CaptionStart = span.CaptionEnd = span.TargetStart;
+        else
+            std::tie(span.CaptionStart, span.CaptionEnd) =
+                TrimmedRange(text, lineStart + innerStart, span.ArrowStart);
+        span.Plain = span.TargetStart == span.TargetEnd;
+        spans.push_back(span);
         from = close + kClose.size();
     }
 }
 
-}  // namespace
-
-LinkScan ScanChoiceLinks(std::string_view text) {
-    LinkScan scan;
-    // Most texts hold no link at all: one search settles them.
-    if (text.find(kOpen) == std::string_view::npos) return scan;
+// Each line of text as (start, end), the line break left out.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        ScanLine(text.substr(start, end - start), scan);
+        visit(start, end);
         start = end + 1;
+    }
+}
+
+std::string_view Piece(std::string_view text, size_t start, size_t end) {
+    return text.substr(start, end - start);
+}
+
+// What the reader shows for a span: a link's caption (its target when
+// the caption is empty), plain markup as written.
+std::string_view ShownPart(std::string_view text, const LinkSpan& span) {
+    if (span.Plain) return Piece(text, span.Start, span.End);
+    if (span.CaptionStart == span.CaptionEnd) return Piece(text, span.TargetStart, span.TargetEnd);
+    return Piece(text, span.CaptionStart, span.CaptionEnd);
+}
+
+}  // namespace
+
+std::vector<LinkSpan> ScanLinkSpans(std::string_view text) {
+    std::vector<LinkSpan> spans;
+    // Most texts hold no link at all: one search settles them.
+    if (text.find(kOpen) == std::string_view::npos) return spans;
+    ForEachLine(text, [&](size_t start, size_t end) { ScanLine(text, start, end, spans); });
+    return spans;
+}
+
+LinkScan ScanChoiceLinks(std::string_view text) {
+    LinkScan scan;
+    for (const LinkSpan& span : ScanLinkSpans(text)) {
+        if (span.Plain)
+            scan.Suspicious.emplace_back(Piece(text, span.Start, span.End));
+        else
+            scan.Links.push_back({std::string(ShownPart(text, span)),
+                                  std::string(Piece(text, span.TargetStart, span.TargetEnd))});
     }
     return scan;
 }
@@ -76,69 +112,55 @@ std::string RewriteChoiceTargets(
     std::string_view text,
     const std::function<std::optional<std::string>(std::string_view target)>& rename, int* count) {
     if (count) *count = 0;
-    if (text.find(kOpen) == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    // The same walk as ScanLine: links never span lines, the first "]]"
-    // after "[[" closes, the rightmost "->" splits.
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        for (size_t from = 0;;) {
-            const size_t open = line.find(kOpen, from);
-            const size_t close =
-                open == std::string_view::npos ? open : line.find(kClose, open + kOpen.size());
-            if (close == std::string_view::npos) {
-                out.append(line.substr(from));
-                break;
-            }
-            const size_t innerStart = open + kOpen.size();
-            const std::string_view inner = line.substr(innerStart, close - innerStart);
-            const size_t arrow = inner.rfind(kArrow);
-            const size_t partStart = arrow == std::string_view::npos ? 0 : arrow + kArrow.size();
-            const std::string_view part = inner.substr(partStart);
-            const std::string_view target = Trimmed(part);
-            out.append(line.substr(from, innerStart + partStart - from));
-            std::optional<std::string> renamed;
-            if (!target.empty()) renamed = rename(target);
-            if (renamed) {
-                const size_t lead = static_cast<size_t>(target.data() - part.data());
-                out.append(part.substr(0, lead));
-                out.append(*renamed);
-                out.append(part.substr(lead + target.size()));
-                if (count) ++*count;
-            } else {
-                out.append(part);
-            }
-            out.append(kClose);
-            from = close + kClose.size();
-        }
-        if (end < text.size()) out += '\n';
-        start = end + 1;
+    // Everything but a renamed target, blanks around it included, is copied.
+    size_t copied = 0;
+    for (const LinkSpan& span : ScanLinkSpans(text)) {
+        if (span.Plain) continue;
+        std::optional<std::string> renamed =
+            rename(Piece(text, span.TargetStart, span.TargetEnd));
+        if (!renamed) continue;
+        out.append(Piece(text, copied, span.TargetStart));
+        out.append(*renamed);
+        copied = span.TargetEnd;
+        if (count) ++*count;
     }
+    out.append(text.substr(copied));
     return out;
 }
 
 std::string ShownQuestionText(std::string_view text) {
-    if (text.find(kOpen) == std::string_view::npos) return std::string(text);
+    const std::vector<LinkSpan> spans = ScanLinkSpans(text);
+    if (spans.empty()) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    LinkScan scan;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const size_t linksBefore = scan.Links.size();
+    size_t next = 0;  // the first span not yet shown
+    ForEachLine(text, [&](size_t start, size_t end) {
+        // shown: the line with each link replaced by its caption; plain:
+        // the text outside the links.
         std::string shown, plain;
-        ScanLine(text.substr(start, end - start), scan, &shown, &plain);
-        const bool onlyLinks = scan.Links.size() > linksBefore &&
-                               plain.find_first_not_of(" \t\r\n") == std::string::npos;
+        bool links = false;
+        size_t from = start;
+        for (; next < spans.size() && spans[next].Start < end; ++next) {
+            const LinkSpan& span = spans[next];
+            const std::string_view before = Piece(text, from, span.Start);
+            shown.append(before);
+            plain.append(before);
+            shown.append(ShownPart(text, span));
+            if (span.Plain) plain.append(Piece(text, span.Start, span.End));
+            links = links || !span.Plain;
+            from = span.End;
+        }
+        const std::string_view rest = Piece(text, from, end);
+        shown.append(rest);
+        plain.append(rest);
+        const bool onlyLinks = links && plain.find_first_not_of(" \t\r\n") == std::string::npos;
         if (!onlyLinks) {
             out += shown;
             if (end < text.size()) out += '\n';
         }
-        start = end + 1;
-    }
+    });
     return out;
 }
 

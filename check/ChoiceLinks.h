@@ -29,6 +29,22 @@ struct LinkScan {
 
 LinkScan ScanChoiceLinks(std::string_view text);
 
+// Where each piece of link markup stands in a text, as byte offsets; the
+// one walk behind ScanChoiceLinks, rename and the reader's question text,
+// so what the editor lights is what the phone takes as a link.  The markup
+// is ASCII: Windows-1251 and UTF-8 text scan alike.
+struct LinkSpan {
+    size_t Start = 0, End = 0;                // the whole [[...]]
+    size_t CaptionStart = 0, CaptionEnd = 0;  // trimmed; empty for [[target]] and [[->target]]
+    size_t ArrowStart = 0, ArrowEnd = 0;      // the rightmost "->"; empty without one
+    size_t TargetStart = 0, TargetEnd = 0;    // trimmed target as written
+    // Markup the reader shows as plain text: "[[" without "]]" on its line
+    // (the span runs to the line's end), or no target ("[[x->]]", "[[ ]]").
+    bool Plain = false;
+};
+
+std::vector<LinkSpan> ScanLinkSpans(std::string_view text);
+
 // The text as the reader shows it above a question's choices: a line that
 // holds nothing but links (and blanks) is dropped, a link inside a
 // sentence leaves its caption, markup that names no target stays as written.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -66,6 +67,85 @@ TEST(ChoiceLinks, SharedCaseTable) {
         EXPECT_EQ(endsFound, endsExpected) << "line " << number << ": " << fields[0];
     }
     EXPECT_GT(cases, 0);  // the table was read at all
+}
+
+// The spans come from the same walk as the links: on every case of the
+// shared table their caption and target pieces are the table's links, and
+// the plain spans are the markup the scan calls suspicious.  UTF-8 and
+// Windows-1251 bytes scan alike.
+TEST(ChoiceLinks, SpansFollowTheSharedCaseTable) {
+    std::ifstream table(XQ_LINK_TABLE);
+    ASSERT_TRUE(table) << XQ_LINK_TABLE;
+    int number = 0;
+    for (std::string line; std::getline(table, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> fields = Fields(line);
+        const std::string utf8 = WithLineBreaks(fields[0]);
+        std::vector<std::string> expected =
+            fields[1] == "not a link" ? std::vector<std::string>{}
+                                      : std::vector<std::string>(fields.begin() + 1, fields.end());
+        for (size_t i = 1; i < expected.size(); i += 2) TakeEndMark(expected[i]);
+        for (const bool isUtf8 : {true, false}) {
+            const std::string text = isUtf8 ? utf8 : Utf8ToCp1251(utf8);
+            auto piece = [&](size_t start, size_t end) {
+                const std::string bytes = text.substr(start, end - start);
+                return isUtf8 ? bytes : Cp1251ToUtf8(bytes);
+            };
+            std::vector<std::string> found, plain;
+            for (const LinkSpan& span : ScanLinkSpans(text)) {
+                ASSERT_LE(span.Start, span.End) << "line " << number;
+                ASSERT_LE(span.End, text.size()) << "line " << number;
+                if (span.Plain) {
+                    plain.push_back(piece(span.Start, span.End));
+                    continue;
+                }
+                EXPECT_EQ(text.substr(span.Start, 2), "[[") << "line " << number;
+                EXPECT_EQ(text.substr(span.End - 2, 2), "]]") << "line " << number;
+                const bool noCaption = span.CaptionStart == span.CaptionEnd;
+                found.push_back(noCaption ? piece(span.TargetStart, span.TargetEnd)
+                                          : piece(span.CaptionStart, span.CaptionEnd));
+                found.push_back(piece(span.TargetStart, span.TargetEnd));
+                if (span.ArrowStart != span.ArrowEnd) {
+                    EXPECT_EQ(text.substr(span.ArrowStart, span.ArrowEnd - span.ArrowStart), "->")
+                        << "line " << number;
+                }
+            }
+            EXPECT_EQ(found, expected) << "line " << number << ": " << fields[0];
+            std::vector<std::string> suspicious;
+            for (const std::string& markup : ScanChoiceLinks(text).Suspicious)
+                suspicious.push_back(isUtf8 ? markup : Cp1251ToUtf8(markup));
+            EXPECT_EQ(plain, suspicious) << "line " << number << ": " << fields[0];
+        }
+    }
+}
+
+// Where each piece stands, blanks and a second arrow included.
+TEST(ChoiceLinks, SpanOffsets) {
+    const struct {
+        const char* text;
+        std::vector<std::array<size_t, 8>> spans;  // start, end, caption, arrow, target
+        std::vector<bool> plain;
+    } cases[] = {
+        {"[[Go->forest]]", {{0, 14, 2, 4, 4, 6, 6, 12}}, {false}},
+        {"x [[forest]]", {{2, 12, 4, 4, 4, 4, 4, 10}}, {false}},
+        {"[[ a->b -> c ]]", {{0, 15, 3, 7, 8, 10, 11, 12}}, {false}},
+        {"[[Go->]]", {{0, 8, 2, 4, 4, 6, 6, 6}}, {true}},
+        {"ab\n[[Go", {{3, 7, 7, 7, 7, 7, 7, 7}}, {true}},
+        {"[[a]] [[b\nc]]", {{0, 5, 2, 2, 2, 2, 2, 3}, {6, 9, 9, 9, 9, 9, 9, 9}}, {false, true}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<LinkSpan> spans = ScanLinkSpans(c.text);
+        ASSERT_EQ(spans.size(), c.spans.size()) << c.text;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const LinkSpan& s = spans[i];
+            const std::array<size_t, 8> got = {s.Start,      s.End,      s.CaptionStart,
+                                               s.CaptionEnd, s.ArrowStart, s.ArrowEnd,
+                                               s.TargetStart, s.TargetEnd};
+            EXPECT_EQ(got, c.spans[i]) << c.text << " span " << i;
+            EXPECT_EQ(s.Plain, c.plain[i]) << c.text << " span " << i;
+        }
+    }
 }
 
 // Markup the phone shows as text although a link was likely meant.
