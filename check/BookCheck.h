@@ -10,6 +10,10 @@ namespace xq {
 
 enum class Severity { Error, Warning };
 
+// Where a problem comes from: the whole-book check, or spelling (asked
+// for apart, check/Spelling.h).
+enum class ProblemKind { Book, Spelling };
+
 // One thing wrong with a book.  Errors break the book on the phone;
 // warnings are likely mistakes.
 struct Problem {
@@ -23,6 +27,7 @@ struct Problem {
     // the system names it; then TargetIsFile).
     std::string Target = {};
     bool TargetIsFile = false;
+    ProblemKind Kind = ProblemKind::Book;
 };
 
 struct CheckOptions {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/BookCheck.h"
+#include "model/Book.h"
+
+namespace xq {
+
+// A word of a text that spelling looks at: byte offset and length in the UTF-8 text.
+struct WordSpan {
+    size_t Offset = 0;
+    size_t Length = 0;
+};
+
+// The words of a UTF-8 chapter text that spelling checks: words of the prose and of choice
+// captions; never link targets, the [[ -> ]] markup, numbers, or words with digits.
+// A word is a run of letters (Cyrillic or Latin, with combining marks); a hyphen or an
+// apostrophe between two letters joins them into one word ("кто-то", "don't").
+std::vector<WordSpan> CheckableWords(std::string_view utf8Text);
+
+// Russian + English spelling with a book's own word list. Thread-compatible, not thread-safe.
+// Each word goes to the dictionary of its script: Cyrillic words to ru_RU, Latin ones to en_US;
+// a word that mixes the two scripts is unknown.
+class SpellChecker {
+public:
+    // Loads the system dictionaries (dictionaryFolder defaults to /usr/share/hunspell); throws
+    // std::runtime_error naming the missing file when a dictionary is not there.
+    explicit SpellChecker(const std::string& dictionaryFolder = "/usr/share/hunspell");
+    ~SpellChecker();
+    SpellChecker(const SpellChecker&) = delete;
+    SpellChecker& operator=(const SpellChecker&) = delete;
+
+    // Reads the book's word list (missing file: empty list). bookWordsPath "" = none.
+    // Throws FileError when the file is there but cannot be read.
+    void UseBookWords(const std::string& bookWordsPath);
+    bool IsCorrect(std::string_view utf8Word);                    // cached
+    std::vector<std::string> Suggest(std::string_view utf8Word);  // up to ~8, UTF-8
+    // Writes the file atomically (throws FileError with the reason, or std::logic_error
+    // when no word list is in use).
+    void AddToBookWords(std::string_view utf8Word);
+    void Ignore(std::string_view utf8Word);  // this session only
+    const std::string& BookWordsPath() const;
+
+    // The words of the book's list, sorted (UTF-8).
+    std::vector<std::string> BookWords() const;
+    // How many distinct words were looked up in the dictionaries so far.
+    size_t DistinctWordsChecked() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The path of the book's own word list for a project file: "dir/book.xml" -> "dir/book.words.txt".
+std::string BookWordsPathFor(const std::string& projectFilePath);
+
+// Misspelt words of each chapter, each distinct word once per chapter, in text order:
+// Problems of Severity::Warning with Message "Unknown word: <word>" (Windows-1251, as Problem
+// messages are), Target the word and Kind ProblemKind::Spelling. One checker, each distinct
+// word checked once.
+// wordCount, when given, gets the number of words looked at.
+std::vector<Problem> SpellingProblems(const TBook& book, SpellChecker& checker,
+                                      size_t* wordCount = nullptr);
+
+}  // namespace xq
