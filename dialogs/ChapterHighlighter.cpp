@@ -76,9 +76,8 @@ void ChapterHighlighter::SetSpellChecker(xq::SpellChecker* checker) {
 }
 
 bool ChapterHighlighter::LeadsNowhere(const QString& target) const {
-    return TargetLeadsNowhere(ui::ToCp1251(target), [this](const std::string& id) {
-        return storedIds_.count(id) != 0;
-    });
+    return TargetLeadsNowhere(ui::ToCp1251(target),
+                              [this](const std::string& id) { return storedIds_.count(id) != 0; });
 }
 
 void ChapterHighlighter::highlightBlock(const QString& text) {
@@ -102,9 +101,8 @@ void ChapterHighlighter::LightLinks(const QString& text, const std::string& utf8
         light(span.End - 2, span.End, BracketFormat);
         light(span.CaptionStart, span.CaptionEnd, CaptionFormat);
         light(span.ArrowStart, span.ArrowEnd, ArrowFormat);
-        const QString target =
-            text.mid(positionOf[span.TargetStart],
-                     positionOf[span.TargetEnd] - positionOf[span.TargetStart]);
+        const QString target = text.mid(positionOf[span.TargetStart],
+                                        positionOf[span.TargetEnd] - positionOf[span.TargetStart]);
         light(span.TargetStart, span.TargetEnd,
               LeadsNowhere(target) ? BrokenTargetFormat : TargetFormat);
     }
@@ -113,8 +111,7 @@ void ChapterHighlighter::LightLinks(const QString& text, const std::string& utf8
 void ChapterHighlighter::LightSpelling(const QString&, const std::string& utf8,
                                        const std::vector<int>& positionOf) {
     for (const WordSpan& word : CheckableWords(utf8)) {
-        if (spelling_->IsCorrect(std::string_view(utf8).substr(word.Offset, word.Length)))
-            continue;
+        if (spelling_->IsCorrect(std::string_view(utf8).substr(word.Offset, word.Length))) continue;
         const int start = positionOf[word.Offset];
         const int length = positionOf[word.Offset + word.Length] - start;
         // On top of what the word already has (a caption's colour).
@@ -132,8 +129,7 @@ QString ChapterHighlighter::ProblemAt(const QString& blockText, int position) co
         if (position < positionOf[span.Start] || position >= positionOf[span.End]) continue;
         if (span.Plain) return QString::fromLatin1(kShownAsText);
         const int targetStart = positionOf[span.TargetStart];
-        const QString target =
-            blockText.mid(targetStart, positionOf[span.TargetEnd] - targetStart);
+        const QString target = blockText.mid(targetStart, positionOf[span.TargetEnd] - targetStart);
         if (LeadsNowhere(target)) return QString::fromLatin1(kNoSuchChapter);
     }
     return {};

@@ -105,7 +105,8 @@ void ChapterTextEdit::InsertId(const QString& id) {
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.insertText(closed ? id : id + kClose);
     // The link is whole: writing goes on after it.
-    if (closed && after.startsWith(kClose)) cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+    if (closed && after.startsWith(kClose))
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
     setTextCursor(cursor);
 }
 

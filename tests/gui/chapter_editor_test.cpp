@@ -28,7 +28,8 @@ constexpr const char* kLinkBook =
     "[[road\\nowhere]] и [[ Go -> start ]]\n"
     "[[Go->]] [[Конец->$$$END$$$]]\n"
     "[[Направо->start</chapter>\n"
-    "<chapter id=\"Лес\\Тёмная Чаща\" type=\"None\" splash=\"\" next=\"$$$END$$$\">Тьма.</chapter>\n"
+    "<chapter id=\"Лес\\Тёмная Чаща\" type=\"None\" splash=\"\" "
+    "next=\"$$$END$$$\">Тьма.</chapter>\n"
     "</book>\n";
 
 // The format the highlighter gave a character of a line.
@@ -102,7 +103,8 @@ private slots:
         QVERIFY(!Underlined(target, QTextCharFormat::WaveUnderline));
 
         const QTextBlock mixed = LineOf("[[road");
-        QVERIFY(Underlined(FormatAt(mixed, Where(mixed, "nowhere")), QTextCharFormat::WaveUnderline));
+        QVERIFY(
+            Underlined(FormatAt(mixed, Where(mixed, "nowhere")), QTextCharFormat::WaveUnderline));
         QCOMPARE(lit->ProblemAt(mixed.text(), Where(mixed, "nowhere")),
                  QStringLiteral("No chapter has this id"));
         // Blanks around a target are the reader's too; the text between links is plain.
@@ -121,7 +123,8 @@ private slots:
             const QTextCharFormat plain = FormatAt(block, 3);
             QVERIFY(plain.fontItalic());
             QVERIFY(Underlined(plain, lit->PlainMarkupFormat.underlineStyle()));
-            QVERIFY(lit->ProblemAt(block.text(), 3).startsWith("The phone shows this as plain text"));
+            QVERIFY(
+                lit->ProblemAt(block.text(), 3).startsWith("The phone shows this as plain text"));
         }
 
         // Typing mends the line at once: the target now names a chapter.
@@ -201,8 +204,8 @@ private slots:
         const QTextBlock line = text->document()->firstBlock();
         QVERIFY(Underlined(FormatAt(line, Where(line, "малако")),
                            QTextCharFormat::SpellCheckUnderline));
-        QVERIFY(!Underlined(FormatAt(line, Where(line, "пили")),
-                            QTextCharFormat::SpellCheckUnderline));
+        QVERIFY(
+            !Underlined(FormatAt(line, Where(line, "пили")), QTextCharFormat::SpellCheckUnderline));
         // A caption's word keeps its colour under the wave; a target is never checked.
         const QTextCharFormat caption = FormatAt(line, line.text().lastIndexOf("малако"));
         QVERIFY(Underlined(caption, QTextCharFormat::SpellCheckUnderline));
