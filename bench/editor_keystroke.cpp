@@ -71,20 +71,25 @@ int main(int argc, char** argv) {
         Form2->Memo1->document()->findBlockByNumber(Form2->Memo1->document()->blockCount() / 2));
     Form2->Memo1->setTextCursor(cursor);
     const QString keys = QStringLiteral("и вот путник снова пишет новые слова ");
-    std::vector<double> times;
+    std::vector<double> times, keyTimes;
     for (int i = 0; i < 200; ++i) {
         const QChar key = keys[i % keys.size()];
         const auto start = Clock::now();
         QKeyEvent press(QEvent::KeyPress, key == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A,
                         Qt::NoModifier, QString(key));
         QCoreApplication::sendEvent(Form2->Memo1, &press);
+        const auto handled = Clock::now();
         QCoreApplication::processEvents();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        keyTimes.push_back(std::chrono::duration<double, std::milli>(handled - start).count());
     }
     std::sort(times.begin(), times.end());
+    std::sort(keyTimes.begin(), keyTimes.end());
     std::printf("%lld characters, spelling %s\n",
                 static_cast<long long>(Form2->Memo1->toPlainText().size()),
                 spelling ? "on" : "off (no dictionaries)");
+    std::printf("of which the key itself (text, lighting, spelling, status): median %.2f ms\n",
+                keyTimes[keyTimes.size() / 2]);
     std::printf("keystroke median %.2f ms, worst %.2f ms\n", times[times.size() / 2], times.back());
     DestroyForms();
     return 0;
