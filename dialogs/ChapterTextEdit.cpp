@@ -86,6 +86,7 @@ void ChapterTextEdit::FollowTyping(bool typed) {
         popup->hide();
         return;
     }
+    popup->setFont(font());  // the ids as the text shows them
     QRect rect = cursorRect();
     rect.translate(viewport()->pos());
     rect.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width() + 8);
