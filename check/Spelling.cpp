@@ -4,12 +4,12 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/ChoiceLinks.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
@@ -84,10 +84,6 @@ bool IsWordChar(CharClass k) {
 
 // ---- Where the words are ----------------------------------------------------
 
-constexpr std::string_view kOpen = "[[";
-constexpr std::string_view kClose = "]]";
-constexpr std::string_view kArrow = "->";
-
 // The words of text[from, to) that are checked, added with their offsets
 // in the whole text.  A word is a run of letters, marks and digits; a
 // hyphen or an apostrophe between two of them joins them.  Runs with a
@@ -120,33 +116,6 @@ void AddWords(std::string_view text, size_t from, size_t to, std::vector<WordSpa
         }
         if (!skip) words.push_back({start, end - start});
         at = std::max(end, at);
-    }
-}
-
-// One line: plain text outside links, captions inside them.  Follows the
-// link grammar of check/ChoiceLinks.h: the first "]]" after "[[" closes,
-// the rightmost "->" splits, "[[" without "]]" on its line is plain text.
-void AddLineWords(std::string_view text, size_t lineStart, size_t lineEnd,
-                  std::vector<WordSpan>& words) {
-    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    size_t from = 0;
-    for (;;) {
-        const size_t open = line.find(kOpen, from);
-        const size_t close =
-            open == std::string_view::npos ? open : line.find(kClose, open + kOpen.size());
-        if (close == std::string_view::npos) {
-            AddWords(text, lineStart + from, lineEnd, words);
-            return;
-        }
-        AddWords(text, lineStart + from, lineStart + open, words);
-        const size_t innerStart = open + kOpen.size();
-        const std::string_view inner = line.substr(innerStart, close - innerStart);
-        const size_t arrow = inner.rfind(kArrow);
-        // [[target]] names a chapter: nothing to check.  [[caption->target]]
-        // shows its caption.
-        if (arrow != std::string_view::npos)
-            AddWords(text, lineStart + innerStart, lineStart + innerStart + arrow, words);
-        from = close + kClose.size();
     }
 }
 
@@ -322,16 +291,63 @@ std::set<std::string> ReadWordList(const std::string& path) {
     return words;
 }
 
+// The word with each letter that looks the same in the other script
+// written in `to` ("кoрова" with a Latin "o" -> "корова"); a letter
+// without a twin stays as it is.
+std::string WithTwinLetters(std::string_view word, Script to) {
+    // Latin and Cyrillic letters that look alike, in pairs.
+    static const char32_t kTwins[][2] = {
+        {'a', 0x430}, {'c', 0x441}, {'e', 0x435}, {'o', 0x43E}, {'p', 0x440}, {'x', 0x445},
+        {'y', 0x443}, {'A', 0x410}, {'B', 0x412}, {'C', 0x421}, {'E', 0x415}, {'H', 0x41D},
+        {'K', 0x41A}, {'M', 0x41C}, {'O', 0x41E}, {'P', 0x420}, {'T', 0x422}, {'X', 0x425},
+    };
+    std::string out;
+    for (size_t at = 0; at < word.size();) {
+        size_t length = 0;
+        char32_t c = DecodeAt(word, at, length);
+        for (const auto& twin : kTwins) {
+            if (to == Script::Cyrillic && c == twin[0]) c = twin[1];
+            else if (to == Script::Latin && c == twin[1]) c = twin[0];
+        }
+        AppendUtf8(out, c);
+        at += length;
+    }
+    return out;
+}
+
+// The script most letters of a word are written in.
+Script MainScriptOf(std::string_view word) {
+    int latin = 0, cyrillic = 0;
+    for (size_t at = 0; at < word.size();) {
+        size_t length = 0;
+        const CharClass k = ClassOf(DecodeAt(word, at, length));
+        latin += k == CharClass::Latin;
+        cyrillic += k == CharClass::Cyrillic;
+        at += length;
+    }
+    return cyrillic >= latin ? Script::Cyrillic : Script::Latin;
+}
+
 }  // namespace
 
 std::vector<WordSpan> CheckableWords(std::string_view utf8Text) {
+    // The link grammar's own scan says where markup stands, so that what
+    // spelling skips is exactly what the reader takes as a link.
     std::vector<WordSpan> words;
-    for (size_t start = 0; start <= utf8Text.size();) {
-        size_t end = utf8Text.find('\n', start);
-        if (end == std::string_view::npos) end = utf8Text.size();
-        AddLineWords(utf8Text, start, end, words);
-        start = end + 1;
+    size_t from = 0;
+    for (const LinkSpan& link : ScanLinkSpans(utf8Text)) {
+        AddWords(utf8Text, from, link.Start, words);
+        // "[[" without "]]" on its line is plain text, every word of it;
+        // otherwise only a caption is shown as words ([[target]] names a
+        // chapter, and "[[caption->]]" still shows its caption).
+        const bool unclosed = link.Plain && link.TargetStart == link.End;
+        if (unclosed)
+            AddWords(utf8Text, link.Start, link.End, words);
+        else
+            AddWords(utf8Text, link.CaptionStart, link.CaptionEnd, words);
+        from = link.End;
     }
+    AddWords(utf8Text, from, utf8Text.size(), words);
     return words;
 }
 
@@ -341,7 +357,9 @@ struct SpellChecker::Impl {
     std::string BookWordsPath;
     std::set<std::string> BookWords;
     std::unordered_set<std::string> Ignored;
-    std::unordered_map<std::string, bool> Verdicts;  // the dictionaries' word on a word
+    // The answer for each word met; forgotten when the accepted words change.
+    std::unordered_map<std::string, bool> Verdicts;
+    std::string Key;
 
     explicit Impl(const std::string& folder) : Russian(folder, "ru_RU"), English(folder, "en_US") {}
 
@@ -386,17 +404,21 @@ SpellChecker::~SpellChecker() = default;
 
 void SpellChecker::UseBookWords(const std::string& bookWordsPath) {
     std::set<std::string> words = ReadWordList(bookWordsPath);
+    if (words != impl_->BookWords) impl_->Verdicts.clear();
     impl_->BookWordsPath = bookWordsPath;
     impl_->BookWords = std::move(words);
 }
 
 bool SpellChecker::IsCorrect(std::string_view utf8Word) {
-    std::string word(utf8Word);
-    if (word.empty() || impl_->Accepted(word)) return true;
-    const auto known = impl_->Verdicts.find(word);
+    if (utf8Word.empty()) return true;
+    // The key is built in one buffer kept between calls: most words are
+    // met before, and a look-up then allocates nothing.
+    std::string& key = impl_->Key;
+    key.assign(utf8Word);
+    const auto known = impl_->Verdicts.find(key);
     if (known != impl_->Verdicts.end()) return known->second;
-    const bool correct = impl_->Spell(word);
-    impl_->Verdicts.emplace(std::move(word), correct);
+    const bool correct = impl_->Accepted(key) || impl_->Spell(key);
+    impl_->Verdicts.emplace(key, correct);
     return correct;
 }
 
@@ -410,10 +432,17 @@ std::vector<std::string> SpellChecker::Suggest(std::string_view utf8Word) {
     } else if (script == Script::Cyrillic) {
         found = impl_->Russian.Suggest(word);
     } else if (script == Script::Mixed) {
-        // Most likely a Russian word with a Latin look-alike typed in, or
-        // the other way round: ask both.
-        found = impl_->Russian.Suggest(word);
-        for (std::string& s : impl_->English.Suggest(word)) found.push_back(std::move(s));
+        // Most likely a word with a look-alike letter of the other script
+        // in it: the word in its main script alone, and what that
+        // script's dictionary offers for it.
+        const Script main = MainScriptOf(word);
+        const std::string twin = WithTwinLetters(word, main);
+        Dictionary& dictionary = main == Script::Cyrillic ? impl_->Russian : impl_->English;
+        if (ScriptOf(twin) == main) {
+            if (dictionary.Spell(twin)) found.push_back(twin);
+            for (std::string& s : dictionary.Suggest(twin))
+                if (s != twin) found.push_back(std::move(s));
+        }
     }
     if (found.size() > kMost) found.resize(kMost);
     return found;
@@ -432,9 +461,13 @@ void SpellChecker::AddToBookWords(std::string_view utf8Word) {
     for (const std::string& w : words) bytes += w + '\n';
     WriteFileAtomic(impl_->BookWordsPath, bytes);
     impl_->BookWords = std::move(words);
+    impl_->Verdicts.clear();
 }
 
-void SpellChecker::Ignore(std::string_view utf8Word) { impl_->Ignored.emplace(utf8Word); }
+void SpellChecker::Ignore(std::string_view utf8Word) {
+    impl_->Ignored.emplace(utf8Word);
+    impl_->Verdicts.clear();
+}
 
 const std::string& SpellChecker::BookWordsPath() const { return impl_->BookWordsPath; }
 
@@ -461,10 +494,12 @@ std::vector<Problem> SpellingProblems(const TBook& book, SpellChecker& checker,
         const std::string text = Cp1251ToUtf8(tag.Text);
         const std::vector<WordSpan> words = CheckableWords(text);
         count += words.size();
-        std::unordered_set<std::string_view> seen;
+        // Known words are most of a text and the checker answers them from
+        // its cache; only unknown ones need remembering for once per chapter.
+        std::unordered_set<std::string_view> reported;
         for (const WordSpan& span : words) {
             const std::string_view word(text.data() + span.Offset, span.Length);
-            if (!seen.insert(word).second || checker.IsCorrect(word)) continue;
+            if (checker.IsCorrect(word) || !reported.insert(word).second) continue;
             const std::string target = Utf8ToCp1251(word);
             problems.push_back({Severity::Warning, tag.Id, "Unknown word: " + target, target,
                                 false, ProblemKind::Spelling});

@@ -29,14 +29,16 @@ std::vector<WordSpan> CheckableWords(std::string_view utf8Text);
 class SpellChecker {
 public:
     // Loads the system dictionaries (dictionaryFolder defaults to /usr/share/hunspell); throws
-    // std::runtime_error naming the missing file when a dictionary is not there.
+    // std::runtime_error naming the missing file when a dictionary is not there (UTF-8, the
+    // file as the system names it).
     explicit SpellChecker(const std::string& dictionaryFolder = "/usr/share/hunspell");
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;
     SpellChecker& operator=(const SpellChecker&) = delete;
 
     // Reads the book's word list (missing file: empty list). bookWordsPath "" = none.
-    // Throws FileError when the file is there but cannot be read.
+    // Throws FileError when the file is there but cannot be read.  The answers kept for
+    // words stay while the list is the same, so reading it again before each check is cheap.
     void UseBookWords(const std::string& bookWordsPath);
     bool IsCorrect(std::string_view utf8Word);                    // cached
     std::vector<std::string> Suggest(std::string_view utf8Word);  // up to ~8, UTF-8
@@ -48,7 +50,7 @@ public:
 
     // The words of the book's list, sorted (UTF-8).
     std::vector<std::string> BookWords() const;
-    // How many distinct words were looked up in the dictionaries so far.
+    // How many distinct words were checked since the accepted words last changed.
     size_t DistinctWordsChecked() const;
 
 private:

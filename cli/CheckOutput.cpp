@@ -55,13 +55,14 @@ std::string ProblemLine(const Problem& problem, const char* title) {
     line += ": ";
     if (!problem.ChapterId.empty()) line += Cp1251ToUtf8(problem.ChapterId) + ": ";
     line += Cp1251ToUtf8(problem.Message);
-    if (!problem.Target.empty()) line += ": " + TargetText(problem);
+    if (!problem.Target.empty() && problem.Kind != ProblemKind::Spelling)
+        line += ": " + TargetText(problem);
     return line;
 }
 
 std::string CheckJson(const std::string& file, bool loaded,
                       const std::vector<ShownMessage>& messages,
-                      const std::vector<Problem>& problems) {
+                      const std::vector<Problem>& problems, const SpellingCounts* spelling) {
     std::string json = Head(file, loaded, messages) + ",\"problems\":[";
     for (size_t i = 0; i < problems.size(); ++i) {
         const Problem& p = problems[i];
@@ -69,10 +70,15 @@ std::string CheckJson(const std::string& file, bool loaded,
                 "{\"severity\":" + (p.Level == Severity::Error ? "\"error\"" : "\"warning\"") +
                 ",\"chapter\":" + Quoted(Cp1251ToUtf8(p.ChapterId)) +
                 ",\"message\":" + Quoted(Cp1251ToUtf8(p.Message)) +
-                ",\"target\":" + Quoted(TargetText(p)) + "}";
+                ",\"target\":" + Quoted(TargetText(p)) +
+                (p.Kind == ProblemKind::Spelling ? ",\"kind\":\"spelling\"}" : "}");
     }
     json += "],\"errors\":" + std::to_string(CountOf(problems, Severity::Error)) +
-            ",\"warnings\":" + std::to_string(CountOf(problems, Severity::Warning)) + "}\n";
+            ",\"warnings\":" + std::to_string(CountOf(problems, Severity::Warning));
+    if (spelling)
+        json += ",\"spelling\":{\"words\":" + std::to_string(spelling->Words) +
+                ",\"distinct\":" + std::to_string(spelling->Distinct) + "}";
+    json += "}\n";
     return json;
 }
 

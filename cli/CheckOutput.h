@@ -15,14 +15,24 @@ struct ShownMessage {
 };
 
 // "Error: /start: message: target", the chapter left out for the book;
-// UTF-8.  `title` overrides the severity's word ("Warning" for pack).
+// a spelling problem's message names its word already ("Warning: /start:
+// Unknown word: карова").  UTF-8.  `title` overrides the severity's word ("Warning" for pack).
 std::string ProblemLine(const Problem& problem, const char* title = nullptr);
 
+// How much spelling looked at: the words of the texts and the distinct ones.
+struct SpellingCounts {
+    size_t Words = 0;
+    size_t Distinct = 0;
+};
+
 // One JSON document: the file, whether it loaded, the load's messages,
-// the problems and their counts.
+// the problems and their counts; with spelling, also its counts
+// ("spelling":{"words":N,"distinct":M}).  A spelling problem carries
+// "kind":"spelling".
 std::string CheckJson(const std::string& file, bool loaded,
                       const std::vector<ShownMessage>& messages,
-                      const std::vector<Problem>& problems);
+                      const std::vector<Problem>& problems,
+                      const SpellingCounts* spelling = nullptr);
 
 // The statistics as one JSON document, keyed by the names of their lines.
 std::string StatisticsJson(const std::string& file, bool loaded,

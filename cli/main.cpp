@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "check/BookCheck.h"
+#include "check/Spelling.h"
 #include "check/Statistics.h"
 #include "cli/CheckOutput.h"
 #include "cli/ConsoleView.h"
@@ -36,7 +38,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: xml2quillet-cli check [--list] [--all] [--json] FILE\n"
+    "Usage: xml2quillet-cli check [--list] [--all] [--json] [--spelling] FILE\n"
     "       xml2quillet-cli stats [--json] FILE\n"
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
@@ -49,6 +51,10 @@ constexpr const char* kUsage =
     "  --all          then check the whole book and print one line per\n"
     "                 problem, 'Error: chapter: message' or 'Warning: ...';\n"
     "                 exit 1 when the load failed or an error was found\n"
+    "  --spelling     with --all, also print 'Warning: chapter: Unknown word:\n"
+    "                 word' for each word the Russian and English dictionaries\n"
+    "                 and the book's own list (FILE's name with .words.txt in\n"
+    "                 place of its extension) do not know, once per chapter\n"
     "  --json         print the same as one JSON document instead\n"
     "  stats FILE     load FILE as check does, then print the book's figures\n"
     "                 as 'Name: value' lines\n"
@@ -160,30 +166,73 @@ public:
 
 bool Loaded(const xq::LoadResult& result) { return result.Outcome == xq::LoadOutcome::Loaded; }
 
+// The spelling checker, its dictionaries read on a thread of their own
+// while the book loads and is checked.
+using PendingSpeller = std::future<std::unique_ptr<xq::SpellChecker>>;
+PendingSpeller LoadSpeller() {
+    return std::async(std::launch::async, [] { return std::make_unique<xq::SpellChecker>(); });
+}
+
+// The spelling warnings of a loaded book, checked with the word list beside
+// its file, added to problems; false, the reason on standard error, when
+// the dictionaries or the list cannot be read.
+bool AddSpellingProblems(PendingSpeller& speller, const xq::TBook& book, const std::string& file,
+                         std::vector<xq::Problem>& problems, xq::SpellingCounts& counts) {
+    try {
+        const std::unique_ptr<xq::SpellChecker> checker = speller.get();
+        checker->UseBookWords(xq::BookWordsPathFor(file));
+        std::vector<xq::Problem> spelling = xq::SpellingProblems(book, *checker, &counts.Words);
+        counts.Distinct = checker->DistinctWordsChecked();
+        problems.insert(problems.end(), std::make_move_iterator(spelling.begin()),
+                        std::make_move_iterator(spelling.end()));
+        return true;
+    } catch (const xq::FileError& e) {
+        std::cerr << "xml2quillet-cli: " << e.Details() << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "xml2quillet-cli: " << e.what() << std::endl;
+    }
+    return false;
+}
+
 int Check(const std::vector<std::string>& args) {
     int status = 0;
-    const auto line = ParseArguments("check", args, {"--list", "--all", "--json"}, status);
+    const auto line =
+        ParseArguments("check", args, {"--list", "--all", "--json", "--spelling"}, status);
     if (!line) return status;
+    if (line->Has("--spelling") && !line->Has("--all"))
+        return UsageError("--spelling goes with --all");
+    const std::string file = SystemPath(line->File.c_str());
+    const bool spelling = line->Has("--spelling");
+    PendingSpeller speller = spelling ? LoadSpeller() : PendingSpeller();
     auto book = std::make_unique<xq::TBook>();
     if (line->Has("--json")) {
         CollectingView view;
-        const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+        const xq::LoadResult loaded = xq::LoadProject(*book, view, file);
         std::vector<xq::Problem> problems;
-        if (Loaded(loaded) && line->Has("--all"))
+        xq::SpellingCounts counts;
+        bool spelt = true;
+        if (Loaded(loaded) && line->Has("--all")) {
             problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
-        std::cout << xq::CheckJson(line->File, Loaded(loaded), view.messages, problems);
-        ExitWith(!Loaded(loaded) || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1 : 0);
+            if (spelling) spelt = AddSpellingProblems(speller, *book, file, problems, counts);
+        }
+        std::cout << xq::CheckJson(line->File, Loaded(loaded), view.messages, problems,
+                                   Loaded(loaded) && spelling ? &counts : nullptr);
+        ExitWith(!Loaded(loaded) || !spelt || xq::CountOf(problems, xq::Severity::Error) > 0 ? 1
+                                                                                        : 0);
     }
     xq::ConsoleView view(std::cout, std::cerr);
-    const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, file);
     if (line->Has("--list")) view.PrintList();
     int errors = 0;
+    bool spelt = true;
     if (Loaded(loaded) && line->Has("--all")) {
-        const std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
+        std::vector<xq::Problem> problems = xq::CheckBook(*book, xq::DefaultCheckOptions());
+        xq::SpellingCounts counts;
+        if (spelling) spelt = AddSpellingProblems(speller, *book, file, problems, counts);
         for (const xq::Problem& problem : problems) std::cout << xq::ProblemLine(problem) << '\n';
         errors = xq::CountOf(problems, xq::Severity::Error);
     }
-    ExitWith(!Loaded(loaded) || errors > 0 ? 1 : 0);
+    ExitWith(!Loaded(loaded) || !spelt || errors > 0 ? 1 : 0);
 }
 
 int Stats(const std::vector<std::string>& args) {

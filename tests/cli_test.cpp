@@ -78,7 +78,8 @@ TEST(CliCheck, OutputAndExitCodes) {
 TEST(CliCheck, HelpAndVersion) {
     RunResult help = RunCli("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("check [--list] [--all] [--json] FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("check [--list] [--all] [--json] [--spelling] FILE"),
+              std::string::npos);
     RunResult version = RunCli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("xml2quillet-cli ", 0), 0u);

@@ -1,13 +1,18 @@
 #include "views/ProblemsForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "check/Spelling.h"
+#include "platform/Files.h"
 #include "ui/FormStyle.h"
+#include "ui/Prompts.h"
 #include "ui/Text.h"
 
 namespace xq::ui {
@@ -150,8 +155,17 @@ TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
     columns->setSortIndicator(-1, Qt::AscendingOrder);
     ProblemList->setSortingEnabled(true);
 
+    ShowSpelling = new QCheckBox(QStringLiteral("Show spelling"), this);
+    ShowSpelling->setChecked(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* options = new QHBoxLayout;
+    options->setContentsMargins(6, 4, 6, 0);
+    options->addWidget(ShowSpelling);
+    options->addStretch();
+    layout->addLayout(options);
     layout->addWidget(ProblemList);
 
     resize(640, 360);
@@ -159,13 +173,49 @@ TProblemsForm::TProblemsForm(const TBook& book, QWidget* parent)
 
     connect(ProblemList, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { ProblemListDblClick(index); });
+    connect(ShowSpelling, &QCheckBox::toggled, this, [this] { ShowProblems(); });
 }
 
+TProblemsForm::~TProblemsForm() = default;
+
 void TProblemsForm::SetProblems(std::vector<Problem> problems) {
+    checked_ = std::move(problems);
+    ShowProblems();
+}
+
+void TProblemsForm::ShowProblems() {
+    std::vector<Problem> problems = checked_;
+    if (ShowSpelling->isChecked()) {
+        std::vector<Problem> spelling = SpellingOfBook();
+        problems.insert(problems.end(), std::make_move_iterator(spelling.begin()),
+                        std::make_move_iterator(spelling.end()));
+    }
     Model->SetProblems(std::move(problems));
     setWindowTitle(Model->Problems().empty()
                        ? QStringLiteral("Problems: none")
                        : QStringLiteral("Problems: ") + ProblemCountText(Model->Problems()));
+}
+
+std::vector<Problem> TProblemsForm::SpellingOfBook() {
+    if (book_.ErrorFlag || !book_.XMLDocument1.HasDocument()) return {};
+    try {
+        if (!speller_) speller_ = std::make_unique<SpellChecker>();
+        speller_->UseBookWords(book_.ProjectFilePath.empty()
+                                   ? std::string()
+                                   : BookWordsPathFor(book_.ProjectFilePath));
+        return SpellingProblems(book_, *speller_);
+    } catch (const FileError& e) {
+        ShowMessageBox(this, MessageKind::Warning,
+                       QStringLiteral("The book's word list can't be read."),
+                       QString::fromStdString(e.Details()));
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, MessageKind::Warning,
+                       QStringLiteral("Spelling can't be checked."),
+                       QString::fromStdString(e.what()));
+    }
+    const QSignalBlocker quiet(ShowSpelling);
+    ShowSpelling->setChecked(false);
+    return {};
 }
 
 void TProblemsForm::Recheck() { SetProblems(CheckLoadedBook(book_)); }

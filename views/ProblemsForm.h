@@ -3,14 +3,20 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/BookCheck.h"
 #include "model/Book.h"
 
+class QCheckBox;
 class QSortFilterProxyModel;
 class QTableView;
+
+namespace xq {
+class SpellChecker;
+}
 
 namespace xq::ui {
 
@@ -60,17 +66,21 @@ private:
 };
 
 // The problems of the loaded book, sortable by any column; a double click
-// on a chapter's problem opens that chapter in the chapter editor.
+// on a chapter's problem opens that chapter in the chapter editor.  With
+// "Show spelling" on, the book's unknown words follow the check's problems.
 class TProblemsForm : public QWidget {
     Q_OBJECT
 public:
     explicit TProblemsForm(const TBook& book, QWidget* parent = nullptr);
+    ~TProblemsForm() override;
 
+    QCheckBox* ShowSpelling;
     QTableView* ProblemList;
     TProblemsModel* Model;
     QSortFilterProxyModel* SortedModel;
 
-    // Shows this list (in the check's order until a column is sorted).
+    // Shows this list (in the check's order until a column is sorted),
+    // followed by the spelling warnings of the book while they are shown.
     void SetProblems(std::vector<Problem> problems);
     // Checks the book again and shows what the check finds.
     void Recheck();
@@ -82,7 +92,14 @@ signals:
     void chapterChosen(int tagIndex);
 
 private:
+    void ShowProblems();
+    // The unknown words of the loaded book, with the word list beside its
+    // file; none (and the box saying why) when the dictionaries are missing.
+    std::vector<Problem> SpellingOfBook();
+
     const TBook& book_;
+    std::vector<Problem> checked_;  // as the check gave them
+    std::unique_ptr<SpellChecker> speller_;  // made when first needed
 };
 
 // Problems of the loaded book: none while no book is loaded or the last load

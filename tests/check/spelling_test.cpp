@@ -163,6 +163,10 @@ TEST(SpellChecker, SuggestsInTheWordsLanguage) {
     EXPECT_TRUE(has(ru, "корова"));
     EXPECT_LE(ru.size(), 8u);
     EXPECT_TRUE(has(checker.Suggest("recieve"), "receive"));
+    // A look-alike letter of the other script: the word in its own script first.
+    EXPECT_EQ(checker.Suggest("кoрова").at(0), "корова");   // Latin "o"
+    EXPECT_EQ(checker.Suggest("fоrest").at(0), "forest");   // Cyrillic "о"
+    EXPECT_TRUE(checker.Suggest("1995").empty());
 }
 
 TEST(SpellChecker, IgnoreLastsTheSession) {
@@ -208,6 +212,26 @@ TEST(SpellChecker, BookWordsAreKeptBesideTheBook) {
     EXPECT_FALSE(again.IsCorrect("бармаглот"));
     again.AddToBookWords("бармаглот");
     EXPECT_EQ(test::ReadBytes(fresh), "бармаглот\n");
+}
+
+// Dictionaries in an 8-bit encoding (the SET line of their .aff) are
+// spoken to in UTF-8 all the same: words go in converted, suggestions
+// come back converted.
+TEST(SpellChecker, DictionariesInTheirOwnEncodings) {
+    test::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& aff, const std::string& dic) {
+        test::WriteBytes(dir.File(name + ".aff"), aff);
+        test::WriteBytes(dir.File(name + ".dic"), dic);
+    };
+    write("en_US", "SET ISO8859-1\nTRY aefc\n", "2\ncaf\xE9\nfacade\n");  // café
+    write("ru_RU", "SET KOI8-R\nTRY \xC5\xCC\xCB\xC1\xA3\n", "1\n\xA3\xCC\xCB\xC1\n");  // ёлка
+    SpellChecker checker(dir.Path());
+    EXPECT_TRUE(checker.IsCorrect("café"));
+    EXPECT_FALSE(checker.IsCorrect("cafe"));
+    EXPECT_TRUE(checker.IsCorrect("ёлка"));
+    EXPECT_FALSE(checker.IsCorrect("ёлко"));
+    EXPECT_EQ(checker.Suggest("cafe"), std::vector<std::string>{"café"});
+    EXPECT_EQ(checker.Suggest("ёлко"), std::vector<std::string>{"ёлка"});
 }
 
 TEST(SpellChecker, FailuresSayWhy) {
@@ -258,6 +282,58 @@ TEST(SpellingProblems, EachUnknownWordOncePerChapterInTextOrder) {
     }
     EXPECT_EQ(words, 13u);
     EXPECT_EQ(checker.DistinctWordsChecked(), 11u);
+}
+
+// check --all --spelling, run as a real process: one warning line per
+// unknown word per chapter, the book's word list beside the file honoured,
+// and nothing changed without --spelling.
+TEST(CliSpelling, LinesJsonAndTheBooksWordList) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.xml");
+    test::WriteBytes(book, test::Cp1251Xml(
+                               "<book><project name=\"Book\" dir=\"out\"/>"
+                               "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"b\">Корова и "
+                               "карова, teh end.</chapter>"
+                               "<chapter id=\"b\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+                               "[[Исчо раз->a]] [[Всё->$$$END$$$]] Хрюндель</chapter></book>"));
+    test::WriteBytes(dir.File("book.words.txt"), "хрюндель\n");
+    const std::string cli = std::string(XQ_CLI) + " ";
+    const struct {
+        std::string args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"check --all --spelling " + book,
+         "Information: All is ok!\n"
+         "Warning: /a: Unknown word: карова\n"
+         "Warning: /a: Unknown word: teh\n"
+         "Warning: /b: Unknown word: Исчо\n",
+         0},
+        {"check --all " + book, "Information: All is ok!\n", 0},
+        {"check --all --spelling --json " + book,
+         "{\"file\":\"" + book +
+             "\",\"loaded\":true,\"messages\":[{\"title\":\"Information\",\"text\":\"All is "
+             "ok!\"}],\"problems\":["
+             "{\"severity\":\"warning\",\"chapter\":\"/a\",\"message\":\"Unknown word: "
+             "карова\",\"target\":\"карова\",\"kind\":\"spelling\"},"
+             "{\"severity\":\"warning\",\"chapter\":\"/a\",\"message\":\"Unknown word: "
+             "teh\",\"target\":\"teh\",\"kind\":\"spelling\"},"
+             "{\"severity\":\"warning\",\"chapter\":\"/b\",\"message\":\"Unknown word: "
+             "Исчо\",\"target\":\"Исчо\",\"kind\":\"spelling\"}],"
+             "\"errors\":0,\"warnings\":3,\"spelling\":{\"words\":9,\"distinct\":9}}\n",
+         0},
+        {"check --spelling " + book, "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const test::RunResult r = test::RunCommand(cli + c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+    // The list is read as the file stands: without it, the name is unknown too.
+    std::remove(dir.File("book.words.txt").c_str());
+    const test::RunResult r = test::RunCommand(cli + "check --all --spelling " + book);
+    EXPECT_NE(r.out.find("Warning: /b: Unknown word: Хрюндель\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

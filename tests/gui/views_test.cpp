@@ -1,6 +1,7 @@
 // The windows of the whole-book check: the problems list (rows, title,
 // sorting, double click into the chapter editor), the statistics window,
 // and how both follow the book the main window holds.
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "GuiTestSupport.h"
+#include "check/Spelling.h"
 #include "check/Statistics.h"
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/PropertiesForm.h"
@@ -318,6 +320,49 @@ private slots:
         prompts->Reply(QMessageBox::No);
         Form1->SpeedButton1->click();
         QCOMPARE(test::StatusText(), ui::ProblemCountText(problems));
+    }
+
+    // Spelling warnings show only when asked for, after the check's own
+    // problems; they follow the book and its word list, and hiding them
+    // leaves the check's list as it was.
+    void spellingShownWhenAsked() {
+        const std::string book = dir->File("tale.xml");
+        test::WriteBytes(book, test::Cp1251Xml(
+                                   "<book><project name=\"Tale\" dir=\"out\"/>"
+                                   "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"b\">"
+                                   "Корова и карова, Хрюндель.</chapter>"
+                                   "<chapter id=\"b\" type=\"None\" splash=\"\" "
+                                   "next=\"$$$END$$$\">The end, teh end.</chapter></book>"));
+        test::WriteBytes(dir->File("tale.words.txt"), "хрюндель\n");
+        Open(book);
+        prompts->boxes.clear();
+        Form1->CheckBook1->trigger();
+        ui::TProblemsForm* form = Form1->ProblemsForm;
+        QTableView* view = form->ProblemList;
+        const int checked = int(CheckBook(Form1->Book(), DefaultCheckOptions()).size());
+        QVERIFY(!form->ShowSpelling->isChecked());
+        QCOMPARE(view->model()->rowCount(), checked);
+
+        form->ShowSpelling->click();
+        QCOMPARE(view->model()->rowCount(), checked + 2);
+        QCOMPARE(Cell(view, checked, TProblemsModel::ChapterColumn), QStringLiteral("/a"));
+        QCOMPARE(Cell(view, checked, TProblemsModel::MessageColumn),
+                 QStringLiteral("Unknown word: карова"));
+        QCOMPARE(Cell(view, checked + 1, TProblemsModel::SeverityColumn), QStringLiteral("Warning"));
+        QCOMPARE(Cell(view, checked + 1, TProblemsModel::TargetColumn), QStringLiteral("teh"));
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("Problems: ") + ui::ProblemCountText(form->Model->Problems()));
+
+        // A fresh check of the book (here after the list lost its word)
+        // keeps the spelling shown.
+        test::WriteBytes(dir->File("tale.words.txt"), "");
+        Form1->CheckBook1->trigger();
+        QCOMPARE(view->model()->rowCount(), checked + 3);
+        QVERIFY(Column(view, TProblemsModel::TargetColumn).contains(QStringLiteral("Хрюндель")));
+
+        form->ShowSpelling->click();
+        QCOMPARE(view->model()->rowCount(), checked);
+        QCOMPARE(prompts->boxes, QStringList{});
     }
 
     // Nothing loaded or a failed load: the table must not be read, so the
