@@ -2,9 +2,11 @@
 // them, ids offered while a link is typed, the status counts, spelling.
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +128,20 @@ private slots:
             QVERIFY(
                 lit->ProblemAt(block.text(), 3).startsWith("The phone shows this as plain text"));
         }
+
+        // Hovering a broken target says why; a good one says nothing.
+        auto hover = [](const QTextBlock& block, int position) {
+            QTextCursor at(block);
+            at.setPosition(block.position() + position);
+            const QPoint point = Form2->Memo1->cursorRect(at).center() + QPoint(2, 0);
+            QHelpEvent help(QEvent::ToolTip, point, Form2->Memo1->viewport()->mapToGlobal(point));
+            QApplication::sendEvent(Form2->Memo1->viewport(), &help);
+        };
+        hover(mixed, Where(mixed, "nowhere"));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("No chapter has this id"));
+        hover(mixed, Where(mixed, "start"));
+        QTRY_VERIFY(!QToolTip::isVisible());
 
         // Typing mends the line at once: the target now names a chapter.
         QTextCursor cursor(mixed);
