@@ -212,16 +212,14 @@ void TForm2::UseSpelling() {
         }
     }
     if (!spelling_) return;
-    if (spellingBook_ != book_.ProjectFilePath || !Text->Highlighter()->SpellChecker()) {
-        try {
-            spelling_->UseBookWords(book_.ProjectFilePath.empty()
-                                        ? std::string()
-                                        : BookWordsPathFor(book_.ProjectFilePath));
-        } catch (const std::exception&) {
-            // An unreadable word list: the dictionaries alone.
-            spelling_->UseBookWords(std::string());
-        }
-        spellingBook_ = book_.ProjectFilePath;
+    // Read again each time: another window may have added words to it.
+    try {
+        spelling_->UseBookWords(book_.ProjectFilePath.empty()
+                                    ? std::string()
+                                    : BookWordsPathFor(book_.ProjectFilePath));
+    } catch (const std::exception&) {
+        // An unreadable word list: the dictionaries alone.
+        spelling_->UseBookWords(std::string());
     }
     Text->Highlighter()->SetSpellChecker(spelling_.get());
 }

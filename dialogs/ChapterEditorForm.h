@@ -95,7 +95,7 @@ private:
     // are checked against, from the table as it is now.
     void OfferIds();
     // The book's spell checker, made when a chapter is first shown (none
-    // without dictionaries), with the word list of the book shown.
+    // without dictionaries), with the word list beside the book's file.
     void UseSpelling();
     void ShowCounts();
     std::vector<std::string> CurrentMemoLines() const;
@@ -104,7 +104,6 @@ private:
     QStringListModel* nextIds_;
     std::unique_ptr<xq::SpellChecker> spelling_;
     bool spellingTried_ = false;
-    std::string spellingBook_;  // the project file whose word list is in use
 
     xq::TBook& book_;
     xq::EditSession& session_;
