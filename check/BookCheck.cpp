@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "check/LinkTargets.h"
 #include "check/PngStructure.h"
 #include "check/Statistics.h"
 #include "check/StoryGraph.h"
@@ -115,7 +116,8 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
     const LinkScan& scan = graph.Links[i];
     if (tag.IsQuestion) {
         for (const ChoiceLink& link : scan.Links)
-            if (!graph.Find(StoredId(link.Target)) && !graph.EndsBook(StoredId(link.Target)))
+            if (TargetLeadsNowhere(link.Target,
+                                   [&](const std::string& id) { return graph.Find(id) != 0; }))
                 out.push_back(
                     Error(tag.Id, "Choice link to a chapter that does not exist", link.Target));
         if (scan.Links.empty() && !IsEndMarker(tag.Next) && !graph.Find(tag.Next))

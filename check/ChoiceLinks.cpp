@@ -118,8 +118,7 @@ std::string RewriteChoiceTargets(
     size_t copied = 0;
     for (const LinkSpan& span : ScanLinkSpans(text)) {
         if (span.Plain) continue;
-        std::optional<std::string> renamed =
-            rename(Piece(text, span.TargetStart, span.TargetEnd));
+        std::optional<std::string> renamed = rename(Piece(text, span.TargetStart, span.TargetEnd));
         if (!renamed) continue;
         out.append(Piece(text, copied, span.TargetStart));
         out.append(*renamed);

@@ -16,9 +16,18 @@ constexpr std::uint64_t kEntryOverhead = 30 + 46;
 // Chapter files deflate to about this share of their size.
 constexpr double kTextDeflateRatio = 0.5;
 
-// Each start of a run of non-blank bytes; without branches, as a book
-// has megabytes of text.
-std::uint64_t WordsIn(const std::string& text) {
+std::uint64_t SizeIfReadable(const std::string& path) { return RegularFileSize(path).value_or(0); }
+
+std::string Fixed(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
+}  // namespace
+
+// Without branches, as a book has megabytes of text.
+std::uint64_t CountWords(std::string_view text) {
     std::uint64_t words = 0;
     unsigned previousBlank = 1;
     for (char c : text) {
@@ -29,15 +38,11 @@ std::uint64_t WordsIn(const std::string& text) {
     return words;
 }
 
-std::uint64_t SizeIfReadable(const std::string& path) { return RegularFileSize(path).value_or(0); }
-
-std::string Fixed(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return buffer;
+std::uint64_t CountCharacters(std::string_view utf8) {
+    std::uint64_t characters = 0;
+    for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters;
 }
-
-}  // namespace
 
 BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes) {
     return ComputeStatistics(book, BuildStoryGraph(book), templateBytes, SizeIfReadable);
@@ -62,7 +67,7 @@ BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph,
             ++stats.TextChapters;
         }
         if (graph.Ending[i]) ++stats.Endings;
-        stats.Words += WordsIn(tag.Text);
+        stats.Words += CountWords(tag.Text);
         stats.Characters += tag.Text.size();
         if (stats.LongestChapter.empty() || tag.Text.size() > stats.LongestChapterCharacters) {
             stats.LongestChapter = tag.Id;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,14 @@ BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes 
 BookStatistics ComputeStatistics(const TBook& book, const StoryGraph& graph,
                                  std::uint64_t templateBytes,
                                  const std::function<std::uint64_t(const std::string&)>& fileSize);
+
+// The words of a text as the book's figures count them: each start of a
+// run of non-blank bytes (every byte up to the space is blank).  The rule
+// reads UTF-8 and Windows-1251 alike.
+std::uint64_t CountWords(std::string_view text);
+
+// The characters of UTF-8 text: each byte that starts a character.
+std::uint64_t CountCharacters(std::string_view utf8);
 
 // Packages over this size are refused by many phones.
 inline constexpr std::uint64_t kLargestSafeJar = 1u << 20;

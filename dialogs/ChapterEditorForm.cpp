@@ -8,7 +8,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringListModel>
+#include <unordered_set>
 
+#include "check/LinkTargets.h"
+#include "check/Spelling.h"
+#include "check/Statistics.h"
+#include "dialogs/ChapterHighlighter.h"
+#include "dialogs/ChapterTextEdit.h"
 #include "edit/ChapterApply.h"
 #include "edit/ChapterOps.h"
 #include "model/ChapterIds.h"
@@ -26,10 +32,11 @@ using namespace xq::ui;
 namespace {
 
 constexpr int kMemoTop = 56;
+constexpr int kStatusHeight = 20;
 // The top row ends with Cancel at 680 + 89; below it the text keeps a few
 // lines however small the window is made.
 constexpr int kMinimumWidth = 773;
-constexpr int kMinimumHeight = kMemoTop + 120;
+constexpr int kMinimumHeight = kMemoTop + 120 + kStatusHeight;
 
 const char* const kPictureFilter =
     "All "
@@ -60,12 +67,20 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     setFont(FormFont());
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    Memo1 = new QPlainTextEdit(this);
+    Text = new ChapterTextEdit(this);
+    Memo1 = Text;
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
-    Place(Memo1, 0, kMemoTop, 773, 518);
+    Place(Memo1, 0, kMemoTop, 773, 518 - kStatusHeight);
+    Status = new QLabel(this);
+    Status->setContentsMargins(4, 0, 4, 0);
+    Place(Status, 0, 574 - kStatusHeight, 773, kStatusHeight);
+    connect(Text, &ChapterTextEdit::spellingFailed, this,
+            [this](const QString& message, const QString& details) {
+                ShowMessageBox(this, MessageKind::Error, message, details);
+            });
 
     Button1 = new QPushButton(QStringLiteral("Отмена"), this);
     Place(Button1, 680, 0, 89, 25);
@@ -126,6 +141,8 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
         if (TagIndex > 0) emit chapterEdited();
     };
     connect(Memo1, &QPlainTextEdit::textChanged, this, edited);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { ShowCounts(); });
+    ShowCounts();
     connect(Edit1, &QLineEdit::textChanged, this, edited);
     connect(Edit2, &QLineEdit::textChanged, this, edited);
     connect(Edit3, &QLineEdit::textChanged, this, edited);
@@ -143,10 +160,13 @@ xq::TMyTag TForm2::EditedChapter() const {
     return tag;
 }
 
+TForm2::~TForm2() = default;
+
 void TForm2::ShowChapter(int k) {
     const TMyTag& tag = book_.Tags[k];
     TagIndex = k;
     OfferIds();
+    UseSpelling();
     Memo1->clear();
     FillMemo(tag.Text);
     Edit1->setText(ToQString(tag.Splash));
@@ -166,6 +186,53 @@ void TForm2::OfferIds() {
     for (int i = 1; i <= book_.TagCount; ++i) ids << ToQString(book_.Tags[i].Id);
     ids << QString::fromLatin1(EndMarker);
     nextIds_->setStringList(ids);
+
+    // The text offers them as the book writes its targets.
+    const char separator = BookTargetSeparator(book_);
+    QStringList targets;
+    targets.reserve(book_.TagCount + 1);
+    std::unordered_set<std::string> storedIds;
+    for (int i = 1; i <= book_.TagCount; ++i) {
+        targets << ToQString(WrittenTarget(book_.Tags[i].Id, separator));
+        storedIds.insert(book_.Tags[i].Id);
+    }
+    targets << QString::fromLatin1(EndMarker);
+    Text->SetOfferedIds(targets);
+    Text->Highlighter()->SetChapterIds(std::move(storedIds));
+}
+
+void TForm2::UseSpelling() {
+    if (!spellingTried_) {
+        spellingTried_ = true;
+        try {
+            spelling_ = std::make_unique<SpellChecker>();
+        } catch (const std::exception&) {
+            // Without dictionaries the text is simply not underlined.
+            spelling_.reset();
+        }
+    }
+    if (!spelling_) return;
+    // Read again each time: another window may have added words to it.
+    try {
+        spelling_->UseBookWords(book_.ProjectFilePath.empty()
+                                    ? std::string()
+                                    : BookWordsPathFor(book_.ProjectFilePath));
+    } catch (const std::exception&) {
+        // An unreadable word list: the dictionaries alone.
+        spelling_->UseBookWords(std::string());
+    }
+    Text->Highlighter()->SetSpellChecker(spelling_.get());
+}
+
+void TForm2::ShowCounts() {
+    // Counted as the book's figures count a chapter.
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const std::string utf8 = text.toStdString();
+    Status->setText(QStringLiteral("Words: %1, characters: %2")
+                        .arg(CountWords(utf8))
+                        .arg(CountCharacters(utf8)));
 }
 
 void TForm2::FillMemo(const std::string& text) {
@@ -278,6 +345,7 @@ void TForm2::SaveChapterAndBook() {
 
 void TForm2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The text takes all the room below the fields.
-    Place(Memo1, 0, kMemoTop, width(), height() - kMemoTop);
+    // The text takes all the room below the fields, above the status line.
+    Place(Memo1, 0, kMemoTop, width(), height() - kMemoTop - kStatusHeight);
+    Place(Status, 0, height() - kStatusHeight, width(), kStatusHeight);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "edit/EditHistory.h"
 #include "model/Book.h"
@@ -13,6 +14,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
+class ChapterTextEdit;
+
+namespace xq {
+class SpellChecker;
+}
 
 // The chapter editor: one chapter's id, picture, following chapter, type
 // and text, written back by Apply into the chapter table and the document.
@@ -20,8 +26,11 @@ class TForm2 : public QWidget {
     Q_OBJECT
 public:
     TForm2(xq::TBook& book, xq::EditSession& session, QWidget* parent = nullptr);
+    ~TForm2() override;
 
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo1;  // a ChapterTextEdit: links lit, ids offered, spelling
+    ChapterTextEdit* Text;  // the same widget
+    QLabel* Status;         // "Words: N, characters: M"
     QPushButton* Button1;  // "Отмена"
     QPushButton* Button2;  // "Применить"
     QLabel* Label1;
@@ -82,12 +91,19 @@ private:
     // Apply; false when it wrote nothing (refused, or the author went back
     // to the fields).
     bool ApplyFields();
-    // The ids the next field completes, from the table as it is now.
+    // The ids the next field and the text complete and the text's links
+    // are checked against, from the table as it is now.
     void OfferIds();
+    // The book's spell checker, made when a chapter is first shown (none
+    // without dictionaries), with the word list beside the book's file.
+    void UseSpelling();
+    void ShowCounts();
     std::vector<std::string> CurrentMemoLines() const;
     xq::ChapterFields shownFields_;  // as ShowChapter filled them
     unsigned long fieldChanges_ = 0;
     QStringListModel* nextIds_;
+    std::unique_ptr<xq::SpellChecker> spelling_;
+    bool spellingTried_ = false;
 
     xq::TBook& book_;
     xq::EditSession& session_;

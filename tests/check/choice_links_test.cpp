@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "check/ChoiceLinks.h"
+#include "check/LinkTargets.h"
 #include "check/StoryGraph.h"
 #include "model/ChapterIds.h"
 #include "platform/Encoding.h"
@@ -219,6 +220,39 @@ TEST(ChoiceLinks, TargetsNameChaptersInTheTablesForm) {
     EXPECT_EQ(StoredId("road\\fork"), "/road/fork");
     EXPECT_EQ(StoredId("road/fork"), "/road/fork");
     EXPECT_EQ(StoredId("start"), "/start");
+}
+
+}  // namespace
+}  // namespace xq
+
+namespace xq {
+namespace {
+
+// The editor and the book check ask one question of a target.
+TEST(LinkTargets, TargetLeadsNowhereComparesInTheTablesForm) {
+    auto hasChapter = [](const std::string& id) { return id == "/road/fork" || id == "/start"; };
+    const std::pair<const char*, bool> cases[] = {
+        {"road\\fork", false}, {"road/fork", false}, {"start", false},
+        {"$$$END$$$", false},  {"$$$end$$$", false}, {"Start", true},
+        {"road", true},        {"/start", true},     {"fork", true},
+    };
+    for (const auto& [target, nowhere] : cases)
+        EXPECT_EQ(TargetLeadsNowhere(target, hasChapter), nowhere) << target;
+}
+
+TEST(LinkTargets, WrittenInTheBooksSeparator) {
+    TBook book;
+    book.TagCount = 2;
+    book.Tags[1].IsQuestion = true;
+    book.Tags[1].Text = "[[a->road\\left]]\n[[b->road\\right]]";
+    book.Tags[2].Text = "[[c->x/y]] [[d->x/z]] [[e->x/w]]";  // a text chapter: no choices
+    EXPECT_EQ(BookTargetSeparator(book), '\\');
+    EXPECT_EQ(WrittenTarget("/road/fork", '\\'), "road\\fork");
+    book.Tags[2].IsQuestion = true;
+    EXPECT_EQ(BookTargetSeparator(book), '/');
+    EXPECT_EQ(WrittenTarget("/road/fork", '/'), "road/fork");
+    EXPECT_EQ(WrittenTarget("/start", '\\'), "start");
+    EXPECT_EQ(BookTargetSeparator(TBook()), '/');
 }
 
 }  // namespace

@@ -72,3 +72,29 @@ TEST(Statistics, ABookWithoutAnEnding) {
 
 }  // namespace
 }  // namespace xq
+
+namespace xq {
+namespace {
+
+// The editor's status counts a chapter as the book's figures do.
+TEST(Statistics, WordsAndCharactersOfAText) {
+    const struct {
+        const char* utf8;
+        std::uint64_t words, characters;
+    } cases[] = {
+        {"", 0, 0},
+        {"   \n\t", 0, 5},
+        {"one", 1, 3},
+        {"  two  words ", 2, 13},
+        {"Налево — в лес.\r\nНаправо", 5, 24},
+        {"[[Go->forest]] [[a b]]", 3, 22},
+        {"ёж", 1, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountWords(c.utf8), c.words) << c.utf8;
+        EXPECT_EQ(CountCharacters(c.utf8), c.characters) << c.utf8;
+    }
+}
+
+}  // namespace
+}  // namespace xq

@@ -295,11 +295,12 @@ private slots:
                 next = next->nextInFocusChain();
             QCOMPARE(next, expected[i + 1]);
         }
-        // The text takes all the room below the fields; the window never
-        // gets so small that a control is cut off.
+        // The text takes all the room between the fields and the status
+        // line; the window never gets so small that a control is cut off.
         Form2->show();
         Form2->resize(900, 700);
-        QCOMPARE(Form2->Memo1->geometry(), QRect(0, 56, 900, 700 - 56));
+        QCOMPARE(Form2->Memo1->geometry(), QRect(0, 56, 900, 700 - 56 - 20));
+        QCOMPARE(Form2->Status->geometry(), QRect(0, 700 - 20, 900, 20));
         Form2->resize(200, 100);
         QCOMPARE(Form2->size(), Form2->minimumSize());
         for (QWidget* control : Form2->findChildren<QWidget*>()) {
