@@ -28,6 +28,8 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
+#include "publish/Epub.h"
+#include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
 #define XQ_VERSION "0.0.0"
@@ -40,7 +42,7 @@ constexpr const char* kUsage =
     "       xml2quillet-cli stats [--json] FILE\n"
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
-    "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee\n"
+    "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -81,6 +83,12 @@ constexpr const char* kUsage =
     "                 the project name and package folder, the same on every\n"
     "                 export\n"
     "  --ifid UUID    the IFID to name the story with instead\n"
+    "  export FILE OUT.epub\n"
+    "                 write it as an EPUB 3 book instead: one section per\n"
+    "                 chapter as the phone shows it, choices and next links\n"
+    "                 as links, pictures and the first one as the cover\n"
+    "  export FILE OUT.html\n"
+    "                 write it as a one-file web book instead (also .htm)\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
@@ -233,13 +241,23 @@ int Pack(const std::vector<std::string>& args) {
 // The story file's bytes, read as the command line names it.
 constexpr std::uint64_t kMaxStoryBytes = 512u << 20;
 
-bool IsHtmlName(const std::string& path) {
+// The extension of a file name in lower case, with its dot; empty when
+// there is none.
+std::string LowerExtension(const std::string& path) {
     const auto dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     std::string ext = path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool IsHtmlName(const std::string& path) {
+    const std::string ext = LowerExtension(path);
     return ext == ".html" || ext == ".htm";
 }
+
+bool IsEpubName(const std::string& path) { return LowerExtension(path) == ".epub"; }
 
 // The reason behind a failure, on standard error; exit status 1: nothing
 // was written.
@@ -328,7 +346,8 @@ int Export(const std::vector<std::string>& args) {
             files.push_back(args[i]);
         }
     }
-    if (files.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
+    if (files.size() != 2)
+        return UsageError("export takes a FILE and an OUT.twee, OUT.epub or OUT.html");
     const std::string& file = files[0];
     const std::string& outFile = files[1];
     try {
@@ -345,9 +364,16 @@ int Export(const std::vector<std::string>& args) {
         ExitWith(Failure(file, "the project file does not load"));
     }
     try {
-        const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
-        xq::CheckOutputFile(outFile, file);
-        xq::WriteFileAtomic(outFile, twee);
+        // The form follows OUT's extension; each writes whole or not at all.
+        if (IsEpubName(outFile)) {
+            xq::WriteEpub(*book, outFile);
+        } else if (IsHtmlName(outFile)) {
+            xq::WriteWebBook(*book, outFile);
+        } else {
+            const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
+            xq::CheckOutputFile(outFile, file);
+            xq::WriteFileAtomic(outFile, twee);
+        }
     } catch (const xq::FileError& e) {
         ExitWith(Failure(e.File(), e.Reason()));
     } catch (const std::exception& e) {
