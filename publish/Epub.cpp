@@ -13,6 +13,8 @@ namespace {
 // 1 January 2000, 00:00, as a ZIP entry dates it: the same every export.
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;
+// zlib's default: libzip's own is its slowest, for a few per cent less.
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 [[noreturn]] void Fail(const std::string& what, zip_error_t* error) {
     const std::string reason = zip_error_strerror(error);
@@ -62,7 +64,10 @@ std::string EpubArchive(const std::vector<EpubEntry>& entries) {
             throw std::runtime_error("Can't make the EPUB archive: " + entry.Name + ": " + reason);
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        zip_set_file_compression(zip, at, entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        if (entry.Stored)
+            zip_set_file_compression(zip, at, ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(zip, at, ZIP_CM_DEFLATE, kDeflateLevel);
         zip_file_set_dostime(zip, at, kDosTime, kDosDate, 0);
     }
     if (zip_close(zip) != 0) {

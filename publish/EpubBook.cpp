@@ -31,7 +31,8 @@ const char* const kStyle =
     "ul.choices { list-style: none; padding-left: 0; }\n"
     "ul.choices li { margin: 0.6em 0; }\n"
     "p.next { margin-top: 1.2em; }\n"
-    "span.broken { color: #777; }\n";
+    "span.broken { color: #777; }\n"
+    "div.unreached { display: none; }\n";
 
 // Text for XHTML: & < > " escaped; control characters XML does not allow
 // dropped.  UTF-8 in, UTF-8 out.
@@ -236,10 +237,11 @@ private:
             out.reserve(static_cast<std::size_t>(kSectionsPerDocument) * 1600);
             const int last = std::min(count, first + kSectionsPerDocument - 1);
             for (int k = first; k <= last; ++k) AppendSection(out, k);
-            out += kDocumentEnd;
             documents.push_back(std::move(out));
         }
         FindUnreached();
+        if (!documents.empty()) AppendUnreached(documents.front());
+        for (std::string& document : documents) document += kDocumentEnd;
         return documents;
     }
 
@@ -334,6 +336,20 @@ private:
         }
     }
 
+    // Chapters no link leads to, listed out of sight at the end of the
+    // first document: every section is reachable by a link, and the story
+    // is not spoilt.
+    void AppendUnreached(std::string& out) const {
+        if (unreached_.empty()) return;
+        out += "<div class=\"unreached\" hidden=\"hidden\">\n<ul>\n";
+        for (int k : unreached_) {
+            out += "<li><a href=\"" + SectionHref(k) + "\">";
+            AppendEscaped(out, Cp1251ToUtf8(WrittenId(book_.Tags[k].Id)));
+            out += "</a></li>\n";
+        }
+        out += "</ul>\n</div>\n";
+    }
+
     std::string Container() const {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<container version=\"1.0\" "
@@ -406,16 +422,6 @@ private:
                 "<li><a epub:type=\"bodymatter\" href=\"" +
                 SectionHref(1) + "\">" + (russian ? "Начало" : "Start") +
                 "</a></li>\n</ol>\n</nav>\n";
-        // Chapters no link leads to are listed out of sight, so that
-        // every section is reachable without the story being spoilt.
-        if (!unreached_.empty()) {
-            out += "<nav id=\"other\" hidden=\"hidden\">\n<h2>" +
-                   std::string(russian ? "Другие главы" : "Other chapters") + "</h2>\n<ol>\n";
-            for (int k : unreached_)
-                out += "<li><a href=\"" + SectionHref(k) + "\">" +
-                       Escaped(Cp1251ToUtf8(WrittenId(book_.Tags[k].Id))) + "</a></li>\n";
-            out += "</ol>\n</nav>\n";
-        }
         out += kDocumentEnd;
         return out;
     }
