@@ -84,9 +84,10 @@ constexpr const char* kUsage =
     "                 export\n"
     "  --ifid UUID    the IFID to name the story with instead\n"
     "  export FILE OUT.epub\n"
-    "                 write it as an EPUB 3 book instead: one section per\n"
-    "                 chapter as the phone shows it, choices and next links\n"
-    "                 as links, pictures and the first one as the cover\n"
+    "                 write it as an EPUB 3 book instead (OUT ends in .epub,\n"
+    "                 any letter case): one section per chapter as the phone\n"
+    "                 shows it, choices and next links as links, pictures\n"
+    "                 with the first chapter's as the cover\n"
     "  export FILE OUT.html\n"
     "                 write it as a one-file web book instead (also .htm)\n"
     "\n"
@@ -346,8 +347,7 @@ int Export(const std::vector<std::string>& args) {
             files.push_back(args[i]);
         }
     }
-    if (files.size() != 2)
-        return UsageError("export takes a FILE and an OUT.twee, OUT.epub or OUT.html");
+    if (files.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
     const std::string& file = files[0];
     const std::string& outFile = files[1];
     try {
