@@ -2,9 +2,13 @@
 
 #include <zip.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
+#include "packager/Deflate.h"
 #include "platform/Files.h"
 
 namespace xq {
@@ -13,13 +17,10 @@ namespace {
 // 1 January 2000, 00:00, as a ZIP entry dates it: the same every export.
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;
-// zlib's default: libzip's own is its slowest, for a few per cent less.
-constexpr zip_uint32_t kDeflateLevel = 6;
 
 [[noreturn]] void Fail(const std::string& what, zip_error_t* error) {
-    const std::string reason = zip_error_strerror(error);
-    zip_error_fini(error);
-    throw std::runtime_error("Can't make the EPUB archive: " + what + ": " + reason);
+    throw std::runtime_error("Can't make the EPUB archive: " + what + ": " +
+                             zip_error_strerror(error));
 }
 
 struct SourceFree {
@@ -41,6 +42,34 @@ std::string SourceBytes(zip_source_t* source) {
     return bytes;
 }
 
+// The entries not stored, deflated ahead of the archive by this thread
+// and one more; an empty result for the stored ones.
+std::vector<Deflated> DeflatedEntries(const std::vector<EpubEntry>& entries) {
+    std::vector<std::optional<std::string_view>> inputs;
+    for (const EpubEntry& entry : entries)
+        inputs.push_back(entry.Stored ? std::nullopt
+                                      : std::optional<std::string_view>(entry.Bytes));
+    SharedDeflation deflation(std::move(inputs));
+    std::exception_ptr helperFailure;
+    std::thread helper([&deflation, &helperFailure] {
+        try {
+            deflation.Work();
+        } catch (...) {
+            helperFailure = std::current_exception();
+        }
+    });
+    std::exception_ptr failure;
+    try {
+        deflation.Work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    helper.join();
+    if (!failure) failure = helperFailure;
+    if (failure) std::rethrow_exception(failure);
+    return deflation.Results();
+}
+
 }  // namespace
 
 std::string EpubArchive(const std::vector<EpubEntry>& entries) {
@@ -53,8 +82,14 @@ std::string EpubArchive(const std::vector<EpubEntry>& entries) {
     if (!zip) Fail("opening", &error);
     // The archive's close would free the source: it is read after.
     zip_source_keep(memory.get());
-    for (const EpubEntry& entry : entries) {
-        zip_source_t* source = zip_source_buffer(zip, entry.Bytes.data(), entry.Bytes.size(), 0);
+    const std::vector<Deflated> deflated = DeflatedEntries(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const EpubEntry& entry = entries[i];
+        // Stored where deflating saves nothing, as zip does.
+        const bool store = entry.Stored || deflated[i].Data.size() >= entry.Bytes.size();
+        zip_source_t* source =
+            store ? zip_source_buffer(zip, entry.Bytes.data(), entry.Bytes.size(), 0)
+                  : DeflatedZipSource(zip, deflated[i]);
         const zip_int64_t index =
             source ? zip_file_add(zip, entry.Name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
@@ -64,10 +99,7 @@ std::string EpubArchive(const std::vector<EpubEntry>& entries) {
             throw std::runtime_error("Can't make the EPUB archive: " + entry.Name + ": " + reason);
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        if (entry.Stored)
-            zip_set_file_compression(zip, at, ZIP_CM_STORE, 0);
-        else
-            zip_set_file_compression(zip, at, ZIP_CM_DEFLATE, kDeflateLevel);
+        if (store) zip_set_file_compression(zip, at, ZIP_CM_STORE, 0);
         zip_file_set_dostime(zip, at, kDosTime, kDosDate, 0);
     }
     if (zip_close(zip) != 0) {
