@@ -82,12 +82,13 @@ constexpr const char* kUsage =
     "                 element keeps (attribute ifid), else one derived from\n"
     "                 the project name and package folder, the same on every\n"
     "                 export\n"
-    "  --ifid UUID    the IFID to name the story with instead\n"
+    "  --ifid UUID    the IFID to name the story with instead (Twee only)\n"
     "  export FILE OUT.epub\n"
     "                 write it as an EPUB 3 book instead (OUT ends in .epub,\n"
     "                 any letter case): one section per chapter as the phone\n"
     "                 shows it, choices and next links as links, pictures\n"
-    "                 with the first chapter's as the cover\n"
+    "                 with the first chapter's as the cover; its identifier\n"
+    "                 is the IFID a Twee export names the story with\n"
     "  export FILE OUT.html\n"
     "                 write it as a one-file web book instead (also .htm)\n"
     "\n"
@@ -350,6 +351,9 @@ int Export(const std::vector<std::string>& args) {
     if (files.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
     const std::string& file = files[0];
     const std::string& outFile = files[1];
+    // An EPUB is named by the book's own IFID, the one a Twee export of it
+    // gives without --ifid.
+    if (ifid && IsEpubName(outFile)) return UsageError("--ifid is for a Twee OUT only");
     try {
         xq::CheckOutputFile(outFile, file);
     } catch (const xq::FileError& e) {

@@ -239,8 +239,13 @@ private:
             for (int k = first; k <= last; ++k) AppendSection(out, k);
             documents.push_back(std::move(out));
         }
+        // A book without chapters opens on its title.
+        if (count == 0)
+            documents.push_back(DocumentStart(title_, language_) +
+                                "<section id=\"c1\" class=\"first\">\n<h1>" + title_ +
+                                "</h1>\n</section>\n");
         FindUnreached();
-        if (!documents.empty()) AppendUnreached(documents.front());
+        AppendUnreached(documents.front());
         for (std::string& document : documents) document += kDocumentEnd;
         return documents;
     }
@@ -397,7 +402,6 @@ private:
         // The first document opens the book; the others are reached by the
         // links of its sections, never read straight through.
         out += "</manifest>\n<spine>\n";
-        if (documents == 0) out += "<itemref idref=\"nav\"/>\n";
         for (std::size_t d = 1; d <= documents; ++d)
             out += "<itemref idref=\"doc" + std::to_string(d) + "\"" +
                    (d == 1 ? "" : " linear=\"no\"") + "/>\n";
@@ -410,18 +414,13 @@ private:
         const bool russian = language_ == "ru";
         std::string out = DocumentStart(title_, language_);
         out += "<nav epub:type=\"toc\" id=\"toc\">\n<h1>" + title_ + "</h1>\n<ol>\n";
-        if (book_.TagCount > 0)
-            out += "<li><a href=\"" + SectionHref(1) + "\">" + (russian ? "Начало" : "Start") +
-                   "</a></li>\n";
-        else
-            out += "<li><span>" + title_ + "</span></li>\n";
+        out += "<li><a href=\"" + SectionHref(1) + "\">" + (russian ? "Начало" : "Start") +
+               "</a></li>\n";
         out += "</ol>\n</nav>\n";
-        if (book_.TagCount > 0)
-            out +=
-                "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
-                "<li><a epub:type=\"bodymatter\" href=\"" +
-                SectionHref(1) + "\">" + (russian ? "Начало" : "Start") +
-                "</a></li>\n</ol>\n</nav>\n";
+        out +=
+            "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
+            "<li><a epub:type=\"bodymatter\" href=\"" +
+            SectionHref(1) + "\">" + (russian ? "Начало" : "Start") + "</a></li>\n</ol>\n</nav>\n";
         out += kDocumentEnd;
         return out;
     }
@@ -431,11 +430,9 @@ private:
         std::string out = DocumentStart(title_, language_);
         out += "<section id=\"end\" class=\"first\">\n";
         AppendParagraphs(out, end.Text);
-        if (book_.TagCount > 0) {
-            out += "<p class=\"next\">";
-            AppendLink(out, SectionHref(1), kCommandRestart);
-            out += "</p>\n";
-        }
+        out += "<p class=\"next\">";
+        AppendLink(out, SectionHref(1), kCommandRestart);
+        out += "</p>\n";
         out += "</section>\n";
         out += kDocumentEnd;
         return out;

@@ -325,6 +325,20 @@ TEST(EpubContent, LanguageTitleAndTextEscaped) {
     ExpectWellFormedAndLinked(epub, "markup");
 }
 
+// A book of no chapters and no name still makes a valid book: its title
+// page opens it.
+TEST(EpubContent, ABookWithoutChaptersOpensOnItsTitle) {
+    const auto book = test::LoadedBook(test::ReadBytes(XQ_UNTITLED_BOOK));
+    ASSERT_EQ(book->TagCount, 0);
+    const Unzipped epub = Unzip(BuildEpub(*book));
+    EXPECT_NE(Section(epub["OEBPS/doc1.xhtml"], "c1").find("<h1>Untitled</h1>"), std::string::npos);
+    EXPECT_NE(epub["OEBPS/nav.xhtml"].find("<a href=\"doc1.xhtml#c1\">Start</a>"),
+              std::string::npos);
+    EXPECT_NE(epub["OEBPS/content.opf"].find("<spine>\n<itemref idref=\"doc1\"/>\n</spine>"),
+              std::string::npos);
+    ExpectWellFormedAndLinked(epub, "untitled");
+}
+
 // The identifier is the same for the same book wherever its file lies, and
 // two exports give the same bytes; another book has another.
 TEST(EpubContent, SameBookSameIdentifierAndBytes) {
@@ -497,6 +511,12 @@ TEST(EpubCli, ExportChoosesTheFormByExtension) {
         EXPECT_EQ(r.err, "xml2quillet-cli: " + row.out + ": " + row.reason + "\n");
         EXPECT_EQ(r.out, "");
     }
+    const test::RunResult ifid = RunCli("export --ifid 5F1C7E3A-8D0B-4C4E-9E59-6A8D9B3F2C10 '" +
+                                        book + "' '" + dir.File("new.epub") + "'");
+    EXPECT_EQ(ifid.status, 2);
+    EXPECT_EQ(ifid.err.rfind("xml2quillet-cli: --ifid is for a Twee OUT only\n", 0), 0u)
+        << ifid.err;
+    EXPECT_FALSE(FileExists(dir.File("new.epub")));
     EXPECT_EQ(test::ReadBytes(book), bookBytes);
     EXPECT_EQ(test::ReadBytes(dir.File("read-only.epub")), "kept");
 }
