@@ -37,6 +37,10 @@ std::string TweeFileName(const std::string& chosen) {
     return ExtensionDot(chosen) == std::string::npos ? chosen + ".twee" : chosen;
 }
 
+std::string EpubFileName(const std::string& chosen) {
+    return ExtensionDot(chosen) == std::string::npos ? chosen + ".epub" : chosen;
+}
+
 void ExportTweeFile(const TBook& book, const std::string& path) {
     CheckOutputFile(path, book.ProjectFilePath);
     WriteFileAtomic(path, ExportTwee(book, StoryIfid(book)));

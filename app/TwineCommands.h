@@ -11,7 +11,7 @@
 
 namespace xq {
 
-// Boxes of File, Import... and File, Export to Twee...
+// Boxes of File, Import..., File, Export to Twee... and Export to EPUB...
 inline constexpr const char* kCantImport = "Can't import the story!";
 inline constexpr const char* kNothingToExport = "There is no loaded project to export!";
 
@@ -38,5 +38,9 @@ std::string TweeFileName(const std::string& chosen);
 // anything but a regular file is refused before anything is written.
 // Throws FileError.
 void ExportTweeFile(const TBook& book, const std::string& path);
+
+// The file an EPUB export writes: the chosen name, with ".epub" added when
+// the name has no extension.  (publish/Epub.h WriteEpub writes it.)
+std::string EpubFileName(const std::string& chosen);
 
 }  // namespace xq

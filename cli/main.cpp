@@ -30,6 +30,8 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
+#include "publish/Epub.h"
+#include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
 #define XQ_VERSION "0.0.0"
@@ -42,7 +44,7 @@ constexpr const char* kUsage =
     "       xml2quillet-cli stats [--json] FILE\n"
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
-    "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee\n"
+    "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -86,7 +88,15 @@ constexpr const char* kUsage =
     "                 element keeps (attribute ifid), else one derived from\n"
     "                 the project name and package folder, the same on every\n"
     "                 export\n"
-    "  --ifid UUID    the IFID to name the story with instead\n"
+    "  --ifid UUID    the IFID to name the story with instead (Twee only)\n"
+    "  export FILE OUT.epub\n"
+    "                 write it as an EPUB 3 book instead (OUT ends in .epub,\n"
+    "                 any letter case): one section per chapter as the phone\n"
+    "                 shows it, choices and next links as links, pictures\n"
+    "                 with the first chapter's as the cover; its identifier\n"
+    "                 is the IFID a Twee export names the story with\n"
+    "  export FILE OUT.html\n"
+    "                 write it as a one-file web book instead (also .htm)\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
@@ -282,13 +292,23 @@ int Pack(const std::vector<std::string>& args) {
 // The story file's bytes, read as the command line names it.
 constexpr std::uint64_t kMaxStoryBytes = 512u << 20;
 
-bool IsHtmlName(const std::string& path) {
+// The extension of a file name in lower case, with its dot; empty when
+// there is none.
+std::string LowerExtension(const std::string& path) {
     const auto dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     std::string ext = path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool IsHtmlName(const std::string& path) {
+    const std::string ext = LowerExtension(path);
     return ext == ".html" || ext == ".htm";
 }
+
+bool IsEpubName(const std::string& path) { return LowerExtension(path) == ".epub"; }
 
 // The reason behind a failure, on standard error; exit status 1: nothing
 // was written.
@@ -380,6 +400,9 @@ int Export(const std::vector<std::string>& args) {
     if (files.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
     const std::string& file = files[0];
     const std::string& outFile = files[1];
+    // An EPUB is named by the book's own IFID, the one a Twee export of it
+    // gives without --ifid.
+    if (ifid && IsEpubName(outFile)) return UsageError("--ifid is for a Twee OUT only");
     try {
         xq::CheckOutputFile(outFile, file);
     } catch (const xq::FileError& e) {
@@ -394,9 +417,16 @@ int Export(const std::vector<std::string>& args) {
         ExitWith(Failure(file, "the project file does not load"));
     }
     try {
-        const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
-        xq::CheckOutputFile(outFile, file);
-        xq::WriteFileAtomic(outFile, twee);
+        // The form follows OUT's extension; each writes whole or not at all.
+        if (IsEpubName(outFile)) {
+            xq::WriteEpub(*book, outFile);
+        } else if (IsHtmlName(outFile)) {
+            xq::WriteWebBook(*book, outFile);
+        } else {
+            const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
+            xq::CheckOutputFile(outFile, file);
+            xq::WriteFileAtomic(outFile, twee);
+        }
     } catch (const xq::FileError& e) {
         ExitWith(Failure(e.File(), e.Reason()));
     } catch (const std::exception& e) {

@@ -1,7 +1,10 @@
 #include "packager/Deflate.h"
 
+#include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace xq {
@@ -15,6 +18,55 @@ int WindowBitsFor(size_t size) {
     int bits = 9;  // the smallest window raw deflate takes
     while (bits < MAX_WBITS && (size_t{1} << bits) < size) ++bits;
     return bits;
+}
+
+// A source of bytes deflated already: its stat names the method, size and
+// CRC, so the archive copies the data as it is.
+struct DeflatedReading {
+    const Deflated* deflated;
+    zip_uint64_t position;
+};
+
+zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* reading = static_cast<DeflatedReading*>(state);
+    switch (command) {
+        case ZIP_SOURCE_OPEN:
+            reading->position = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::string& bytes = reading->deflated->Data;
+            zip_uint64_t n = std::min<zip_uint64_t>(length, bytes.size() - reading->position);
+            std::memcpy(data, bytes.data() + reading->position, n);
+            reading->position += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = reading->deflated->Size;
+            st->comp_size = reading->deflated->Data.size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = reading->deflated->Crc;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR: {
+            auto* codes = static_cast<int*>(data);
+            codes[0] = codes[1] = 0;
+            return 2 * sizeof(int);
+        }
+        case ZIP_SOURCE_FREE:
+            delete reading;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, static_cast<zip_source_cmd_t>(-1));
+        default:
+            return -1;
+    }
 }
 
 }  // namespace
@@ -40,6 +92,13 @@ Deflated Deflate(std::string_view bytes) {
     deflateEnd(&stream);
     if (result != Z_STREAM_END) throw std::runtime_error("zlib cannot deflate");
     return out;
+}
+
+zip_source* DeflatedZipSource(zip* archive, const Deflated& deflated) {
+    auto* state = new DeflatedReading{&deflated, 0};
+    zip_source_t* source = zip_source_function(archive, DeflatedSource, state);
+    if (!source) delete state;
+    return source;
 }
 
 void SharedDeflation::Work() {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+struct zip;
+struct zip_source;
+
 namespace xq {
 
 // Bytes deflated ahead of the archive's writing, so that several threads
@@ -21,6 +24,12 @@ struct Deflated {
 // Deflates at zlib's default level; throws std::runtime_error when zlib
 // fails.
 Deflated Deflate(std::string_view bytes);
+
+// A libzip source of bytes deflated already: its stat names the method,
+// size and CRC, so the archive copies the data as it is.  `deflated` must
+// live until the archive is closed.  nullptr when libzip fails (the
+// archive's error says why).
+zip_source* DeflatedZipSource(zip* archive, const Deflated& deflated);
 
 // A list of byte strings deflated by whichever threads call Work, each
 // taking the next one nobody has taken: a thread that is done with other

@@ -79,12 +79,13 @@ public:
     // The chapter an id names (as the index holds it); 0 when none.
     int Find(const std::string& id) const;
     int First() const { return book_.TagCount > 0 ? 1 : 0; }
+    // The screen the book ends on: "Конец книги." and Сначала.
+    PhoneScreen EndScreen() const;
 
 private:
     PhoneScreen Follow(const std::string& id, const std::string& written) const;
     PhoneScreen Open(const std::string& id, const std::string& written) const;
     void Finish(PhoneScreen& screen) const;
-    PhoneScreen EndScreen() const;
     PhoneScreen Base() const;
 
     const TBook& book_;
