@@ -28,6 +28,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
+#include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
 #define XQ_VERSION "0.0.0"
@@ -81,6 +82,11 @@ constexpr const char* kUsage =
     "                 the project name and package folder, the same on every\n"
     "                 export\n"
     "  --ifid UUID    the IFID to name the story with instead\n"
+    "  export FILE OUT.html\n"
+    "                 write the book as one web page (.html, .htm) that plays\n"
+    "                 it in a browser as the phone reader does: pictures and\n"
+    "                 player inside, nothing fetched; OUT.html#ID opens the\n"
+    "                 chapter ID\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
@@ -345,9 +351,11 @@ int Export(const std::vector<std::string>& args) {
         ExitWith(Failure(file, "the project file does not load"));
     }
     try {
-        const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
+        const std::string bytes = xq::IsWebBookFileName(outFile)
+                                      ? xq::WebBookPage(*book)
+                                      : xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
         xq::CheckOutputFile(outFile, file);
-        xq::WriteFileAtomic(outFile, twee);
+        xq::WriteFileAtomic(outFile, bytes);
     } catch (const xq::FileError& e) {
         ExitWith(Failure(e.File(), e.Reason()));
     } catch (const std::exception& e) {
