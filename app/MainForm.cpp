@@ -25,6 +25,7 @@
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
+#include "publish/WebBook.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
@@ -51,6 +52,7 @@ constexpr int kCountsDelayMs = 300;
 const char* const kProjectFileFilter = "XML files|*.xml|Text files|*.txt|All files|*.*";
 const char* const kStoryFileFilter = "Twine stories|*.twee *.tw *.html *.htm|All files|*.*";
 const char* const kTweeFileFilter = "Twee 3|*.twee|All files|*.*";
+const char* const kWebFileFilter = "Web page|*.html *.htm|All files|*.*";
 
 const char* const kAboutText = "TNW XML2Quillet " XQ_VERSION
                                "\n"
@@ -92,6 +94,7 @@ TForm1::TForm1(QWidget* parent)
       SaveDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kProjectFileFilter)),
       ImportDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kStoryFileFilter)),
       ExportDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kTweeFileFilter)),
+      WebExportDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kWebFileFilter)),
       StoryImporter(ImportStory),
       book_(std::make_unique<TBook>()) {
     setFont(FormFont());
@@ -217,6 +220,7 @@ void TForm1::CreateMenu() {
     File1->addSeparator();
     Import1 = AddItem(File1, QStringLiteral("Import..."));
     ExportTwee1 = AddItem(File1, QStringLiteral("Export to Twee..."));
+    ExportWeb1 = AddItem(File1, QStringLiteral("Export to web page..."));
     File1->addSeparator();
     RecentFiles1 = File1->addMenu(QStringLiteral("Recent files"));
     File1->addSeparator();
@@ -239,6 +243,7 @@ void TForm1::CreateMenu() {
     connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
     connect(Import1, &QAction::triggered, this, [this] { Import1Click(); });
     connect(ExportTwee1, &QAction::triggered, this, [this] { ExportTwee1Click(); });
+    connect(ExportWeb1, &QAction::triggered, this, [this] { ExportWeb1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
@@ -454,6 +459,17 @@ void TForm1::ExportTwee1Click() {
         }
         if (!ExportDialog1.Execute(this)) return;
         ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)));
+    });
+}
+
+void TForm1::ExportWeb1Click() {
+    Guarded([this] {
+        if (!HoldsBook(*book_)) {
+            ShowMessage(MessageKind::Error, kNothingToExport);
+            return;
+        }
+        if (!WebExportDialog1.Execute(this)) return;
+        WriteWebBook(*book_, WebBookFileName(ToNativeFileName(WebExportDialog1.FileName)));
     });
 }
 

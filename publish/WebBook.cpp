@@ -159,7 +159,8 @@ std::string WebChapterId(const TMyTag& tag) {
 }
 
 std::string WebBookData(const TBook& book) {
-    const PhoneReader reader(book);
+    PhoneReader reader(book);
+    reader.IndexIds();
     const PhoneScreen endScreen = reader.Show(0);
     std::string out;
     out.reserve(static_cast<std::size_t>(book.TagCount) * 1024 + 4096);
