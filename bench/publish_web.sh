@@ -42,10 +42,9 @@ if [ -n "$CHROMIUM" ]; then
     e=$(date +%s%N)
     rm -rf "$profile"
     runs+=("$(((e - s) / 1000000))")
-    firsts+=("$(printf '%s' "$dom" | grep -o 'data-first-screen-ms="[0-9.]*"' | head -1 |
-                sed 's/.*="\([0-9.]*\)"/\1/')")
-    printf '%s' "$dom" | grep -q 'data-chapter="part0/sec0/глава0"' ||
+    grep -q 'data-chapter="part0/sec0/глава0"' <<<"$dom" ||
       { echo "the page did not show the first chapter"; exit 1; }
+    firsts+=("$(sed -n 's/.*data-first-screen-ms="\([0-9.]*\)".*/\1/p' <<<"$dom")")
   done
   first=$(printf '%s\n' "${firsts[@]}" | median)
   run=$(printf '%s\n' "${runs[@]}" | median)
