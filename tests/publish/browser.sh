@@ -7,13 +7,17 @@ if [ -z "$CHROMIUM" ]; then
     exit 77
 fi
 
-# open_page PROFILE URL: the DOM of the page at URL, opened with the
-# browser profile folder PROFILE (kept between calls that share it).
+# open_page PROFILE URL [FLAGS...]: the DOM of the page at URL, opened
+# with the browser profile folder PROFILE (kept between calls that share
+# it) and any more flags.
 open_page() {
-    mkdir -p "$1"
+    profile=$1
+    url=$2
+    shift 2
+    mkdir -p "$profile"
     timeout 120 "$CHROMIUM" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
-        --user-data-dir="$1" --virtual-time-budget=3000 --dump-dom "$2" 2>/dev/null
+        --user-data-dir="$profile" --virtual-time-budget=5000 "$@" --dump-dom "$url" 2>/dev/null
 }
 
 # Text of the element serialised in the DOM back to characters.

@@ -90,5 +90,59 @@ open_page "$work/profile-kept" "$page" >kept.html
 [ "$(shown_chapter kept.html)" = "road/river" ] ||
     fail "opened again, the page shows '$(shown_chapter kept.html)', not the chapter left (road/river)"
 
+# Reading by hand: a page of the test's own holds the book in a frame,
+# clicks its ways and its Back button, goes back with the browser's
+# history, and notes each screen (chapter, where the focus is, whether
+# Back is offered, what the live region says, the position kept).
+cat >reader.html <<'PAGE'
+<!DOCTYPE html><html><body><pre id="log"></pre>
+<iframe id="book" src="book.html#road/fork"></iframe>
+<script>
+var lines = [];
+function pause() { return new Promise(function (done) { setTimeout(done, 100); }); }
+document.getElementById("book").addEventListener("load", async function () {
+  var view = this.contentWindow, page = view.document;
+  var key = "xq-webbook:" + JSON.parse(page.getElementById("book-data").textContent).key;
+  function note() {
+    var back = page.querySelector(".back");
+    lines.push(page.getElementById("screen").dataset.chapter + " | focus " +
+               page.activeElement.tagName + " | back " + (back.hidden ? "hidden" : "shown") +
+               " | said " + page.getElementById("status").textContent +
+               " | kept " + view.localStorage.getItem(key));
+  }
+  async function click(selector) { page.querySelector(selector).click(); await pause(); note(); }
+  async function browserBack() { view.history.back(); await pause(); note(); }
+  try {
+    note();
+    await click(".choice[href='#road/hills']");
+    await click(".choice[href='#%D0%9F%D1%80%D0%B8%D0%B2%D0%B0%D0%BB']");
+    await click(".next");
+    await click(".next");
+    await click(".restart");
+    await browserBack();
+    await browserBack();
+    await click(".back");
+  } catch (e) { lines.push("error " + e); }
+  document.getElementById("log").textContent = lines.join("\n") + "\n";
+});
+</script></body></html>
+PAGE
+cat >reader.want <<'WANT'
+road/fork | focus BODY | back hidden | said Дорога раздваивается. Куда пойти? Можно и вернуться на опушку. | kept #road/fork
+road/hills | focus H1 | back shown | said В горах холодно, но с вершины видно дом. | kept #road/hills
+Привал | focus H1 | back shown | said Вы разводите костёр и отдыхаете до утра, а утром спускаетесь к дому. | kept #%D0%9F%D1%80%D0%B8%D0%B2%D0%B0%D0%BB
+end | focus H1 | back shown | said Конец. | kept #end
+!end | focus H1 | back shown | said Конец книги. | kept #!end
+start | focus H1 | back shown | said Вы просыпаетесь на опушке леса. Вдали слышна река. | kept #start
+!end | focus H1 | back shown | said Конец книги. | kept #!end
+end | focus H1 | back shown | said Конец. | kept #end
+Привал | focus H1 | back shown | said Вы разводите костёр и отдыхаете до утра, а утром спускаетесь к дому. | kept #%D0%9F%D1%80%D0%B8%D0%B2%D0%B0%D0%BB
+WANT
+open_page "$work/profile-reader" "file://$work/reader.html" --allow-file-access-from-files \
+    >reader-page.html
+sed -n '/<pre id="log">/,/<\/pre>/p' reader-page.html |
+    sed -e 's/^.*<pre id="log">//' -e '/<\/pre>/d' | unescape_html >reader.got
+diff -u reader.want reader.got || fail "reading by hand went otherwise (- expected, + the page)"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "the web book opens its chapters by address and follows its ways"
+echo "the web book opens its chapters by address, follows its ways and goes back"
