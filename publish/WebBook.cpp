@@ -69,12 +69,12 @@ std::string PictureUri(const std::string& path) {
     return std::string("data:") + PictureType(bytes) + ";base64," + Base64(bytes);
 }
 
-// The chapter number a step leads to, 0 for the end, or the reader's alert.
+// Where a step leads: the chapter's number, "end", or the reader's alert.
 void AppendWay(std::string& out, const PhoneScreen& to) {
     if (to.Type == PhoneScreen::Kind::Alert)
-        out += JsonString(to.Alert);
+        out += "{\"alert\":" + JsonString(to.Alert) + '}';
     else if (to.Type == PhoneScreen::Kind::End)
-        out += '0';
+        out += "\"end\"";
     else
         out += std::to_string(to.Chapter);
 }

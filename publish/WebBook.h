@@ -21,8 +21,8 @@ namespace xq {
 //                  "text", "picture": index or -1,
 //                  "choices": [[caption, way], ...],
 //                  "next": way (text chapters only)}, ...]}
-// A way is a chapter number (1-based), 0 for the end of the book, or the
-// message the reader shows instead ("Нет такой главы: x").  Throws
+// A way is a chapter number (1-based), "end" for the end of the book, or
+// {"alert": the message the reader shows instead ("Нет такой главы: x")}.  Throws
 // FileError when a picture the reader would show cannot be read.
 std::string WebBookData(const TBook& book);
 

@@ -78,7 +78,6 @@ const char* const kWebBookScript = R"js((function () {
   for (var i = book.chapters.length; i >= 1; i--) byId.set(book.chapters[i - 1].id, i);
 
   function fragmentOf(index) {
-    if (index < 1) return END;
     return "#" + encodeURIComponent(book.chapters[index - 1].id).replace(/%2F/g, "/");
   }
 
@@ -112,14 +111,14 @@ const char* const kWebBookScript = R"js((function () {
   // reader answers with a message over the screen.
   function wayTo(way, caption, onward) {
     var node;
-    if (typeof way === "number") {
+    if (way.alert === undefined) {
       node = element("a", "way", caption);
-      node.href = fragmentOf(way);
+      node.href = way === "end" ? END : fragmentOf(way);
     } else {
       node = element("button", "way", caption);
       node.type = "button";
       node.addEventListener("click", function () {
-        showAlert(node.closest(".screen"), way);
+        showAlert(node.closest(".screen"), way.alert);
       });
     }
     if (onward) node.classList.add("onward");
@@ -158,7 +157,8 @@ const char* const kWebBookScript = R"js((function () {
       into.dataset.chapter = "!end";
       into.appendChild(element("p", "end", words.end));
       into.appendChild(element("div", "alert")).setAttribute("role", "alert");
-      ways.appendChild(wayTo(book.first, words.restart, true)).firstChild.classList.add("restart");
+      ways.appendChild(wayTo(book.first || "end", words.restart, true))
+          .firstChild.classList.add("restart");
     }
     var nav = element("nav");
     nav.appendChild(ways);

@@ -151,8 +151,8 @@ TEST(WebBookPage, JsonIsSafeInsideTheScriptElement) {
 }
 
 // The ids the page's addresses use are the editor's, without the table's
-// leading "/"; every way is the chapter the phone reader opens, 0 for the
-// end of the book, or the reader's message for a choice naming no chapter
+// leading "/"; every way is the chapter the phone reader opens, "end" for
+// the end of the book, or the reader's message for a choice naming no chapter
 // (a next link naming none does not load).
 TEST(WebBookData, ChaptersByTheEditorsIdsAndTheReadersWays) {
     BookOnDisk disk(
@@ -173,9 +173,9 @@ TEST(WebBookData, ChaptersByTheEditorsIdsAndTheReadersWays) {
     for (const char* part :
          {"\"first\":1,",
           "{\"id\":\"start\",\"text\":\"Where?\",\"picture\":-1,\"choices\":[[\"Fork\",2],"
-          "[\"Stop\",0],[\"Lost\",\"Нет такой главы: nowhere\"],[\"Rest\",3],[\"Slash\",4]]}",
+          "[\"Stop\",\"end\"],[\"Lost\",{\"alert\":\"Нет такой главы: nowhere\"}],[\"Rest\",3],[\"Slash\",4]]}",
           "{\"id\":\"road/fork\",\"text\":\"Fork.\",\"picture\":-1,\"choices\":[],\"next\":3}",
-          "{\"id\":\"Привал\",\"text\":\"Rest.\",\"picture\":-1,\"choices\":[],\"next\":0}",
+          "{\"id\":\"Привал\",\"text\":\"Rest.\",\"picture\":-1,\"choices\":[],\"next\":\"end\"}",
           "{\"id\":\"/lead\",\"text\":\"Lead.\",\"picture\":-1,\"choices\":[],\"next\":1}"})
         EXPECT_NE(data.find(part), std::string::npos) << part << "\n" << data;
 }
