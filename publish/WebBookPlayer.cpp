@@ -49,7 +49,7 @@ h1:focus { outline: none; }
 .back {
   min-height: 2.75rem; min-width: 2.75rem; padding: .5rem 1rem; border: 2px solid var(--edge);
   border-radius: .75rem; background: transparent; color: var(--quiet); cursor: pointer;
-  font: 500 1rem/1.2 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif;
+  font: 500 1.125rem/1.2 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif;
 }
 .way:focus-visible, .back:focus-visible { outline: 3px solid var(--focus); outline-offset: 3px; }
 .visually-hidden {
@@ -87,11 +87,13 @@ const char* const kWebBookScript = R"js((function () {
     if (raw === "") return null;
     var id;
     try { id = decodeURIComponent(raw); } catch (e) { id = raw; }
+    // A chapter's own id comes first, should a book name one "!end".
+    var at = byId.get(id);
+    if (at !== undefined) return { chapter: at };
     if (id === "!end") return { end: true };
     if (id === "!screens") return { dump: true };
-    var at = byId.get(id);
     // The editor's lists show ids with a leading "/".
-    if (at === undefined && id.charAt(0) === "/") at = byId.get(id.slice(1));
+    if (id.charAt(0) === "/") at = byId.get(id.slice(1));
     if (at !== undefined) return { chapter: at };
     return { missing: id };
   }
