@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
+#include "publish/WebBook.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
@@ -53,6 +54,7 @@ const char* const kProjectFileFilter = "XML files|*.xml|Text files|*.txt|All fil
 const char* const kStoryFileFilter = "Twine stories|*.twee *.tw *.html *.htm|All files|*.*";
 const char* const kTweeFileFilter = "Twee 3|*.twee|All files|*.*";
 const char* const kEpubFileFilter = "EPUB books|*.epub|All files|*.*";
+const char* const kWebFileFilter = "Web page|*.html *.htm|All files|*.*";
 
 const char* const kAboutText = "TNW XML2Quillet " XQ_VERSION
                                "\n"
@@ -95,6 +97,7 @@ TForm1::TForm1(QWidget* parent)
       ImportDialog1(TFileDialog::Kind::Open, QString::fromLatin1(kStoryFileFilter)),
       ExportDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kTweeFileFilter)),
       ExportEpubDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kEpubFileFilter)),
+      WebExportDialog1(TFileDialog::Kind::Save, QString::fromLatin1(kWebFileFilter)),
       StoryImporter(ImportStory),
       book_(std::make_unique<TBook>()) {
     setFont(FormFont());
@@ -221,6 +224,7 @@ void TForm1::CreateMenu() {
     Import1 = AddItem(File1, QStringLiteral("Import..."));
     ExportTwee1 = AddItem(File1, QStringLiteral("Export to Twee..."));
     ExportEpub1 = AddItem(File1, QStringLiteral("Export to EPUB..."));
+    ExportWeb1 = AddItem(File1, QStringLiteral("Export to web page..."));
     File1->addSeparator();
     RecentFiles1 = File1->addMenu(QStringLiteral("Recent files"));
     File1->addSeparator();
@@ -244,6 +248,7 @@ void TForm1::CreateMenu() {
     connect(Import1, &QAction::triggered, this, [this] { Import1Click(); });
     connect(ExportTwee1, &QAction::triggered, this, [this] { ExportTwee1Click(); });
     connect(ExportEpub1, &QAction::triggered, this, [this] { ExportEpub1Click(); });
+    connect(ExportWeb1, &QAction::triggered, this, [this] { ExportWeb1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
@@ -470,6 +475,17 @@ void TForm1::ExportEpub1Click() {
         }
         if (!ExportEpubDialog1.Execute(this)) return;
         WriteEpub(*book_, EpubFileName(ToNativeFileName(ExportEpubDialog1.FileName)));
+    });
+}
+
+void TForm1::ExportWeb1Click() {
+    Guarded([this] {
+        if (!HoldsBook(*book_)) {
+            ShowMessage(MessageKind::Error, kNothingToExport);
+            return;
+        }
+        if (!WebExportDialog1.Execute(this)) return;
+        WriteWebBook(*book_, WebBookFileName(ToNativeFileName(WebExportDialog1.FileName)));
     });
 }
 

@@ -81,9 +81,11 @@ public:
     QAction* Import1;
     QAction* ExportTwee1;
     QAction* ExportEpub1;
+    QAction* ExportWeb1;
     xq::ui::TFileDialog ImportDialog1;
     xq::ui::TFileDialog ExportDialog1;
     xq::ui::TFileDialog ExportEpubDialog1;
+    xq::ui::TFileDialog WebExportDialog1;
     xq::ui::TProblemsForm* ProblemsForm;
     xq::ui::TStatisticsForm* StatisticsForm;
     xq::ui::TImportReportForm* ImportReportForm;
@@ -153,6 +155,7 @@ public:
     void Import1Click();
     void ExportTwee1Click();
     void ExportEpub1Click();
+    void ExportWeb1Click();
 
     // A change to the book was made and recorded in the session: the list,
     // the problems and the figures shown follow it; select (1-based) is the

@@ -96,7 +96,10 @@ constexpr const char* kUsage =
     "                 with the first chapter's as the cover; its identifier\n"
     "                 is the IFID a Twee export names the story with\n"
     "  export FILE OUT.html\n"
-    "                 write it as a one-file web book instead (also .htm)\n"
+    "                 write the book as one web page (.html, .htm) that plays\n"
+    "                 it in a browser as the phone reader does: pictures and\n"
+    "                 player inside, nothing fetched; OUT.html#ID opens the\n"
+    "                 chapter ID\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
@@ -400,9 +403,10 @@ int Export(const std::vector<std::string>& args) {
     if (files.size() != 2) return UsageError("export takes a FILE and an OUT.twee");
     const std::string& file = files[0];
     const std::string& outFile = files[1];
-    // An EPUB is named by the book's own IFID, the one a Twee export of it
-    // gives without --ifid.
-    if (ifid && IsEpubName(outFile)) return UsageError("--ifid is for a Twee OUT only");
+    // An EPUB and a web book are named by the book's own IFID, the one a
+    // Twee export of it gives without --ifid.
+    if (ifid && (IsEpubName(outFile) || xq::IsWebBookFileName(outFile)))
+        return UsageError("--ifid is for a Twee OUT only");
     try {
         xq::CheckOutputFile(outFile, file);
     } catch (const xq::FileError& e) {
@@ -420,7 +424,7 @@ int Export(const std::vector<std::string>& args) {
         // The form follows OUT's extension; each writes whole or not at all.
         if (IsEpubName(outFile)) {
             xq::WriteEpub(*book, outFile);
-        } else if (IsHtmlName(outFile)) {
+        } else if (xq::IsWebBookFileName(outFile)) {
             xq::WriteWebBook(*book, outFile);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));

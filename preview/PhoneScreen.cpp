@@ -147,7 +147,17 @@ PhoneScreen PhoneReader::EndScreen() const {
     return screen;
 }
 
-int PhoneReader::Find(const std::string& id) const { return TagIndexOf(book_, id); }
+int PhoneReader::Find(const std::string& id) const {
+    if (ids_.empty()) return TagIndexOf(book_, id);
+    const auto found = ids_.find(id);
+    return found == ids_.end() ? 0 : found->second;
+}
+
+void PhoneReader::IndexIds() {
+    ids_.clear();
+    ids_.reserve(static_cast<std::size_t>(book_.TagCount));
+    for (int k = 1; k <= book_.TagCount; ++k) ids_.emplace(book_.Tags[k].Id, k);
+}
 
 PhoneScreen PhoneReader::Open(const std::string& id, const std::string& written) const {
     const int found = Find(id);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Book.h"
@@ -78,6 +79,11 @@ public:
     PhoneScreen Step(const PhoneScreen& from, int choice) const;
     // The chapter an id names (as the index holds it); 0 when none.
     int Find(const std::string& id) const;
+    // For a reader that goes through a whole table that stays as it is
+    // (an export): Find looks ids up in an index of the table made now,
+    // not through the table, which would take a book's every chapter
+    // times its every link.  The first chapter of an id wins, as in Find.
+    void IndexIds();
     int First() const { return book_.TagCount > 0 ? 1 : 0; }
     // The screen the book ends on: "Конец книги." and Сначала.
     PhoneScreen EndScreen() const;
@@ -92,6 +98,7 @@ private:
     std::string title_;
     std::string pictureFolder_;
     bool music_ = false;
+    std::unordered_map<std::string, int> ids_;  // empty unless IndexIds was called
 };
 
 }  // namespace xq

@@ -1,0 +1,88 @@
+// File, Export to web page...: the item after Export to Twee..., the file
+// it writes (the same page as the command line's) and what it refuses.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "platform/Files.h"
+#include "publish/WebBook.h"
+
+using namespace xq;
+
+class WebExportTest : public QObject, private test::WindowsFixture {
+    Q_OBJECT
+private slots:
+    void init() { Start(); }
+    void cleanup() { Stop(); }
+
+    void itemFollowsTheTweeExport() {
+        QStringList items;
+        for (QAction* action : Form1->File1->actions()) items << action->text();
+        const int twee = int(items.indexOf(QStringLiteral("Export to Twee...")));
+        QVERIFY(twee >= 0);
+        QCOMPARE(items.value(twee + 1), QStringLiteral("Export to web page..."));
+        QCOMPARE(test::MenuItem("File", "Export to web page..."), Form1->ExportWeb1);
+    }
+
+    void withoutABookItSaysSo() {
+        const int dialogsBefore = int(prompts->dialogs.size());
+        Form1->ExportWeb1->trigger();
+        QCOMPARE(prompts->boxes, QStringList{"Error: There is no loaded project to export!"});
+        QCOMPARE(int(prompts->dialogs.size()), dialogsBefore);
+    }
+
+    void writesTheChosenFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension gets .html") << "tale" << 1 << "tale.html";
+        QTest::newRow("all files adds it too") << "tale" << 2 << "tale.html";
+        QTest::newRow(".htm stays") << "tale.htm" << 1 << "tale.htm";
+        QTest::newRow("a name with é, as typed") << "Forêt" << 1 << "Forêt.html";
+    }
+    void writesTheChosenFile() {
+        QFETCH(QString, name);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        Open(WriteBook());
+        prompts->boxes.clear();
+        prompts->Choose(dir->File(name.toStdString()), filter);
+
+        Form1->ExportWeb1->trigger();
+
+        const test::FakePrompts::Shown& asked = prompts->dialogs.last();
+        QVERIFY(asked.kind == ui::TFileDialog::Kind::Save);
+        QCOMPARE(asked.filter, QStringLiteral("Web page|*.html *.htm|All files|*.*"));
+        QVERIFY(prompts->boxes.isEmpty());
+        const std::string path = dir->File(written.toStdString());
+        QVERIFY(FileExists(path));
+        QVERIFY(test::ReadBytes(path) == WebBookPage(Form1->Book()));
+        QVERIFY(!Form1->Session().Modified());
+        QVERIFY(test::ReadBytes(dir->File("book.xml")) == test::Cp1251Xml(kBook));
+    }
+
+    // The book's own file (through a link too) is refused with its reason;
+    // nothing is written anywhere.
+    void refusesTheBookItself() {
+        const std::string book = WriteBook();
+        QCOMPARE(::symlink(book.c_str(), dir->File("link.html").c_str()), 0);
+        Open(book);
+        for (const std::string& name : {std::string("book.xml"), std::string("link.html")}) {
+            prompts->boxes.clear();
+            prompts->details.clear();
+            const std::string path = dir->File(name);
+            prompts->Choose(path, 2);
+            const std::vector<std::string> before = FolderEntries(dir->Path());
+            Form1->ExportWeb1->trigger();
+            QCOMPARE(prompts->details,
+                     QStringList{QString::fromStdString(path) + ": the same file as the input"});
+            QVERIFY(test::ReadBytes(book) == test::Cp1251Xml(kBook));
+            QCOMPARE(FolderEntries(dir->Path()), before);
+        }
+    }
+};
+
+XQ_GUI_TEST_MAIN(WebExportTest)
+#include "web_export_test.moc"
