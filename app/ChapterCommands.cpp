@@ -199,10 +199,11 @@ void ReplaceCommand(TForm1& window) {
                              [&window](int tagIndex) { window.Form2->ShowChapter(tagIndex); });
             QObject::connect(form, &TReplaceForm::replaceAllRequested, &window,
                              [&window] { ReplaceAllCommand(window); });
-            QObject::connect(form, &TReplaceForm::renameRequested, &window, [&window](int tagIndex) {
-                window.SelectListLine(tagIndex);
-                RenameChapterCommand(window);
-            });
+            QObject::connect(form, &TReplaceForm::renameRequested, &window,
+                             [&window](int tagIndex) {
+                                 window.SelectListLine(tagIndex);
+                                 RenameChapterCommand(window);
+                             });
             window.ReplaceForm = form;
             PlaceBeside(&window, form);
         }

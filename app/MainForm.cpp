@@ -256,8 +256,7 @@ void TForm1::CreateChapterMenu() {
     Redo1 =
         AddItem(EditMenu1, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     EditMenu1->addSeparator();
-    Replace1 =
-        AddItem(EditMenu1, QStringLiteral("Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H));
+    Replace1 = AddItem(EditMenu1, QStringLiteral("Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H));
 
     Chapter1 = new QMenu(QStringLiteral("Chapter"), MainMenu1);
     MainMenu1->insertMenu(View1->menuAction(), Chapter1);

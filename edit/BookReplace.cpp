@@ -81,9 +81,9 @@ std::vector<Span> EditableSpans(std::string_view text, bool isQuestion,
         start = end + 1;
     }
     if (!captions) spans.push_back({plainFrom, text.size()});
-    spans.erase(std::remove_if(spans.begin(), spans.end(),
-                               [](const Span& s) { return s.End <= s.Begin; }),
-                spans.end());
+    spans.erase(
+        std::remove_if(spans.begin(), spans.end(), [](const Span& s) { return s.End <= s.Begin; }),
+        spans.end());
     return spans;
 }
 
@@ -200,10 +200,9 @@ std::string ReplacedInDocument(const std::string& documentUtf8, const std::strin
                                size_t length, std::string_view withUtf8) {
     const std::string documentCp = Utf8ToCp1251(documentUtf8);
     const std::vector<size_t> chars = CharacterStarts(documentUtf8);
-    const bool aligned = chars.size() == documentCp.size() + 1 &&
-                         documentCp.size() >= tableText.size() &&
-                         documentCp.compare(documentCp.size() - tableText.size(),
-                                            tableText.size(), tableText) == 0;
+    const bool aligned =
+        chars.size() == documentCp.size() + 1 && documentCp.size() >= tableText.size() &&
+        documentCp.compare(documentCp.size() - tableText.size(), tableText.size(), tableText) == 0;
     if (!aligned) {
         // Not as load leaves it: write the table's text as Apply does.
         const std::string& text = newTableText;
@@ -297,9 +296,9 @@ ChapterOpResult ReplaceInBook(TBook& book, std::string_view what, std::string_vi
                         "' leads! Ids change only through Chapter, Rename.",
                     nullptr};
         change.DocumentBefore = book.XMLDocument1.GetTextUtf8(tag.Node);
-        change.DocumentAfter = ReplacedInDocument(change.DocumentBefore, change.TextBefore,
-                                                  change.TextAfter, starts, matcher.Length(),
-                                                  withUtf8);
+        change.DocumentAfter =
+            ReplacedInDocument(change.DocumentBefore, change.TextBefore, change.TextAfter, starts,
+                               matcher.Length(), withUtf8);
         count += static_cast<int>(starts.size());
         changes.push_back(std::move(change));
     }

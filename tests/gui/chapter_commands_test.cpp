@@ -165,18 +165,17 @@ private slots:
         QVERIFY(prompts->questions.isEmpty());
 
         Form1->ListBox1->setCurrentRow(0);
-        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
-                                         "Move down", "Rename...", "Find", "Go to chapter...",
-                                         "Replace..."}));
+        QCOMPARE(enabled(),
+                 (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete", "Move down",
+                              "Rename...", "Find", "Go to chapter...", "Replace..."}));
         Form1->ListBox1->setCurrentRow(2);
-        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
-                                         "Move up", "Rename...", "Find", "Go to chapter...",
-                                         "Replace..."}));
-        Run("Chapter", "Move up");
         QCOMPARE(enabled(),
                  (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete", "Move up",
-                              "Move down", "Rename...", "Find", "Go to chapter...", "Undo",
-                              "Replace..."}));
+                              "Rename...", "Find", "Go to chapter...", "Replace..."}));
+        Run("Chapter", "Move up");
+        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
+                                         "Move up", "Move down", "Rename...", "Find",
+                                         "Go to chapter...", "Undo", "Replace..."}));
         Run("Edit", "Undo");
         QVERIFY(enabled().contains("Redo") && !enabled().contains("Undo"));
     }
