@@ -50,6 +50,7 @@ TReplaceForm::TReplaceForm(const TBook& book, QWidget* parent)
     NoteLabel->setWordWrap(true);
     CountLabel = new QLabel(this);
     ReplacedLabel = new QLabel(this);
+    ReplacedLabel->hide();  // until a Replace all has something to say
     ChapterList = new QListWidget(this);
     ChapterList->setSelectionMode(QAbstractItemView::SingleSelection);
     ChapterList->setUniformItemSizes(true);
@@ -138,7 +139,7 @@ int TReplaceForm::SelectedChapter() const {
 
 void TReplaceForm::FindClick() {
     Guarded([this] {
-        ReplacedLabel->clear();
+        ReplacedLabel->hide();
         if (!HoldsBook(book_)) {
             ShowFound({});
             return;
@@ -149,7 +150,7 @@ void TReplaceForm::FindClick() {
 }
 
 void TReplaceForm::BookChanged() {
-    ReplacedLabel->clear();
+    ReplacedLabel->hide();
     if (shown_) FindClick();
 }
 
@@ -157,6 +158,7 @@ void TReplaceForm::ShowReplaced(int matches, int chapters) {
     ReplacedLabel->setText(QStringLiteral("Replaced ") + Counted(matches, "match", "matches") +
                            QStringLiteral(" in ") + Counted(chapters, "chapter", "chapters") +
                            QStringLiteral("."));
+    ReplacedLabel->show();
 }
 
 void TReplaceForm::ShowFound(const FindResult& found) {

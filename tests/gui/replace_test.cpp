@@ -159,6 +159,7 @@ private slots:
         form->ReplaceAllButton->click();
         QCOMPARE(Texts(Form1->Book()), kReplacedTexts);
         QCOMPARE(form->ReplacedLabel->text(), QStringLiteral("Replaced 4 matches in 3 chapters."));
+        QVERIFY(!form->ReplacedLabel->isHidden());
         QCOMPARE(form->CountLabel->text(), QStringLiteral("0 matches in 0 chapters"));
         QCOMPARE(Form1->ListBox1->currentRow(), 0);
         QVERIFY(Form1->Session().Modified());
@@ -169,6 +170,7 @@ private slots:
         QVERIFY(!Form1->Undo1->isEnabled());
         QVERIFY(!Form1->Session().Modified());
         QCOMPARE(form->CountLabel->text(), QStringLiteral("4 matches in 3 chapters"));
+        QVERIFY(form->ReplacedLabel->isHidden());
         Redo();
         QCOMPARE(Texts(Form1->Book()), kReplacedTexts);
         QCOMPARE(SavedTexts(), kReplacedTexts);
