@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "model/ProjectRules.h"
@@ -91,6 +92,8 @@ TReplaceForm::TReplaceForm(const TBook& book, QWidget* parent)
         if (const int chapter = SelectedChapter()) emit renameRequested(chapter);
     });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     connect(ChapterList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const int chapter = item->data(Qt::UserRole).toInt();
         if (chapter >= 1 && chapter <= book_.TagCount) emit chapterChosen(chapter);

@@ -112,6 +112,31 @@ TEST(BookReplace, FindInIdsReadsTheIdAsShown) {
     EXPECT_EQ(FindInIds(*book, Cp("троп"), Options(false, true)).Matches, 0);
 }
 
+struct WordCase {
+    const char* text;
+    int wholeWords;  // matches of "дом", letter case folded
+    int anywhere;    // the same, whole word off
+};
+
+// A word is made of letters (Latin and Cyrillic, Ё and ё among them) and
+// digits; anything else bounds it.
+TEST(BookReplace, WholeWordsAreBoundedByAnythingButLettersAndDigits) {
+    const WordCase cases[] = {
+        {"дом2 дом", 1, 2},    {"2дом", 0, 1},      {"домa", 0, 1},  // Latin "a"
+        {"dom-дом_дом", 2, 2}, {"ёдом Ёдом", 0, 2}, {"«дом»", 1, 1},
+        {"ДОМ\nДом", 2, 2},    {"домдом", 0, 2},
+    };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto book = test::LoadedBook(Cp1251Xml(
+            std::string("<book><project name=\"B\" dir=\"o\" splashdir=\"p\" bgmusic=\"\"/>"
+                        "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"$$$END$$$\">") +
+            c.text + "</chapter></book>"));
+        EXPECT_EQ(FindInBook(*book, Cp("дом"), Options(false, true)).Matches, c.wholeWords);
+        EXPECT_EQ(FindInBook(*book, Cp("дом"), Options(false, false)).Matches, c.anywhere);
+    }
+}
+
 struct ReplaceCase {
     const char* name;
     const char* what;

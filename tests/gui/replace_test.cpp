@@ -127,6 +127,11 @@ private slots:
         // Opened again: the same window.
         QTest::keyClick(Form1, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(Form1->ReplaceForm, form);
+        // Esc closes it.
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form->FindEdit, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
     }
 
     void findListsChaptersAndDoubleClickOpensOne() {
