@@ -111,6 +111,7 @@ TReplaceForm::TReplaceForm(const TBook& book, QWidget* parent)
 }
 
 void TReplaceForm::Open() {
+    if (shown_ && ChapterList->count() == 0) FindClick();  // cleared while hidden
     show();
     raise();
     activateWindow();
@@ -154,7 +155,14 @@ void TReplaceForm::FindClick() {
 
 void TReplaceForm::BookChanged() {
     ReplacedLabel->hide();
-    if (shown_) FindClick();
+    if (!shown_) return;
+    if (isVisible()) {
+        FindClick();
+    } else {
+        // Its lines may name other chapters now; Open finds again.
+        ChapterList->clear();
+        CountLabel->clear();
+    }
 }
 
 void TReplaceForm::ShowReplaced(int matches, int chapters) {

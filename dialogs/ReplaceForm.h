@@ -44,7 +44,8 @@ public:
     QPushButton* RenameButton;
     QPushButton* CloseButton;
 
-    // Shows the window over the main window, the Find field focused.
+    // Shows the window over the main window, the Find field focused; a
+    // list cleared while it was hidden is found again.
     void Open();
     // What the fields ask for (Windows-1251).
     std::string What() const;
@@ -56,7 +57,8 @@ public:
 
     // Finds what the fields ask for and lists the chapters.
     void FindClick();
-    // The book changed (an edit, an undo, a load): a list shown is found again.
+    // The book changed (an edit, an undo, a load): a list shown is found
+    // again, or, while the window is hidden, cleared until it opens again.
     void BookChanged();
     // After Replace all: what it replaced, below the count.
     void ShowReplaced(int matches, int chapters);

@@ -179,6 +179,15 @@ private slots:
         Redo();
         QCOMPARE(Texts(Form1->Book()), kReplacedTexts);
         QCOMPARE(SavedTexts(), kReplacedTexts);
+
+        // Closed, the window keeps no list of chapters that may have moved;
+        // opened again, it finds again.
+        QVERIFY(form->close());
+        Undo();
+        QCOMPARE(form->ChapterList->count(), 0);
+        QCOMPARE(OpenReplace(), form);
+        QCOMPARE(form->CountLabel->text(), QStringLiteral("4 matches in 3 chapters"));
+        QCOMPARE(form->ChapterList->count(), 3);
         QVERIFY2(prompts->boxes.isEmpty(), qPrintable(prompts->boxes.join('|')));
     }
 
