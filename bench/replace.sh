@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Replace benchmark: Replace all of a word that half the chapters of a
 # 10,000-chapter book hold, and its undo (medians), against sed making the
-# same substitution over the project file.  Usage: bench/replace.sh [RUNS]
+# same substitution over the project file; then the same in the main window
+# (Find listing the chapters, Replace all, Edit, Undo).  Usage: bench/replace.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-build/bin}
@@ -46,4 +47,7 @@ SED_MS=$(printf '%s\n' "${SED_TIMES[@]}" | median | awk '{printf "%.1f", $1 / 10
 REPLACE_MS=$(echo "$RESULT" | sed -n 's/^replace all \([0-9.]*\) ms.*/\1/p')
 UNDO_MS=$(echo "$RESULT" | sed -n 's/.*undo \([0-9.]*\) ms$/\1/p')
 echo "sed over the book file: $SED_MS ms (median); replace all + undo in the tool / sed: $(awk -v a="$REPLACE_MS" -v u="$UNDO_MS" -v b="$SED_MS" 'BEGIN {printf "%.2f", (a + u) / b}')"
+if [ -x "$BIN/bench_replace_window" ]; then
+  QT_QPA_PLATFORM=offscreen "$BIN/bench_replace_window" "$HALF" "$WORD" "$WITH" "$RUNS" 2>/dev/null
+fi
 echo "goal: replace all with its undo step at most 1 s"
