@@ -200,6 +200,7 @@ void TForm1::CreateSecondaryForms() {
 
 TForm1::~TForm1() {
     // Before the book they work on goes.
+    delete ReplaceForm;
     delete Form4;
     delete Form3;
     delete Form2;
