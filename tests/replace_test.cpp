@@ -265,6 +265,26 @@ TEST(BookReplace, RefusesWhatWouldMoveALinkAndChangesNothing) {
     }
 }
 
+// "&" and "<" are characters of the text, escaped by the save; a CDATA
+// text stays CDATA.
+TEST(BookReplace, MarkupCharactersAndCdataSurviveTheSave) {
+    auto book = test::LoadedBook(
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+        ("<book><project name=\"B\" dir=\"o\" splashdir=\"p\" bgmusic=\"\"/>"
+         "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"b\">Лес &amp; лес</chapter>"
+         "<chapter id=\"b\" type=\"None\" splash=\"\" next=\"$$$END$$$\">"
+         "<![CDATA[<лес> & Лес]]></chapter></book>"));
+    ChapterOpResult result =
+        ReplaceInBook(*book, Cp("лес"), Cp("<бор & тайга>"), Options(false, true));
+    ASSERT_TRUE(result.Edit);
+    EXPECT_EQ(CheckedTexts(*book), (std::vector<std::string>{"<бор & тайга> & <бор & тайга>",
+                                                             "<<бор & тайга>> & <бор & тайга>"}));
+    const std::string saved = book->XMLDocument1.SaveToMemory();  // UTF-8, as loaded
+    EXPECT_NE(saved.find("&lt;бор &amp; тайга&gt; &amp; "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<![CDATA[<<бор & тайга>> & <бор & тайга>]]>"), std::string::npos)
+        << saved;
+}
+
 TEST(BookReplace, NothingFoundIsNoEdit) {
     auto book = test::LoadedBook(Cp1251Xml(kBook));
     int replaced = -1;
