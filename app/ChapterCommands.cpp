@@ -8,6 +8,8 @@
 #include "app/MainForm.h"
 #include "app/TwineCommands.h"
 #include "dialogs/ChapterEditorForm.h"
+#include "dialogs/ReplaceForm.h"
+#include "edit/BookReplace.h"
 #include "edit/ChapterFind.h"
 #include "edit/ChapterOps.h"
 #include "edit/ChapterQuestions.h"
@@ -15,6 +17,7 @@
 #include "packager/PackagingRun.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
+#include "ui/FormStyle.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
 
@@ -188,6 +191,45 @@ void RedoCommand(TForm1& window) {
     });
 }
 
+void ReplaceCommand(TForm1& window) {
+    Guarded([&window] {
+        if (!window.ReplaceForm) {
+            auto* form = new TReplaceForm(window.Book(), &window);
+            QObject::connect(form, &TReplaceForm::chapterChosen, &window,
+                             [&window](int tagIndex) { window.Form2->ShowChapter(tagIndex); });
+            QObject::connect(form, &TReplaceForm::replaceAllRequested, &window,
+                             [&window] { ReplaceAllCommand(window); });
+            QObject::connect(form, &TReplaceForm::renameRequested, &window,
+                             [&window](int tagIndex) {
+                                 window.SelectListLine(tagIndex);
+                                 RenameChapterCommand(window);
+                             });
+            window.ReplaceForm = form;
+            PlaceBeside(&window, form);
+        }
+        window.ReplaceForm->Open();
+    });
+}
+
+void ReplaceAllCommand(TForm1& window) {
+    Guarded([&window] {
+        TReplaceForm& form = *window.ReplaceForm;
+        TBook& book = window.Book();
+        if (!HoldsBook(book) || form.InIds() || form.What().empty()) return;
+        if (!SettleChapterEditor(window, false)) return;
+        const FindResult found = FindInBook(book, form.What(), form.Options());
+        int replaced = 0;
+        ChapterOpResult result =
+            ReplaceInBook(book, form.What(), form.With(), form.Options(), &replaced);
+        if (!result.Done()) {
+            ShowError(window, result.Refusal);
+            return;
+        }
+        if (result.Edit) Finish(window, result);
+        form.ShowReplaced(replaced, int(found.Chapters.size()));
+    });
+}
+
 void UpdateChapterCommands(TForm1& window) {
     const TBook& book = window.Book();
     const bool loaded = HoldsBook(book);
@@ -203,4 +245,5 @@ void UpdateChapterCommands(TForm1& window) {
     window.GoToChapter1->setEnabled(loaded && book.TagCount > 0);
     window.Undo1->setEnabled(window.Session().CanUndo());
     window.Redo1->setEnabled(window.Session().CanRedo());
+    window.Replace1->setEnabled(loaded);
 }

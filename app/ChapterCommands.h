@@ -20,6 +20,12 @@ void RenameChapterCommand(TForm1& window);
 void GoToChapterCommand(TForm1& window);
 void UndoCommand(TForm1& window);
 void RedoCommand(TForm1& window);
+// Edit, Replace...: opens the Replace window (made on first use), whose
+// Replace all replaces across the book as one change and whose Ids scope
+// hands the chapter found over to Rename.
+void ReplaceCommand(TForm1& window);
+// Replace all with what the Replace window's fields ask for.
+void ReplaceAllCommand(TForm1& window);
 
 // The chapter editor may hold changes to a chapter a command is about to
 // move or take out.  The author says whether they are applied (Yes),

@@ -21,6 +21,7 @@
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/NewProjectForm.h"
 #include "dialogs/PropertiesForm.h"
+#include "dialogs/ReplaceForm.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
@@ -205,6 +206,7 @@ void TForm1::CreateSecondaryForms() {
 
 TForm1::~TForm1() {
     // Before the book they work on goes.
+    delete ReplaceForm;
     delete Form4;
     delete Form3;
     delete Form2;
@@ -264,6 +266,8 @@ void TForm1::CreateChapterMenu() {
     Undo1 = AddItem(EditMenu1, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     Redo1 =
         AddItem(EditMenu1, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EditMenu1->addSeparator();
+    Replace1 = AddItem(EditMenu1, QStringLiteral("Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H));
 
     Chapter1 = new QMenu(QStringLiteral("Chapter"), MainMenu1);
     MainMenu1->insertMenu(View1->menuAction(), Chapter1);
@@ -308,6 +312,7 @@ void TForm1::CreateChapterMenu() {
     });
     connect(Undo1, &QAction::triggered, this, [this] { UndoCommand(*this); });
     connect(Redo1, &QAction::triggered, this, [this] { RedoCommand(*this); });
+    connect(Replace1, &QAction::triggered, this, [this] { Replace1Click(); });
     connect(EditChapter1, &QAction::triggered, this, [this] { ListBox1DblClick(); });
     connect(NewChapter1, &QAction::triggered, this, [this] { NewChapterCommand(*this); });
     connect(DuplicateChapter1, &QAction::triggered, this,
@@ -491,6 +496,8 @@ void TForm1::ExportWeb1Click() {
 
 void TForm1::Exit1Click() { close(); }
 
+void TForm1::Replace1Click() { ReplaceCommand(*this); }
+
 void TForm1::Properties1Click() { Form4->ShowProperties(); }
 
 void TForm1::CheckBook1Click() {
@@ -591,6 +598,7 @@ void TForm1::RefreshCheck(bool loaded) {
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
     StoryMapForm->BookChanged();
     Form4->BookChanged();
+    if (ReplaceForm) ReplaceForm->BookChanged();
     if (PhonePreviewForm->isVisible()) {
         if (loaded)
             PhonePreviewForm->Restart();

@@ -44,6 +44,7 @@ class TProblemsForm;
 class TStatisticsForm;
 class TStoryMapForm;
 class TPhonePreviewForm;
+class TReplaceForm;
 }  // namespace xq::ui
 
 // The main window: the chapter list, the convert button, the progress and
@@ -104,6 +105,8 @@ public:
     QMenu* EditMenu1;
     QAction* Undo1;
     QAction* Redo1;
+    QAction* Replace1;  // Edit, Replace...: its window is made when first opened
+    xq::ui::TReplaceForm* ReplaceForm = nullptr;
     QMenu* Chapter1;
     QAction* EditChapter1;
     QAction* NewChapter1;
@@ -156,6 +159,7 @@ public:
     void ExportTwee1Click();
     void ExportEpub1Click();
     void ExportWeb1Click();
+    void Replace1Click();
 
     // A change to the book was made and recorded in the session: the list,
     // the problems and the figures shown follow it; select (1-based) is the

@@ -145,7 +145,7 @@ private slots:
         Form1->ChapterPopup1->hide();
     }
 
-    // Each command needs what it acts on: New chapter a loaded book, the
+    // Each command needs what it acts on: New chapter and Replace a loaded book, the
     // others a selected chapter; Undo and Redo a change to act on.
     void commandsNeedABookAndAChapter() {
         auto enabled = [] {
@@ -160,20 +160,22 @@ private slots:
         QVERIFY(prompts->forms.isEmpty());
 
         Open(WriteXml("linked.xml", kLinkedBook));
-        QCOMPARE(enabled(), (QStringList{"New chapter", "Find", "Go to chapter..."}));
+        QCOMPARE(enabled(), (QStringList{"New chapter", "Find", "Go to chapter...", "Replace..."}));
         Run("Chapter", "Delete");
         QVERIFY(prompts->questions.isEmpty());
 
         Form1->ListBox1->setCurrentRow(0);
-        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
-                                         "Move down", "Rename...", "Find", "Go to chapter..."}));
+        QCOMPARE(enabled(),
+                 (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete", "Move down",
+                              "Rename...", "Find", "Go to chapter...", "Replace..."}));
         Form1->ListBox1->setCurrentRow(2);
-        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
-                                         "Move up", "Rename...", "Find", "Go to chapter..."}));
-        Run("Chapter", "Move up");
         QCOMPARE(enabled(),
                  (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete", "Move up",
-                              "Move down", "Rename...", "Find", "Go to chapter...", "Undo"}));
+                              "Rename...", "Find", "Go to chapter...", "Replace..."}));
+        Run("Chapter", "Move up");
+        QCOMPARE(enabled(), (QStringList{"Edit chapter", "New chapter", "Duplicate", "Delete",
+                                         "Move up", "Move down", "Rename...", "Find",
+                                         "Go to chapter...", "Undo", "Replace..."}));
         Run("Edit", "Undo");
         QVERIFY(enabled().contains("Redo") && !enabled().contains("Undo"));
     }
