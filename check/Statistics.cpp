@@ -16,19 +16,6 @@ constexpr std::uint64_t kEntryOverhead = 30 + 46;
 // Chapter files deflate to about this share of their size.
 constexpr double kTextDeflateRatio = 0.5;
 
-// Each start of a run of non-blank bytes; without branches, as a book
-// has megabytes of text.
-std::uint64_t WordsIn(const std::string& text) {
-    std::uint64_t words = 0;
-    unsigned previousBlank = 1;
-    for (char c : text) {
-        const unsigned blank = static_cast<unsigned char>(c) <= ' ';
-        words += previousBlank & (blank ^ 1u);
-        previousBlank = blank;
-    }
-    return words;
-}
-
 std::uint64_t SizeIfReadable(const std::string& path) { return RegularFileSize(path).value_or(0); }
 
 std::string Fixed(double value) {
@@ -38,6 +25,18 @@ std::string Fixed(double value) {
 }
 
 }  // namespace
+
+// Without branches, as a book has megabytes of text.
+std::uint64_t WordsIn(std::string_view text) {
+    std::uint64_t words = 0;
+    unsigned previousBlank = 1;
+    for (char c : text) {
+        const unsigned blank = static_cast<unsigned char>(c) <= ' ';
+        words += previousBlank & (blank ^ 1u);
+        previousBlank = blank;
+    }
+    return words;
+}
 
 BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes) {
     return ComputeStatistics(book, BuildStoryGraph(book), templateBytes, SizeIfReadable);

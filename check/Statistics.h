@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct BookStatistics {
     std::uint64_t MusicBytes = 0;
     std::uint64_t EstimatedJarBytes = 0;
 };
+
+// Words of a text: each start of a run of non-blank bytes.
+std::uint64_t WordsIn(std::string_view text);
 
 BookStatistics ComputeStatistics(const TBook& book, std::uint64_t templateBytes = 0);
 // fileSize: the size of a picture or music file, 0 when it cannot be read

@@ -1,0 +1,527 @@
+#include "check/Playtest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <limits>
+
+#include "check/ChoiceLinks.h"
+#include "check/Statistics.h"
+#include "model/ChapterIds.h"
+
+namespace xq {
+namespace {
+
+// ---- The graph as runs walk it ----------------------------------------
+
+// A move from a chapter: > 0 the chapter it leads to, kEndMove the end
+// marker, < 0 the broken link -(move + 1).
+constexpr int kEndMove = 0;
+
+struct Place {
+    std::uint32_t FirstMove = 0;
+    std::uint32_t Moves = 0;
+    std::uint32_t Words = 0;
+    // The closed loop this chapter lies in (a run there never ends), or -1.
+    std::int32_t Trap = -1;
+};
+
+struct PlayGraph {
+    std::vector<Place> Places;  // by chapter; index 0 unused
+    std::vector<int> Moves;
+    std::vector<PlaytestBrokenLink> BrokenLinks;
+    std::vector<std::uint32_t> TrapSize;  // chapters of each closed loop
+};
+
+int BrokenMove(PlayGraph& play, int chapter, const std::string& target) {
+    for (size_t k = 0; k < play.BrokenLinks.size(); ++k)
+        if (play.BrokenLinks[k].Chapter == chapter && play.BrokenLinks[k].Target == target)
+            return -static_cast<int>(k) - 1;
+    play.BrokenLinks.push_back({chapter, target, 0});
+    return -static_cast<int>(play.BrokenLinks.size());
+}
+
+// The chapters each leads to, each once: distinct ways never differ by
+// which of two links to the same chapter was taken.
+std::vector<std::vector<int>> DistinctNext(const StoryGraph& graph) {
+    std::vector<std::vector<int>> next(graph.Next.size());
+    for (size_t i = 1; i < graph.Next.size(); ++i) {
+        next[i] = graph.Next[i];
+        std::sort(next[i].begin(), next[i].end());
+        next[i].erase(std::unique(next[i].begin(), next[i].end()), next[i].end());
+    }
+    return next;
+}
+
+// Strongly connected parts of the links (chapters that lead to each other
+// both ways), by Tarjan's method without recursion.  Parts come out with
+// every part after the parts it leads to.
+struct LoopParts {
+    std::vector<int> PartOf;               // by chapter
+    std::vector<std::vector<int>> Parts;   // chapters of each part
+};
+
+LoopParts FindLoopParts(const std::vector<std::vector<int>>& next) {
+    const int n = static_cast<int>(next.size());
+    LoopParts loops;
+    loops.PartOf.assign(n, -1);
+    std::vector<int> order(n, -1), low(n, 0), stack;
+    std::vector<bool> onStack(n, false);
+    std::vector<std::pair<int, size_t>> walk;  // chapter, next link to follow
+    int counter = 0;
+    for (int root = 1; root < n; ++root) {
+        if (order[root] >= 0) continue;
+        walk.push_back({root, 0});
+        order[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = true;
+        while (!walk.empty()) {
+            auto& [at, k] = walk.back();
+            if (k < next[at].size()) {
+                const int to = next[at][k++];
+                if (order[to] < 0) {
+                    order[to] = low[to] = counter++;
+                    stack.push_back(to);
+                    onStack[to] = true;
+                    walk.push_back({to, 0});
+                } else if (onStack[to]) {
+                    low[at] = std::min(low[at], order[to]);
+                }
+                continue;
+            }
+            const int done = at;
+            walk.pop_back();
+            if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+            if (low[done] != order[done]) continue;
+            std::vector<int> part;
+            int member;
+            do {
+                member = stack.back();
+                stack.pop_back();
+                onStack[member] = false;
+                loops.PartOf[member] = static_cast<int>(loops.Parts.size());
+                part.push_back(member);
+            } while (member != done);
+            loops.Parts.push_back(std::move(part));
+        }
+    }
+    return loops;
+}
+
+PlayGraph BuildPlayGraph(const TBook& book, const StoryGraph& graph, const LoopParts& loops) {
+    PlayGraph play;
+    const int n = book.TagCount;
+    play.Places.resize(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        const TMyTag& tag = book.Tags[i];
+        Place& place = play.Places[i];
+        place.FirstMove = static_cast<std::uint32_t>(play.Moves.size());
+        if (graph.PlaysChoices[i]) {
+            for (const ChoiceLink& link : graph.Links[i].Links) {
+                const std::string target = StoredId(link.Target);
+                if (int to = graph.Find(target))
+                    play.Moves.push_back(to);
+                else if (graph.EndsBook(target))
+                    play.Moves.push_back(kEndMove);
+                else
+                    play.Moves.push_back(BrokenMove(play, i, link.Target));
+            }
+        } else if (IsEndMarker(tag.Next)) {
+            play.Moves.push_back(kEndMove);
+        } else if (int to = graph.Find(tag.Next)) {
+            play.Moves.push_back(to);
+        } else {
+            play.Moves.push_back(BrokenMove(play, i, tag.Next));
+        }
+        place.Moves = static_cast<std::uint32_t>(play.Moves.size()) - place.FirstMove;
+        const std::uint64_t words =
+            WordsIn(tag.IsQuestion ? ShownQuestionText(tag.Text) : tag.Text);
+        place.Words = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(words, std::numeric_limits<std::uint32_t>::max()));
+    }
+    // A part nothing leaves and no end or broken link ends: a run there
+    // goes round until it is stuck.
+    for (const std::vector<int>& part : loops.Parts) {
+        const int id = loops.PartOf[part.front()];
+        bool closed = true;
+        for (int c : part) {
+            const Place& place = play.Places[c];
+            for (std::uint32_t k = 0; k < place.Moves && closed; ++k) {
+                const int move = play.Moves[place.FirstMove + k];
+                closed = move > 0 && loops.PartOf[move] == id;
+            }
+        }
+        if (!closed) continue;
+        for (int c : part) play.Places[c].Trap = static_cast<std::int32_t>(play.TrapSize.size());
+        play.TrapSize.push_back(static_cast<std::uint32_t>(part.size()));
+    }
+    return play;
+}
+
+// ---- Chance ------------------------------------------------------------
+
+std::uint64_t Mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// SplitMix64; each run has its own stream, so a run can be played again
+// from its number alone.
+class Chance {
+public:
+    Chance(std::uint64_t seed, std::uint64_t run) : state_(Mix(Mix(seed) + run)) {}
+
+    // Uniform in [0, n) by Lemire's multiply-and-reject: exact, and the
+    // same on every machine.
+    std::uint32_t Below(std::uint32_t n) {
+        std::uint64_t product = std::uint64_t{Next32()} * n;
+        auto low = static_cast<std::uint32_t>(product);
+        if (low < n) {
+            const std::uint32_t threshold = (0u - n) % n;
+            while (low < threshold) {
+                product = std::uint64_t{Next32()} * n;
+                low = static_cast<std::uint32_t>(product);
+            }
+        }
+        return static_cast<std::uint32_t>(product >> 32);
+    }
+
+private:
+    std::uint32_t Next32() {
+        state_ += 0x9E3779B97F4A7C15ull;
+        return static_cast<std::uint32_t>(Mix(state_) >> 32);
+    }
+    std::uint64_t state_;
+};
+
+// ---- One run -----------------------------------------------------------
+
+enum class RunEnd { Ending, Broken, Stuck };
+
+struct RunOutcome {
+    RunEnd End = RunEnd::Stuck;
+    int At = 0;  // the ending chapter, or the broken link's number
+    std::uint64_t Chapters = 0;
+    std::uint64_t Words = 0;
+};
+
+// Plays run `run`; shown(chapter, first) hears each chapter shown, first
+// when this run had not shown it yet.  seen holds, by chapter, the tag of
+// the last run that showed it; tag must differ from every earlier one.
+template <class Shown>
+RunOutcome PlayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
+                   std::uint64_t bound, std::vector<std::uint64_t>& seen, std::uint64_t tag,
+                   Shown&& shown) {
+    Chance chance(seed, run);
+    RunOutcome outcome;
+    std::uint32_t trapSeen = 0;
+    int at = 1;
+    for (;;) {
+        const Place& place = play.Places[at];
+        ++outcome.Chapters;
+        outcome.Words += place.Words;
+        const bool first = seen[at] != tag;
+        seen[at] = tag;
+        shown(at, first);
+        // In a closed loop, once every chapter of it is shown the run can
+        // show nothing new: it goes round until the bound.
+        if (first && place.Trap >= 0 && ++trapSeen == play.TrapSize[place.Trap]) break;
+        if (outcome.Chapters > bound) break;
+        const int move =
+            play.Moves[place.FirstMove + (place.Moves == 1 ? 0 : chance.Below(place.Moves))];
+        if (move > 0) {
+            at = move;
+        } else if (move == kEndMove) {
+            outcome.End = RunEnd::Ending;
+            outcome.At = at;
+            return outcome;
+        } else {
+            outcome.End = RunEnd::Broken;
+            outcome.At = -move - 1;
+            return outcome;
+        }
+    }
+    outcome.End = RunEnd::Stuck;
+    return outcome;
+}
+
+std::vector<int> ReplayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
+                           std::uint64_t bound) {
+    std::vector<std::uint64_t> seen(play.Places.size(), 0);
+    std::vector<int> chapters;
+    PlayRun(play, seed, run, bound, seen, 1, [&](int at, bool) { chapters.push_back(at); });
+    return chapters;
+}
+
+// ---- Figures from the graph -------------------------------------------
+
+// The share of readers ending at each chapter, where the reachable part
+// has no loops (empty otherwise): chance flows from the first chapter in
+// an order where every chapter comes after those leading to it.
+std::vector<double> ExactEndShares(const PlayGraph& play) {
+    const size_t n = play.Places.size();
+    if (n <= 1) return {};
+    std::vector<bool> reached(n, false);
+    std::vector<int> incoming(n, 0), order{1};
+    reached[1] = true;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Place& place = play.Places[order[k]];
+        for (std::uint32_t m = 0; m < place.Moves; ++m) {
+            const int to = play.Moves[place.FirstMove + m];
+            if (to <= 0) continue;
+            ++incoming[to];
+            if (!reached[to]) {
+                reached[to] = true;
+                order.push_back(to);
+            }
+        }
+    }
+    std::vector<double> chance(n, 0.0), ends(n, 0.0);
+    chance[1] = 1.0;
+    std::vector<int> ready{1};
+    size_t taken = 0;
+    while (!ready.empty()) {
+        const int at = ready.back();
+        ready.pop_back();
+        ++taken;
+        const Place& place = play.Places[at];
+        const double each = chance[at] / place.Moves;
+        for (std::uint32_t m = 0; m < place.Moves; ++m) {
+            const int to = play.Moves[place.FirstMove + m];
+            if (to == kEndMove) ends[at] += each;
+            if (to <= 0) continue;
+            chance[to] += each;
+            if (--incoming[to] == 0) ready.push_back(to);
+        }
+    }
+    if (taken != order.size()) return {};  // a loop held some chapters back
+    return ends;
+}
+
+// The fewest chapters from the first to each chapter, as a chain back.
+std::vector<int> CameFromOnShortestWay(const StoryGraph& graph) {
+    std::vector<int> cameFrom(graph.Next.size(), -1);
+    if (graph.Next.size() <= 1) return cameFrom;
+    std::deque<int> pending{1};
+    cameFrom[1] = 0;
+    while (!pending.empty()) {
+        const int at = pending.front();
+        pending.pop_front();
+        for (int to : graph.Next[at]) {
+            if (cameFrom[to] >= 0) continue;
+            cameFrom[to] = at;
+            pending.push_back(to);
+        }
+    }
+    return cameFrom;
+}
+
+std::vector<int> WayTo(const std::vector<int>& cameFrom, int chapter) {
+    std::vector<int> way;
+    if (cameFrom[chapter] < 0) return way;
+    for (int at = chapter; at > 0; at = cameFrom[at]) way.push_back(at);
+    std::reverse(way.begin(), way.end());
+    return way;
+}
+
+// ---- Counting ways -----------------------------------------------------
+
+// A count that stops at cap + 1: anything there means "more than cap".
+struct CappedSum {
+    std::uint64_t cap;
+    std::uint64_t Add(std::uint64_t a, std::uint64_t b) const { return std::min(a + b, cap + 1); }
+};
+
+// Steps the walk inside loops may take in all before the count becomes
+// a floor: a few tenths of a second.
+constexpr std::uint64_t kLoopWalkBudget = 20'000'000;
+
+}  // namespace
+
+WaysThrough CountWaysThrough(const StoryGraph& graph, std::uint64_t cap) {
+    const int n = static_cast<int>(graph.Next.size());
+    if (n <= 1) return {0, true};
+    const CappedSum sum{cap};
+    const std::vector<std::vector<int>> next = DistinctNext(graph);
+    const LoopParts loops = FindLoopParts(next);
+
+    // Which chapters a way may enter a part at: the first chapter, and
+    // those a link from another part leads to.
+    std::vector<bool> entry(n, false);
+    entry[1] = true;
+    for (int i = 1; i < n; ++i)
+        for (int to : next[i])
+            if (loops.PartOf[to] != loops.PartOf[i]) entry[to] = true;
+
+    // ways[c]: ways from c on, for chapters a way enters a part at.
+    // leave[c]: ways that end at c or leave c's part from it.
+    std::vector<std::uint64_t> ways(n, 0), leave(n, 0);
+    bool exact = true;
+    std::uint64_t budget = kLoopWalkBudget;
+    std::vector<bool> onWay(n, false);
+    std::vector<std::pair<int, size_t>> walk;
+    for (const std::vector<int>& part : loops.Parts) {  // parts led to come first
+        const int id = loops.PartOf[part.front()];
+        for (int c : part) {
+            leave[c] = graph.Ending[c] ? 1 : 0;
+            for (int to : next[c])
+                if (loops.PartOf[to] != id) leave[c] = sum.Add(leave[c], ways[to]);
+        }
+        if (part.size() == 1) {
+            ways[part.front()] = leave[part.front()];
+            continue;
+        }
+        // Inside a loop: every way from the entry that stays in the part
+        // and shows no chapter twice, walked one by one.
+        for (int start : part) {
+            if (!entry[start]) continue;
+            std::uint64_t total = leave[start];
+            walk.assign(1, {start, 0});
+            onWay[start] = true;
+            while (!walk.empty() && total <= cap) {
+                auto& [at, k] = walk.back();
+                if (k == next[at].size()) {
+                    onWay[at] = false;
+                    walk.pop_back();
+                    continue;
+                }
+                const int to = next[at][k++];
+                if (onWay[to] || loops.PartOf[to] != id) continue;
+                if (budget == 0) {
+                    exact = false;
+                    break;
+                }
+                --budget;
+                total = sum.Add(total, leave[to]);
+                onWay[to] = true;
+                walk.push_back({to, 0});
+            }
+            for (const auto& step : walk) onWay[step.first] = false;
+            walk.clear();
+            ways[start] = total;
+        }
+    }
+    if (exact) return {std::min(ways[1], cap), ways[1] <= cap};
+
+    // A floor the walk's partial count may fall well below: ways that go
+    // from chapter to later chapter inside each part never repeat one.
+    // Parts come out with the parts they lead to first, so a part's later
+    // chapters are counted before its earlier ones.
+    std::vector<std::uint64_t> forward(n, 0);
+    for (const std::vector<int>& part : loops.Parts) {
+        std::vector<int> members = part;
+        std::sort(members.rbegin(), members.rend());
+        const int id = loops.PartOf[part.front()];
+        for (int c : members) {
+            std::uint64_t total = graph.Ending[c] ? 1 : 0;
+            for (int to : next[c])
+                if (loops.PartOf[to] != id || to > c) total = sum.Add(total, forward[to]);
+            forward[c] = total;
+        }
+    }
+    // Both are floors; "more than" one less than the larger is sure.
+    const std::uint64_t floor = std::max(ways[1], forward[1]);
+    return {floor == 0 ? 0 : std::min(floor - 1, cap), false};
+}
+
+std::uint64_t ReadingMinutes(double words) {
+    if (words <= 0) return 0;
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(words / 200.0)));
+}
+
+std::string PercentText(double share) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", share * 100.0);
+    return buffer;
+}
+
+PlaytestReport Playtest(const TBook& book, const PlaytestOptions& options) {
+    return Playtest(book, BuildStoryGraph(book), options);
+}
+
+PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const PlaytestOptions& options,
+                        const PlaytestProgress& progress) {
+    PlaytestReport report;
+    report.Seed = options.Seed;
+    const int n = book.TagCount;
+    report.Visits.assign(n + 1, 0);
+    report.Ways = CountWaysThrough(graph);
+    if (n == 0) return report;
+
+    const LoopParts loops = FindLoopParts(DistinctNext(graph));
+    PlayGraph play = BuildPlayGraph(book, graph, loops);
+    const std::uint64_t bound = kStuckChaptersPerChapter * static_cast<std::uint64_t>(n);
+    std::vector<std::uint64_t> seen(n + 1, 0), endedAt(n + 1, 0);
+    std::vector<std::vector<std::uint64_t>> samples(n + 1);
+    std::vector<std::uint64_t>& visits = report.Visits;
+    PlaytestLengths& length = report.Length;
+    double chaptersTotal = 0, wordsTotal = 0;
+    constexpr std::uint64_t kProgressEvery = 4096;
+
+    std::uint64_t run = 0;
+    for (; run < options.Runs; ++run) {
+        const RunOutcome outcome = PlayRun(play, options.Seed, run, bound, seen, run + 1,
+                                           [&visits](int at, bool first) { visits[at] += first; });
+        switch (outcome.End) {
+        case RunEnd::Ending: {
+            ++endedAt[outcome.At];
+            auto& kept = samples[outcome.At];
+            if (kept.size() < static_cast<size_t>(std::max(0, options.SamplesPerEnding)))
+                kept.push_back(run);
+            if (length.Counted == 0 || outcome.Chapters < length.ShortestChapters)
+                length.ShortestChapters = outcome.Chapters;
+            if (length.Counted == 0 || outcome.Words < length.ShortestWords)
+                length.ShortestWords = outcome.Words;
+            length.LongestChapters = std::max(length.LongestChapters, outcome.Chapters);
+            length.LongestWords = std::max(length.LongestWords, outcome.Words);
+            chaptersTotal += static_cast<double>(outcome.Chapters);
+            wordsTotal += static_cast<double>(outcome.Words);
+            ++length.Counted;
+            break;
+        }
+        case RunEnd::Broken:
+            ++report.Broken;
+            ++play.BrokenLinks[outcome.At].Runs;
+            break;
+        case RunEnd::Stuck:
+            ++report.Stuck;
+            break;
+        }
+        if (progress && (run + 1) % kProgressEvery == 0 && !progress(run + 1)) {
+            report.Cancelled = run + 1 < options.Runs;
+            ++run;
+            break;
+        }
+    }
+    report.Runs = run;
+    if (length.Counted > 0) {
+        length.MeanChapters = chaptersTotal / static_cast<double>(length.Counted);
+        length.MeanWords = wordsTotal / static_cast<double>(length.Counted);
+    }
+
+    const std::vector<double> exact = ExactEndShares(play);
+    const std::vector<int> cameFrom = CameFromOnShortestWay(graph);
+    for (int i = 1; i <= n; ++i) {
+        if (visits[i] == 0) report.NeverVisited.push_back(i);
+        if (!graph.Ending[i]) continue;
+        PlaytestEnding ending;
+        ending.Chapter = i;
+        ending.Runs = endedAt[i];
+        if (!exact.empty()) ending.ExactShare = exact[i];
+        ending.ShortestWay = WayTo(cameFrom, i);
+        for (std::uint64_t sample : samples[i])
+            ending.SampleRuns.push_back(ReplayRun(play, options.Seed, sample, bound));
+        report.Endings.push_back(std::move(ending));
+    }
+    for (PlaytestBrokenLink& link : play.BrokenLinks)
+        if (link.Runs > 0) report.BrokenLinks.push_back(std::move(link));
+    std::stable_sort(report.BrokenLinks.begin(), report.BrokenLinks.end(),
+                     [](const PlaytestBrokenLink& a, const PlaytestBrokenLink& b) {
+                         return a.Chapter < b.Chapter;
+                     });
+    return report;
+}
+
+}  // namespace xq

@@ -1,0 +1,277 @@
+#include "check/Playtest.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "BookSupport.h"
+#include "platform/Encoding.h"
+
+namespace xq {
+namespace {
+
+// A project file from chapter lines "id: next" (a text chapter) and
+// "id? target target ..." (a question with those choices); "-" ends the
+// book.  Text words: each chapter shows "w" followed by its id.
+std::string BookXml(const std::vector<std::string>& chapters) {
+    std::string body = "<book><project name=\"Book\" dir=\"out\"/>";
+    for (const std::string& line : chapters) {
+        const bool question = line.find('?') != std::string::npos;
+        const size_t mark = line.find_first_of(":?");
+        const std::string id = line.substr(0, mark);
+        std::vector<std::string> targets;
+        for (size_t at = mark + 1; at < line.size();) {
+            const size_t start = line.find_first_not_of(' ', at);
+            if (start == std::string::npos) break;
+            const size_t end = std::min(line.find(' ', start), line.size());
+            const std::string target = line.substr(start, end - start);
+            targets.push_back(target == "-" ? "$$$END$$$" : target);
+            at = end;
+        }
+        if (question) {
+            body += "<chapter id=\"" + id + "\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">w " +
+                    id;
+            for (const std::string& target : targets) body += "\n[[" + target + "]]";
+        } else {
+            body += "<chapter id=\"" + id + "\" type=\"Text\" splash=\"\" next=\"" + targets.at(0) +
+                    "\">w " + id;
+        }
+        body += "</chapter>";
+    }
+    return test::Cp1251Xml(body + "</book>");
+}
+
+struct Played {
+    std::unique_ptr<TBook> book;
+    PlaytestReport report;
+    int Chapter(const std::string& id) const { return TagIndexOf(*book, "/" + id); }
+    const PlaytestEnding* Ending(const std::string& id) const {
+        for (const PlaytestEnding& e : report.Endings)
+            if (e.Chapter == Chapter(id)) return &e;
+        return nullptr;
+    }
+    std::vector<std::string> Ids(const std::vector<int>& chapters) const {
+        std::vector<std::string> ids;
+        for (int c : chapters) ids.push_back(book->Tags[c].Id.substr(1));
+        return ids;
+    }
+};
+
+Played Play(const std::vector<std::string>& chapters, PlaytestOptions options = {}) {
+    Played played;
+    played.book = test::LoadedBook(BookXml(chapters));
+    played.report = Playtest(*played.book, options);
+    return played;
+}
+
+double Share(const PlaytestReport& report, const PlaytestEnding& ending) {
+    return static_cast<double>(ending.Runs) / static_cast<double>(report.Runs);
+}
+
+// Where the book has no loops the shares are known exactly, and the
+// random figures come close to them.
+TEST(Playtest, EndingSharesOfBooksWithoutLoops) {
+    const struct {
+        const char* name;
+        std::vector<std::string> book;
+        std::map<std::string, double> shares;
+        std::uint64_t ways;
+    } cases[] = {
+        {"branching", {"start? l r", "l? a b", "r: c", "a: -", "b: -", "c: -"},
+         {{"a", 0.25}, {"b", 0.25}, {"c", 0.5}}, 3},
+        // Each link as written is a choice; two to one chapter are one way.
+        {"twice to one chapter", {"start? x x y", "x: -", "y: -"}, {{"x", 2.0 / 3}, {"y", 1.0 / 3}}, 2},
+        // A question may end the book on one choice and go on on another.
+        {"ending on a choice", {"start? - next", "next? - - last", "last: -"},
+         {{"start", 0.5}, {"next", 1.0 / 3}, {"last", 1.0 / 6}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = Play(c.book);
+        EXPECT_EQ(played.report.Runs, 10000u);
+        EXPECT_EQ(played.report.Broken + played.report.Stuck, 0u);
+        ASSERT_EQ(played.report.Endings.size(), c.shares.size());
+        for (const auto& [id, share] : c.shares) {
+            SCOPED_TRACE(id);
+            const PlaytestEnding* ending = played.Ending(id);
+            ASSERT_NE(ending, nullptr);
+            ASSERT_TRUE(ending->ExactShare.has_value());
+            EXPECT_NEAR(*ending->ExactShare, share, 1e-12);
+            EXPECT_NEAR(Share(played.report, *ending), share, 0.02);
+        }
+        EXPECT_EQ(played.report.Ways.Count, c.ways);
+        EXPECT_TRUE(played.report.Ways.Exact);
+        EXPECT_TRUE(played.report.NeverVisited.empty());
+    }
+}
+
+TEST(Playtest, VisitsLengthsWaysAndSampleRuns) {
+    const Played played =
+        Play({"start? l r", "l? a b", "r: mid", "mid: c", "a: -", "b: -", "c: -", "lost: c"});
+    const PlaytestReport& r = played.report;
+    EXPECT_EQ(r.Visits[played.Chapter("start")], r.Runs);
+    EXPECT_EQ(r.Visits[played.Chapter("l")] + r.Visits[played.Chapter("r")], r.Runs);
+    EXPECT_EQ(r.Visits[played.Chapter("mid")], r.Visits[played.Chapter("r")]);
+    EXPECT_EQ(played.Ids(r.NeverVisited), std::vector<std::string>{"lost"});
+
+    // start,l,a / start,l,b: 3 chapters; start,r,mid,c: 4.  Each chapter
+    // shows two words ("w id").
+    EXPECT_EQ(r.Length.Counted, r.Runs);
+    EXPECT_EQ(r.Length.ShortestChapters, 3u);
+    EXPECT_EQ(r.Length.LongestChapters, 4u);
+    EXPECT_NEAR(r.Length.MeanChapters, 3.5, 0.05);
+    EXPECT_EQ(r.Length.ShortestWords, 6u);
+    EXPECT_EQ(r.Length.LongestWords, 8u);
+    EXPECT_NEAR(r.Length.MeanWords, 7.0, 0.1);
+
+    const PlaytestEnding* c = played.Ending("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(played.Ids(c->ShortestWay), (std::vector<std::string>{"start", "r", "mid", "c"}));
+    ASSERT_EQ(c->SampleRuns.size(), 3u);
+    for (const std::vector<int>& run : c->SampleRuns)
+        EXPECT_EQ(played.Ids(run), (std::vector<std::string>{"start", "r", "mid", "c"}));
+    const PlaytestEnding* lost = nullptr;
+    for (const PlaytestEnding& e : r.Endings) lost = e.Chapter == played.Chapter("lost") ? &e : lost;
+    EXPECT_EQ(lost, nullptr);  // "lost" leads on to c: no ending of its own
+    EXPECT_EQ(r.Ways.Count, 3u);
+}
+
+TEST(Playtest, LoopsBrokenLinksAndStuckRuns) {
+    // A loop nothing leaves: every run is stuck, every chapter of it shown.
+    {
+        const Played played = Play({"start: a", "a: b", "b: a"}, {1000, 1, 3});
+        EXPECT_EQ(played.report.Stuck, 1000u);
+        EXPECT_EQ(played.report.Visits[played.Chapter("b")], 1000u);
+        EXPECT_TRUE(played.report.Endings.empty());
+        EXPECT_EQ(played.report.Length.Counted, 0u);
+        EXPECT_EQ(played.report.Ways.Count, 0u);
+        EXPECT_TRUE(played.report.Ways.Exact);
+    }
+    // A closed loop on one choice: about half the runs are stuck in it.
+    {
+        const Played played = Play({"start? end trap", "trap? trap2", "trap2? trap", "end: -"});
+        const PlaytestReport& r = played.report;
+        EXPECT_NEAR(static_cast<double>(r.Stuck) / r.Runs, 0.5, 0.02);
+        EXPECT_EQ(r.Visits[played.Chapter("trap2")], r.Stuck);
+        ASSERT_EQ(r.Endings.size(), 1u);
+        EXPECT_EQ(r.Endings[0].Runs + r.Stuck, r.Runs);
+        EXPECT_FALSE(r.Endings[0].ExactShare.has_value());  // a loop: no exact share
+    }
+    // A loop with a way out: no run stays, yet no exact share is given.
+    {
+        const Played played = Play({"start? start end", "end: -"});
+        EXPECT_EQ(played.report.Stuck, 0u);
+        ASSERT_EQ(played.report.Endings.size(), 1u);
+        EXPECT_EQ(played.report.Endings[0].Runs, played.report.Runs);
+        EXPECT_FALSE(played.report.Endings[0].ExactShare.has_value());
+        EXPECT_GT(played.report.Length.LongestChapters, 2u);
+        EXPECT_EQ(played.report.Ways.Count, 1u);
+    }
+    // A choice to a chapter that does not exist stops the runs that take it.
+    {
+        const Played played = Play({"start? end нет", "end: -"});
+        const PlaytestReport& r = played.report;
+        EXPECT_NEAR(static_cast<double>(r.Broken) / r.Runs, 0.5, 0.02);
+        ASSERT_EQ(r.BrokenLinks.size(), 1u);
+        EXPECT_EQ(r.BrokenLinks[0].Chapter, played.Chapter("start"));
+        EXPECT_EQ(Cp1251ToUtf8(r.BrokenLinks[0].Target), "нет");
+        EXPECT_EQ(r.BrokenLinks[0].Runs, r.Broken);
+        ASSERT_EQ(r.Endings.size(), 1u);
+        ASSERT_TRUE(r.Endings[0].ExactShare.has_value());
+        EXPECT_DOUBLE_EQ(*r.Endings[0].ExactShare, 0.5);  // the rest is lost to the link
+    }
+}
+
+TEST(Playtest, SameSeedSameFiguresOtherSeedOtherVisits) {
+    const std::vector<std::string> book = {"start? a b c", "a? b start -", "b? c a -",
+                                           "c? a end",      "end? start -"};
+    const Played one = Play(book, {5000, 7, 3});
+    const Played again = Play(book, {5000, 7, 3});
+    const Played other = Play(book, {5000, 8, 3});
+    EXPECT_EQ(one.report.Visits, again.report.Visits);
+    ASSERT_EQ(one.report.Endings.size(), again.report.Endings.size());
+    for (size_t i = 0; i < one.report.Endings.size(); ++i) {
+        EXPECT_EQ(one.report.Endings[i].Runs, again.report.Endings[i].Runs);
+        EXPECT_EQ(one.report.Endings[i].SampleRuns, again.report.Endings[i].SampleRuns);
+    }
+    EXPECT_EQ(one.report.Length.MeanWords, again.report.Length.MeanWords);
+    EXPECT_NE(one.report.Visits, other.report.Visits);
+    EXPECT_EQ(one.report.Seed, 7u);
+}
+
+TEST(Playtest, StopsWhenTheProgressSaysSo) {
+    const auto book = test::LoadedBook(BookXml({"start? a b", "a: -", "b: -"}));
+    std::uint64_t told = 0;
+    const PlaytestReport report = Playtest(*book, BuildStoryGraph(*book), {100000, 1, 3},
+                                           [&told](std::uint64_t played) {
+                                               told = played;
+                                               return played < 8192;
+                                           });
+    EXPECT_TRUE(report.Cancelled);
+    EXPECT_EQ(report.Runs, 8192u);
+    EXPECT_EQ(told, 8192u);
+    EXPECT_EQ(report.Endings[0].Runs + report.Endings[1].Runs, 8192u);
+}
+
+// k diamonds in a row: each may be passed on the left or on the right.
+std::vector<std::string> Diamonds(int k, bool loopBack) {
+    std::vector<std::string> book;
+    for (int i = 0; i < k; ++i) {
+        const std::string at = std::to_string(i), next = "d" + std::to_string(i + 1);
+        book.push_back("d" + at + "? l" + at + " r" + at);
+        book.push_back("l" + at + ": " + next);
+        book.push_back("r" + at + ": " + next);
+    }
+    book.push_back("d" + std::to_string(k) + (loopBack ? "? - d0" : ": -"));
+    return book;
+}
+
+WaysThrough WaysOf(const std::vector<std::string>& chapters, std::uint64_t cap = kWaysCap) {
+    const auto book = test::LoadedBook(BookXml(chapters));
+    return CountWaysThrough(BuildStoryGraph(*book), cap);
+}
+
+TEST(Playtest, WaysThrough) {
+    const struct {
+        const char* name;
+        std::vector<std::string> book;
+        std::uint64_t cap;
+        WaysThrough ways;
+    } cases[] = {
+        {"10 diamonds", Diamonds(10, false), kWaysCap, {1024, true}},
+        {"29 diamonds", Diamonds(29, false), kWaysCap, {1u << 29, true}},
+        {"31 diamonds pass the cap", Diamonds(31, false), kWaysCap, {kWaysCap, false}},
+        {"just at the cap", Diamonds(3, false), 8, {8, true}},
+        {"one over the cap", Diamonds(3, false), 7, {7, false}},
+        // Inside a loop ways are walked: a,end / a,b,end (b back to a repeats a).
+        {"a loop", {"a? b end", "b? a end", "end: -"}, kWaysCap, {2, true}},
+        // Every question of a loop of four leads to every other one and may
+        // end: 1 + 3 + 3*2 + 3*2*1 ways from the first.
+        {"all to all", {"a? b c d -", "b? a c d -", "c? a b d -", "d? a b c -"}, kWaysCap,
+         {16, true}},
+        {"all to all over a cap", {"a? b c d -", "b? a c d -", "c? a b d -", "d? a b c -"}, 10,
+         {10, false}},
+        // The whole ladder one loop: far too many ways to walk one by one;
+        // the ways in book order alone pass the cap.
+        {"40 diamonds in a loop", Diamonds(40, true), kWaysCap, {kWaysCap, false}},
+        {"no ending", {"a: b", "b: a"}, kWaysCap, {0, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WaysThrough ways = WaysOf(c.book, c.cap);
+        EXPECT_EQ(ways.Count, c.ways.Count);
+        EXPECT_EQ(ways.Exact, c.ways.Exact);
+    }
+}
+
+TEST(Playtest, FiguresAsText) {
+    EXPECT_EQ(PercentText(0.375), "37.5");
+    EXPECT_EQ(PercentText(1.0), "100.0");
+    EXPECT_EQ(PercentText(2.0 / 3), "66.7");
+    EXPECT_EQ(ReadingMinutes(0), 0u);
+    EXPECT_EQ(ReadingMinutes(20), 1u);
+    EXPECT_EQ(ReadingMinutes(1000), 5u);
+}
+
+}  // namespace
+}  // namespace xq
