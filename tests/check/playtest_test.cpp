@@ -273,5 +273,66 @@ TEST(Playtest, FiguresAsText) {
     EXPECT_EQ(ReadingMinutes(1000), 5u);
 }
 
+// The command line, run as a real process: the figures are the same on
+// every machine for a seed, so the lines are known.
+TEST(CliPlaytest, LinesJsonAndExitCodes) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.xml"), bad = dir.File("bad.xml");
+    test::WriteBytes(
+        book, test::Cp1251Xml(
+                  "<book><project name=\"Book\" dir=\"out\"/>"
+                  "<chapter id=\"start\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+                  "Куда?\n[[Налево->l]]\n[[Направо->r]]</chapter>"
+                  "<chapter id=\"l\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+                  "Снова?\n[[a]]\n[[б]]</chapter>"
+                  "<chapter id=\"r\" type=\"Text\" splash=\"\" next=\"c\">Раз два три</chapter>"
+                  "<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">Конец А</chapter>"
+                  "<chapter id=\"б\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">Конец Б</chapter>"
+                  "<chapter id=\"c\" type=\"Text\" splash=\"\" next=\"$$$END$$$\">Конец В</chapter>"
+                  "<chapter id=\"lost\" type=\"Text\" splash=\"\" next=\"c\">Никто</chapter>"
+                  "</book>"));
+    test::WriteBytes(bad, test::Cp1251Xml("<book><project name=\"Book\" dir=\"out\"/>"
+                                          "<chapter id=\"a\" type=\"Text\" splash=\"\" "
+                                          "next=\"nowhere\"/></book>"));
+    const std::string cli = std::string(XQ_CLI) + " playtest ";
+
+    const test::RunResult lines = test::RunCommand(cli + "--runs 1000 --seed 3 " + book);
+    EXPECT_EQ(lines.status, 0);
+    EXPECT_EQ(lines.out,
+              "Information: All is ok!\n"
+              "Runs: 1000\n"
+              "Seed: 3\n"
+              "Ending: /a: 23.4% (exact 25.0%)\n"
+              "Ending: /б: 24.8% (exact 25.0%)\n"
+              "Ending: /c: 51.8% (exact 50.0%)\n"
+              "Broken: 0\n"
+              "Stuck: 0\n"
+              "Never visited: /lost\n"
+              "Length: mean 3.0, shortest 3, longest 3 chapters; mean 5 words (about 1 min)\n"
+              "Ways through: 3\n");
+
+    const test::RunResult json = test::RunCommand(cli + "--json --seed 3 --runs 1000 " + book);
+    EXPECT_EQ(json.status, 0);
+    for (const char* part :
+         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":234,\"share\":0.234,\"exact\":0.25},",
+          "\"visits\":{\"/start\":1000,\"/l\":482,\"/r\":518,", "\"neverVisited\":[\"/lost\"]",
+          "\"broken\":0,", "\"stuck\":0,", "\"shortestWords\":4,\"longestWords\":6,",
+          "\"ways\":{\"count\":3,\"exact\":true}}\n"})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+
+    // The defaults: 10,000 runs from seed 1.
+    EXPECT_EQ(test::RunCommand(cli + book).out.rfind("Information: All is ok!\nRuns: 10000\nSeed: 1\n", 0),
+              0u);
+
+    const test::RunResult unloaded = test::RunCommand(cli + bad);
+    EXPECT_EQ(unloaded.status, 1);
+    EXPECT_EQ(unloaded.out, "Error: Link to unknown tag!!!(id='/a',next='/nowhere')\n");
+    EXPECT_EQ(test::RunCommand(cli + "--json " + bad).status, 1);
+
+    for (const std::string& args : {std::string(""), "--runs 0 " + book, "--runs " + book,
+                                    "--seed x " + book, "--bogus " + book, book + " " + book})
+        EXPECT_EQ(test::RunCommand(cli + args).status, 2) << args;
+}
+
 }  // namespace
 }  // namespace xq
