@@ -1,10 +1,12 @@
 #include "check/Playtest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <thread>
 
 #include "check/ChoiceLinks.h"
 #include "check/Statistics.h"
@@ -167,8 +169,9 @@ std::uint64_t Mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
-// SplitMix64; each run has its own stream, so a run can be played again
-// from its number alone.
+// SplitMix64, each output giving two 32-bit draws; each run has its own
+// stream, so a run can be played again from its number alone, and runs
+// may be shared out between threads without changing any figure.
 class Chance {
 public:
     Chance(std::uint64_t seed, std::uint64_t run) : state_(Mix(Mix(seed) + run)) {}
@@ -190,10 +193,18 @@ public:
 
 private:
     std::uint32_t Next32() {
+        if (spare_) {
+            spare_ = false;
+            return static_cast<std::uint32_t>(last_);
+        }
         state_ += 0x9E3779B97F4A7C15ull;
-        return static_cast<std::uint32_t>(Mix(state_) >> 32);
+        last_ = Mix(state_);
+        spare_ = true;
+        return static_cast<std::uint32_t>(last_ >> 32);
     }
     std::uint64_t state_;
+    std::uint64_t last_ = 0;
+    bool spare_ = false;
 };
 
 // ---- One run -----------------------------------------------------------
@@ -207,30 +218,40 @@ struct RunOutcome {
     std::uint64_t Words = 0;
 };
 
-// Plays run `run`; shown(chapter, first) hears each chapter shown, first
-// when this run had not shown it yet.  seen holds, by chapter, the tag of
-// the last run that showed it; tag must differ from every earlier one.
+// What one thread keeps of a chapter while it plays: the last run that
+// showed it (its number + 1) and the runs that did.  Side by side, as every
+// step reads both.
+struct Mark {
+    std::uint32_t Seen = 0;
+    std::uint32_t Visits = 0;
+};
+
+// Plays run `run`; shown(chapter) hears each chapter shown.  marks count
+// the runs that show each chapter; tag must differ from every earlier one.
 template <class Shown>
 RunOutcome PlayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
-                   std::uint64_t bound, std::vector<std::uint64_t>& seen, std::uint64_t tag,
+                   std::uint64_t bound, std::vector<Mark>& marks, std::uint32_t tag,
                    Shown&& shown) {
     Chance chance(seed, run);
     RunOutcome outcome;
     std::uint32_t trapSeen = 0;
+    const Place* places = play.Places.data();
+    const int* moves = play.Moves.data();
+    Mark* mark = marks.data();
     int at = 1;
     for (;;) {
-        const Place& place = play.Places[at];
+        const Place& place = places[at];
         ++outcome.Chapters;
         outcome.Words += place.Words;
-        const bool first = seen[at] != tag;
-        seen[at] = tag;
-        shown(at, first);
+        const bool first = mark[at].Seen != tag;
+        mark[at].Seen = tag;
+        mark[at].Visits += first;
+        shown(at);
         // In a closed loop, once every chapter of it is shown the run can
         // show nothing new: it goes round until the bound.
-        if (first && place.Trap >= 0 && ++trapSeen == play.TrapSize[place.Trap]) break;
+        if (place.Trap >= 0 && first && ++trapSeen == play.TrapSize[place.Trap]) break;
         if (outcome.Chapters > bound) break;
-        const int move =
-            play.Moves[place.FirstMove + (place.Moves == 1 ? 0 : chance.Below(place.Moves))];
+        const int move = moves[place.FirstMove + (place.Moves == 1 ? 0 : chance.Below(place.Moves))];
         if (move > 0) {
             at = move;
         } else if (move == kEndMove) {
@@ -249,11 +270,81 @@ RunOutcome PlayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
 
 std::vector<int> ReplayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
                            std::uint64_t bound) {
-    std::vector<std::uint64_t> seen(play.Places.size(), 0);
+    std::vector<Mark> marks(play.Places.size());
     std::vector<int> chapters;
-    PlayRun(play, seed, run, bound, seen, 1, [&](int at, bool) { chapters.push_back(at); });
+    PlayRun(play, seed, run, bound, marks, 1, [&](int at) { chapters.push_back(at); });
     return chapters;
 }
+
+// The figures of some of the runs; sums of whole numbers, so that shares
+// played on several threads add up to the same figures in any order.
+struct Tally {
+    explicit Tally(size_t chapters) : Marks(chapters), EndedAt(chapters, 0), Samples(chapters) {}
+
+    std::vector<Mark> Marks;
+    std::vector<std::uint64_t> EndedAt;
+    std::vector<std::vector<std::uint64_t>> Samples;  // run numbers, lowest first
+    std::vector<std::uint64_t> BrokenAt;              // by broken link
+    std::uint64_t Runs = 0, Broken = 0, Stuck = 0;
+    std::uint64_t Ended = 0, Chapters = 0, Words = 0;
+    std::uint64_t ShortestChapters = std::numeric_limits<std::uint64_t>::max(), LongestChapters = 0;
+    std::uint64_t ShortestWords = std::numeric_limits<std::uint64_t>::max(), LongestWords = 0;
+
+    void Count(const RunOutcome& outcome, std::uint64_t run, size_t samplesKept) {
+        ++Runs;
+        switch (outcome.End) {
+        case RunEnd::Ending: {
+            ++EndedAt[outcome.At];
+            auto& kept = Samples[outcome.At];
+            if (kept.size() < samplesKept) kept.push_back(run);
+            ++Ended;
+            Chapters += outcome.Chapters;
+            Words += outcome.Words;
+            ShortestChapters = std::min(ShortestChapters, outcome.Chapters);
+            LongestChapters = std::max(LongestChapters, outcome.Chapters);
+            ShortestWords = std::min(ShortestWords, outcome.Words);
+            LongestWords = std::max(LongestWords, outcome.Words);
+            break;
+        }
+        case RunEnd::Broken:
+            ++Broken;
+            if (BrokenAt.size() <= static_cast<size_t>(outcome.At)) BrokenAt.resize(outcome.At + 1, 0);
+            ++BrokenAt[outcome.At];
+            break;
+        case RunEnd::Stuck:
+            ++Stuck;
+            break;
+        }
+    }
+
+    void Add(const Tally& other, size_t samplesKept) {
+        for (size_t c = 0; c < Marks.size(); ++c) {
+            Marks[c].Visits += other.Marks[c].Visits;
+            EndedAt[c] += other.EndedAt[c];
+            if (other.Samples[c].empty()) continue;
+            auto& kept = Samples[c];
+            kept.insert(kept.end(), other.Samples[c].begin(), other.Samples[c].end());
+            std::sort(kept.begin(), kept.end());
+            if (kept.size() > samplesKept) kept.resize(samplesKept);
+        }
+        if (BrokenAt.size() < other.BrokenAt.size()) BrokenAt.resize(other.BrokenAt.size(), 0);
+        for (size_t k = 0; k < other.BrokenAt.size(); ++k) BrokenAt[k] += other.BrokenAt[k];
+        Runs += other.Runs;
+        Broken += other.Broken;
+        Stuck += other.Stuck;
+        Ended += other.Ended;
+        Chapters += other.Chapters;
+        Words += other.Words;
+        ShortestChapters = std::min(ShortestChapters, other.ShortestChapters);
+        LongestChapters = std::max(LongestChapters, other.LongestChapters);
+        ShortestWords = std::min(ShortestWords, other.ShortestWords);
+        LongestWords = std::max(LongestWords, other.LongestWords);
+    }
+};
+
+// Runs are played in blocks of this many; threads take blocks in turn
+// and the caller hears of progress after each block it plays.
+constexpr std::uint64_t kRunsPerBlock = 1024;
 
 // ---- Figures from the graph -------------------------------------------
 
@@ -335,8 +426,29 @@ struct CappedSum {
 };
 
 // Steps the walk inside loops may take in all before the count becomes
-// a floor: a few tenths of a second.
-constexpr std::uint64_t kLoopWalkBudget = 20'000'000;
+// a floor: some hundredths of a second.
+constexpr std::uint64_t kLoopWalkBudget = 5'000'000;
+
+// A floor of the ways through: ways that go from chapter to later chapter
+// inside each part never show one twice.  Parts come out with the parts
+// they lead to first, so a part's later chapters are counted before its
+// earlier ones.
+std::uint64_t WaysInBookOrder(const StoryGraph& graph, const std::vector<std::vector<int>>& next,
+                              const LoopParts& loops, const CappedSum& sum) {
+    std::vector<std::uint64_t> forward(next.size(), 0);
+    for (const std::vector<int>& part : loops.Parts) {
+        std::vector<int> members = part;
+        std::sort(members.rbegin(), members.rend());
+        const int id = loops.PartOf[part.front()];
+        for (int c : members) {
+            std::uint64_t total = graph.Ending[c] ? 1 : 0;
+            for (int to : next[c])
+                if (loops.PartOf[to] != id || to > c) total = sum.Add(total, forward[to]);
+            forward[c] = total;
+        }
+    }
+    return forward[1];
+}
 
 }  // namespace
 
@@ -346,6 +458,9 @@ WaysThrough CountWaysThrough(const StoryGraph& graph, std::uint64_t cap) {
     const CappedSum sum{cap};
     const std::vector<std::vector<int>> next = DistinctNext(graph);
     const LoopParts loops = FindLoopParts(next);
+    // Past the cap already in book order: no need to walk the loops.
+    const std::uint64_t forward = WaysInBookOrder(graph, next, loops, sum);
+    if (forward > cap) return {cap, false};
 
     // Which chapters a way may enter a part at: the first chapter, and
     // those a link from another part leads to.
@@ -405,24 +520,8 @@ WaysThrough CountWaysThrough(const StoryGraph& graph, std::uint64_t cap) {
     }
     if (exact) return {std::min(ways[1], cap), ways[1] <= cap};
 
-    // A floor the walk's partial count may fall well below: ways that go
-    // from chapter to later chapter inside each part never repeat one.
-    // Parts come out with the parts they lead to first, so a part's later
-    // chapters are counted before its earlier ones.
-    std::vector<std::uint64_t> forward(n, 0);
-    for (const std::vector<int>& part : loops.Parts) {
-        std::vector<int> members = part;
-        std::sort(members.rbegin(), members.rend());
-        const int id = loops.PartOf[part.front()];
-        for (int c : members) {
-            std::uint64_t total = graph.Ending[c] ? 1 : 0;
-            for (int to : next[c])
-                if (loops.PartOf[to] != id || to > c) total = sum.Add(total, forward[to]);
-            forward[c] = total;
-        }
-    }
     // Both are floors; "more than" one less than the larger is sure.
-    const std::uint64_t floor = std::max(ways[1], forward[1]);
+    const std::uint64_t floor = std::max(ways[1], forward);
     return {floor == 0 ? 0 : std::min(floor - 1, cap), false};
 }
 
@@ -447,76 +546,85 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     report.Seed = options.Seed;
     const int n = book.TagCount;
     report.Visits.assign(n + 1, 0);
-    report.Ways = CountWaysThrough(graph);
+    if (options.CountWays) report.Ways = CountWaysThrough(graph);
     if (n == 0) return report;
 
     const LoopParts loops = FindLoopParts(DistinctNext(graph));
     PlayGraph play = BuildPlayGraph(book, graph, loops);
     const std::uint64_t bound = kStuckChaptersPerChapter * static_cast<std::uint64_t>(n);
-    std::vector<std::uint64_t> seen(n + 1, 0), endedAt(n + 1, 0);
-    std::vector<std::vector<std::uint64_t>> samples(n + 1);
-    std::vector<std::uint64_t>& visits = report.Visits;
-    PlaytestLengths& length = report.Length;
-    double chaptersTotal = 0, wordsTotal = 0;
-    constexpr std::uint64_t kProgressEvery = 4096;
+    const size_t samplesKept = static_cast<size_t>(std::max(0, options.SamplesPerEnding));
+    // Run numbers tag the chapters a run showed, 32 bits wide.
+    const std::uint64_t runs = std::min<std::uint64_t>(options.Runs, 0xFFFFFFFEull);
 
-    std::uint64_t run = 0;
-    for (; run < options.Runs; ++run) {
-        const RunOutcome outcome = PlayRun(play, options.Seed, run, bound, seen, run + 1,
-                                           [&visits](int at, bool first) { visits[at] += first; });
-        switch (outcome.End) {
-        case RunEnd::Ending: {
-            ++endedAt[outcome.At];
-            auto& kept = samples[outcome.At];
-            if (kept.size() < static_cast<size_t>(std::max(0, options.SamplesPerEnding)))
-                kept.push_back(run);
-            if (length.Counted == 0 || outcome.Chapters < length.ShortestChapters)
-                length.ShortestChapters = outcome.Chapters;
-            if (length.Counted == 0 || outcome.Words < length.ShortestWords)
-                length.ShortestWords = outcome.Words;
-            length.LongestChapters = std::max(length.LongestChapters, outcome.Chapters);
-            length.LongestWords = std::max(length.LongestWords, outcome.Words);
-            chaptersTotal += static_cast<double>(outcome.Chapters);
-            wordsTotal += static_cast<double>(outcome.Words);
-            ++length.Counted;
-            break;
+    // Threads take blocks of runs in turn; the caller's thread plays too
+    // and alone tells the progress, so a window's progress bar is safe.
+    const std::uint64_t blocks = (runs + kRunsPerBlock - 1) / kRunsPerBlock;
+    unsigned threads = options.Threads > 0 ? static_cast<unsigned>(options.Threads)
+                                           : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, blocks, 8}));
+    threads = std::max(threads, 1u);
+    std::atomic<std::uint64_t> nextBlock{0}, played{0};
+    std::atomic<bool> stop{false};
+    std::vector<Tally> tallies(threads, Tally(static_cast<size_t>(n) + 1));
+    auto work = [&](unsigned thread, bool tells) {
+        Tally& tally = tallies[thread];
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            const std::uint64_t block = nextBlock.fetch_add(1);
+            if (block >= blocks) return;
+            const std::uint64_t last = std::min(runs, (block + 1) * kRunsPerBlock);
+            for (std::uint64_t run = block * kRunsPerBlock; run < last; ++run)
+                tally.Count(PlayRun(play, options.Seed, run, bound, tally.Marks,
+                                    static_cast<std::uint32_t>(run + 1), [](int) {}),
+                            run, samplesKept);
+            const std::uint64_t done = played.fetch_add(last - block * kRunsPerBlock) +
+                                       (last - block * kRunsPerBlock);
+            if (tells && progress && !progress(done)) stop = true;
         }
-        case RunEnd::Broken:
-            ++report.Broken;
-            ++play.BrokenLinks[outcome.At].Runs;
-            break;
-        case RunEnd::Stuck:
-            ++report.Stuck;
-            break;
-        }
-        if (progress && (run + 1) % kProgressEvery == 0 && !progress(run + 1)) {
-            report.Cancelled = run + 1 < options.Runs;
-            ++run;
-            break;
-        }
-    }
-    report.Runs = run;
-    if (length.Counted > 0) {
-        length.MeanChapters = chaptersTotal / static_cast<double>(length.Counted);
-        length.MeanWords = wordsTotal / static_cast<double>(length.Counted);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t, false);
+    work(0, true);
+    for (std::thread& helper : helpers) helper.join();
+    Tally& tally = tallies[0];
+    for (unsigned t = 1; t < threads; ++t) tally.Add(tallies[t], samplesKept);
+
+    report.Runs = tally.Runs;
+    report.Cancelled = tally.Runs < runs;
+    report.Broken = tally.Broken;
+    report.Stuck = tally.Stuck;
+    for (int c = 1; c <= n; ++c) report.Visits[c] = tally.Marks[c].Visits;
+    PlaytestLengths& length = report.Length;
+    length.Counted = tally.Ended;
+    if (tally.Ended > 0) {
+        length.MeanChapters = static_cast<double>(tally.Chapters) / static_cast<double>(tally.Ended);
+        length.MeanWords = static_cast<double>(tally.Words) / static_cast<double>(tally.Ended);
+        length.ShortestChapters = tally.ShortestChapters;
+        length.LongestChapters = tally.LongestChapters;
+        length.ShortestWords = tally.ShortestWords;
+        length.LongestWords = tally.LongestWords;
     }
 
     const std::vector<double> exact = ExactEndShares(play);
     const std::vector<int> cameFrom = CameFromOnShortestWay(graph);
     for (int i = 1; i <= n; ++i) {
-        if (visits[i] == 0) report.NeverVisited.push_back(i);
+        if (report.Visits[i] == 0) report.NeverVisited.push_back(i);
         if (!graph.Ending[i]) continue;
         PlaytestEnding ending;
         ending.Chapter = i;
-        ending.Runs = endedAt[i];
+        ending.Runs = tally.EndedAt[i];
         if (!exact.empty()) ending.ExactShare = exact[i];
         ending.ShortestWay = WayTo(cameFrom, i);
-        for (std::uint64_t sample : samples[i])
+        for (std::uint64_t sample : tally.Samples[i])
             ending.SampleRuns.push_back(ReplayRun(play, options.Seed, sample, bound));
         report.Endings.push_back(std::move(ending));
     }
-    for (PlaytestBrokenLink& link : play.BrokenLinks)
-        if (link.Runs > 0) report.BrokenLinks.push_back(std::move(link));
+    for (size_t k = 0; k < tally.BrokenAt.size(); ++k) {
+        if (tally.BrokenAt[k] == 0) continue;
+        PlaytestBrokenLink link = play.BrokenLinks[k];
+        link.Runs = tally.BrokenAt[k];
+        report.BrokenLinks.push_back(std::move(link));
+    }
     std::stable_sort(report.BrokenLinks.begin(), report.BrokenLinks.end(),
                      [](const PlaytestBrokenLink& a, const PlaytestBrokenLink& b) {
                          return a.Chapter < b.Chapter;

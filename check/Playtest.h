@@ -23,6 +23,11 @@ struct PlaytestOptions {
     std::uint64_t Seed = 1;
     // Runs kept chapter by chapter for each ending, to be played again.
     int SamplesPerEnding = 3;
+    // Whether to count the ways through too (CountWaysThrough).
+    bool CountWays = true;
+    // Threads to share the runs out to; 0: one a processor, up to 8.  The
+    // figures are the same whatever the number.
+    int Threads = 0;
 };
 
 inline constexpr std::uint64_t kStuckChaptersPerChapter = 100;

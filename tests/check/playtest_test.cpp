@@ -185,9 +185,10 @@ TEST(Playtest, LoopsBrokenLinksAndStuckRuns) {
 TEST(Playtest, SameSeedSameFiguresOtherSeedOtherVisits) {
     const std::vector<std::string> book = {"start? a b c", "a? b start -", "b? c a -",
                                            "c? a end",      "end? start -"};
-    const Played one = Play(book, {5000, 7, 3});
-    const Played again = Play(book, {5000, 7, 3});
-    const Played other = Play(book, {5000, 8, 3});
+    const Played one = Play(book, {5000, 7, 3, true, 1});
+    // Shared out between threads, the runs give the same figures.
+    const Played again = Play(book, {5000, 7, 3, true, 3});
+    const Played other = Play(book, {5000, 8, 3, true, 1});
     EXPECT_EQ(one.report.Visits, again.report.Visits);
     ASSERT_EQ(one.report.Endings.size(), again.report.Endings.size());
     for (size_t i = 0; i < one.report.Endings.size(); ++i) {
@@ -202,14 +203,14 @@ TEST(Playtest, SameSeedSameFiguresOtherSeedOtherVisits) {
 TEST(Playtest, StopsWhenTheProgressSaysSo) {
     const auto book = test::LoadedBook(BookXml({"start? a b", "a: -", "b: -"}));
     std::uint64_t told = 0;
-    const PlaytestReport report = Playtest(*book, BuildStoryGraph(*book), {100000, 1, 3},
+    const PlaytestReport report = Playtest(*book, BuildStoryGraph(*book), {100000, 1, 3, true, 1},
                                            [&told](std::uint64_t played) {
                                                told = played;
-                                               return played < 8192;
+                                               return played < 8 * 1024;
                                            });
     EXPECT_TRUE(report.Cancelled);
-    EXPECT_EQ(report.Runs, 8192u);
-    EXPECT_EQ(told, 8192u);
+    EXPECT_EQ(report.Runs, 8u * 1024);
+    EXPECT_EQ(told, 8u * 1024);
     EXPECT_EQ(report.Endings[0].Runs + report.Endings[1].Runs, 8192u);
 }
 
@@ -262,6 +263,21 @@ TEST(Playtest, WaysThrough) {
         EXPECT_EQ(ways.Count, c.ways.Count);
         EXPECT_EQ(ways.Exact, c.ways.Exact);
     }
+
+    // Thirteen questions each leading to every other and ending: about
+    // 1.3 billion ways, but only 4096 in book order.  The walk stops at its
+    // budget, and what it counted by then is the floor.
+    std::vector<std::string> allToAll;
+    for (int i = 0; i < 13; ++i) {
+        std::string line = "q" + std::to_string(i) + "? -";
+        for (int j = 0; j < 13; ++j)
+            if (j != i) line += " q" + std::to_string(j);
+        allToAll.push_back(line);
+    }
+    const WaysThrough many = WaysOf(allToAll);
+    EXPECT_FALSE(many.Exact);
+    EXPECT_GT(many.Count, 1000000u);
+    EXPECT_LT(many.Count, kWaysCap);
 }
 
 TEST(Playtest, FiguresAsText) {
@@ -302,8 +318,8 @@ TEST(CliPlaytest, LinesJsonAndExitCodes) {
               "Information: All is ok!\n"
               "Runs: 1000\n"
               "Seed: 3\n"
-              "Ending: /a: 23.4% (exact 25.0%)\n"
-              "Ending: /б: 24.8% (exact 25.0%)\n"
+              "Ending: /a: 22.0% (exact 25.0%)\n"
+              "Ending: /б: 26.2% (exact 25.0%)\n"
               "Ending: /c: 51.8% (exact 50.0%)\n"
               "Broken: 0\n"
               "Stuck: 0\n"
@@ -314,7 +330,7 @@ TEST(CliPlaytest, LinesJsonAndExitCodes) {
     const test::RunResult json = test::RunCommand(cli + "--json --seed 3 --runs 1000 " + book);
     EXPECT_EQ(json.status, 0);
     for (const char* part :
-         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":234,\"share\":0.234,\"exact\":0.25},",
+         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":220,\"share\":0.22,\"exact\":0.25},",
           "\"visits\":{\"/start\":1000,\"/l\":482,\"/r\":518,", "\"neverVisited\":[\"/lost\"]",
           "\"broken\":0,", "\"stuck\":0,", "\"shortestWords\":4,\"longestWords\":6,",
           "\"ways\":{\"count\":3,\"exact\":true}}\n"})
