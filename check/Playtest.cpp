@@ -29,11 +29,27 @@ struct Place {
     std::int32_t Trap = -1;
 };
 
+// Chapters a run always reads through once it reads the first: each but
+// the last has one way on, to the next, and nothing else leads into the
+// next.  Runs walk stretch by stretch; a text-heavy book has few.
+struct Stretch {
+    std::uint32_t FirstMove = 0;  // the last chapter's moves, in StretchMoves
+    std::uint32_t Moves = 0;
+    std::uint32_t Chapters = 0;
+    std::uint32_t Words = 0;
+    std::int32_t Trap = -1;
+    std::uint32_t Start = 0;  // its chapters, in Order
+};
+
 struct PlayGraph {
     std::vector<Place> Places;  // by chapter; index 0 unused
     std::vector<int> Moves;
     std::vector<PlaytestBrokenLink> BrokenLinks;
     std::vector<std::uint32_t> TrapSize;  // chapters of each closed loop
+    std::vector<Stretch> Stretches;       // index 0 unused
+    std::vector<int> StretchOf;           // by chapter; 0: in none (no run reaches it)
+    std::vector<int> StretchMoves;        // as Moves, but > 0 names a stretch
+    std::vector<int> Order;               // chapters, stretch by stretch
 };
 
 int BrokenMove(PlayGraph& play, int chapter, const std::string& target) {
@@ -111,6 +127,59 @@ LoopParts FindLoopParts(const std::vector<std::vector<int>>& next) {
     return loops;
 }
 
+void CutIntoStretches(PlayGraph& play) {
+    const size_t n = play.Places.size();
+    std::vector<int> incoming(n, 0);
+    for (int move : play.Moves)
+        if (move > 0) ++incoming[move];
+    // The chapter c always leads on to inside its stretch; 0 for none.  The
+    // first chapter starts a stretch, as runs start there.
+    auto leadsOn = [&](size_t c) {
+        const Place& place = play.Places[c];
+        if (place.Moves != 1) return 0;
+        const int to = play.Moves[place.FirstMove];
+        return to > 1 && incoming[to] == 1 ? to : 0;
+    };
+    std::vector<bool> inside(n, false);
+    for (size_t c = 1; c < n; ++c)
+        if (int to = leadsOn(c)) inside[to] = true;
+    play.Stretches.assign(1, Stretch{});
+    play.StretchOf.assign(n, 0);
+    std::vector<int> lastOf(1, 0);
+    for (size_t c = 1; c < n; ++c) {
+        if (inside[c]) continue;
+        Stretch stretch;
+        stretch.Start = static_cast<std::uint32_t>(play.Order.size());
+        stretch.Trap = play.Places[c].Trap;
+        const int id = static_cast<int>(play.Stretches.size());
+        int at = static_cast<int>(c), last = at;
+        while (at) {
+            play.Order.push_back(at);
+            play.StretchOf[at] = id;
+            ++stretch.Chapters;
+            stretch.Words = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                std::uint64_t{stretch.Words} + play.Places[at].Words,
+                std::numeric_limits<std::uint32_t>::max()));
+            last = at;
+            at = leadsOn(static_cast<size_t>(at));
+        }
+        play.Stretches.push_back(stretch);
+        lastOf.push_back(last);
+    }
+    // A stretch ends where a run may go elsewhere: its moves lead to the
+    // starts of stretches.
+    for (size_t id = 1; id < play.Stretches.size(); ++id) {
+        Stretch& stretch = play.Stretches[id];
+        const Place& last = play.Places[size_t(lastOf[id])];
+        stretch.FirstMove = static_cast<std::uint32_t>(play.StretchMoves.size());
+        stretch.Moves = last.Moves;
+        for (std::uint32_t k = 0; k < last.Moves; ++k) {
+            const int move = play.Moves[last.FirstMove + k];
+            play.StretchMoves.push_back(move > 0 ? play.StretchOf[move] : move);
+        }
+    }
+}
+
 PlayGraph BuildPlayGraph(const TBook& book, const StoryGraph& graph, const LoopParts& loops) {
     PlayGraph play;
     const int n = book.TagCount;
@@ -158,6 +227,7 @@ PlayGraph BuildPlayGraph(const TBook& book, const StoryGraph& graph, const LoopP
         for (int c : part) play.Places[c].Trap = static_cast<std::int32_t>(play.TrapSize.size());
         play.TrapSize.push_back(static_cast<std::uint32_t>(part.size()));
     }
+    CutIntoStretches(play);
     return play;
 }
 
@@ -218,9 +288,8 @@ struct RunOutcome {
     std::uint64_t Words = 0;
 };
 
-// What one thread keeps of a chapter while it plays: the last run that
-// showed it (its number + 1) and the runs that did.  Side by side, as every
-// step reads both.
+// What a run played chapter by chapter keeps of a chapter: the last run
+// that showed it (its number + 1) and the runs that did.
 struct Mark {
     std::uint32_t Seen = 0;
     std::uint32_t Visits = 0;
@@ -276,12 +345,84 @@ std::vector<int> ReplayRun(const PlayGraph& play, std::uint64_t seed, std::uint6
     return chapters;
 }
 
+// One run played stretch by stretch, as PlayRun plays it chapter by
+// chapter: the same chances, the same figures.  A thread keeps several
+// runs going at once and steps each in turn: a run's next step waits on
+// memory, and the others' steps fill the wait.
+class Walker {
+public:
+    void Start(const PlayGraph& play, std::uint64_t seed, std::uint64_t run) {
+        chance_ = Chance(seed, run);
+        Outcome = RunOutcome{};
+        Run = run;
+        trapSeen_ = 0;
+        at_ = play.StretchOf[1];
+    }
+
+    // One stretch further; true when the run is over.  seen holds, by
+    // stretch, the last run of this walker that showed it (its number + 1);
+    // visits count the runs that showed each stretch, partial by chapter
+    // the runs that showed only the first chapters of one (the bound fell
+    // inside it).
+    bool Step(const PlayGraph& play, std::uint64_t bound, std::uint32_t* seen,
+              std::uint32_t* visits, std::uint32_t* partial) {
+        const Stretch& stretch = play.Stretches[size_t(at_)];
+        const auto tag = static_cast<std::uint32_t>(Run + 1);
+        const bool first = seen[at_] != tag;
+        if (Outcome.Chapters + stretch.Chapters > bound) {
+            // The run shows chapters up to one past the bound, then is stuck.
+            if (first)
+                for (std::uint64_t k = 0; k <= bound - Outcome.Chapters; ++k)
+                    ++partial[size_t(play.Order[stretch.Start + k])];
+            Outcome.End = RunEnd::Stuck;
+            return true;
+        }
+        Outcome.Chapters += stretch.Chapters;
+        Outcome.Words += stretch.Words;
+        seen[at_] = tag;
+        visits[at_] += first;
+        if (stretch.Trap >= 0 && first &&
+            (trapSeen_ += stretch.Chapters) == play.TrapSize[size_t(stretch.Trap)]) {
+            Outcome.End = RunEnd::Stuck;
+            return true;
+        }
+        const int move = play.StretchMoves[stretch.FirstMove +
+                                           (stretch.Moves == 1 ? 0 : chance_.Below(stretch.Moves))];
+        if (move > 0) {
+            at_ = move;
+            return false;
+        }
+        if (move == kEndMove) {
+            Outcome.End = RunEnd::Ending;
+            Outcome.At = play.Order[stretch.Start + stretch.Chapters - 1];
+        } else {
+            Outcome.End = RunEnd::Broken;
+            Outcome.At = -move - 1;
+        }
+        return true;
+    }
+
+    RunOutcome Outcome;
+    std::uint64_t Run = 0;
+
+private:
+    Chance chance_{0, 0};
+    std::uint32_t trapSeen_ = 0;
+    int at_ = 0;
+};
+
+constexpr size_t kWalkers = 4;
+
 // The figures of some of the runs; sums of whole numbers, so that shares
 // played on several threads add up to the same figures in any order.
 struct Tally {
-    explicit Tally(size_t chapters) : Marks(chapters), EndedAt(chapters, 0), Samples(chapters) {}
+    Tally(size_t chapters, size_t stretches)
+        : Seen(stretches * kWalkers, 0), Visits(stretches, 0), Partial(chapters, 0),
+          EndedAt(chapters, 0), Samples(chapters) {}
 
-    std::vector<Mark> Marks;
+    std::vector<std::uint32_t> Seen;     // by walker, then stretch
+    std::vector<std::uint32_t> Visits;   // by stretch
+    std::vector<std::uint32_t> Partial;  // by chapter
     std::vector<std::uint64_t> EndedAt;
     std::vector<std::vector<std::uint64_t>> Samples;  // run numbers, lowest first
     std::vector<std::uint64_t> BrokenAt;              // by broken link
@@ -295,8 +436,12 @@ struct Tally {
         switch (outcome.End) {
         case RunEnd::Ending: {
             ++EndedAt[outcome.At];
+            // The lowest run numbers, whatever order the runs end in.
             auto& kept = Samples[outcome.At];
-            if (kept.size() < samplesKept) kept.push_back(run);
+            if (kept.size() < samplesKept || (!kept.empty() && run < kept.back())) {
+                kept.insert(std::upper_bound(kept.begin(), kept.end(), run), run);
+                if (kept.size() > samplesKept) kept.pop_back();
+            }
             ++Ended;
             Chapters += outcome.Chapters;
             Words += outcome.Words;
@@ -318,8 +463,9 @@ struct Tally {
     }
 
     void Add(const Tally& other, size_t samplesKept) {
-        for (size_t c = 0; c < Marks.size(); ++c) {
-            Marks[c].Visits += other.Marks[c].Visits;
+        for (size_t k = 0; k < Visits.size(); ++k) Visits[k] += other.Visits[k];
+        for (size_t c = 0; c < EndedAt.size(); ++c) {
+            Partial[c] += other.Partial[c];
             EndedAt[c] += other.EndedAt[c];
             if (other.Samples[c].empty()) continue;
             auto& kept = Samples[c];
@@ -565,7 +711,7 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     threads = std::max(threads, 1u);
     std::atomic<std::uint64_t> nextBlock{0}, played{0};
     std::atomic<bool> stop{false};
-    std::vector<Tally> tallies(threads, Tally(static_cast<size_t>(n) + 1));
+    std::vector<Tally> tallies(threads, Tally(static_cast<size_t>(n) + 1, play.Stretches.size()));
     auto work = [&](unsigned thread, bool tells) {
         Tally& tally = tallies[thread];
         for (;;) {
@@ -573,10 +719,29 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
             const std::uint64_t block = nextBlock.fetch_add(1);
             if (block >= blocks) return;
             const std::uint64_t last = std::min(runs, (block + 1) * kRunsPerBlock);
-            for (std::uint64_t run = block * kRunsPerBlock; run < last; ++run)
-                tally.Count(PlayRun(play, options.Seed, run, bound, tally.Marks,
-                                    static_cast<std::uint32_t>(run + 1), [](int) {}),
-                            run, samplesKept);
+            Walker walkers[kWalkers];
+            bool busy[kWalkers] = {};
+            std::uint64_t next = block * kRunsPerBlock;
+            size_t going = 0;
+            for (size_t w = 0; w < kWalkers && next < last; ++w, ++going) {
+                walkers[w].Start(play, options.Seed, next++);
+                busy[w] = true;
+            }
+            const size_t stretches = play.Stretches.size();
+            while (going > 0) {
+                for (size_t w = 0; w < kWalkers; ++w) {
+                    if (!busy[w] || !walkers[w].Step(play, bound, &tally.Seen[w * stretches],
+                                                     tally.Visits.data(), tally.Partial.data()))
+                        continue;
+                    tally.Count(walkers[w].Outcome, walkers[w].Run, samplesKept);
+                    if (next < last) {
+                        walkers[w].Start(play, options.Seed, next++);
+                    } else {
+                        busy[w] = false;
+                        --going;
+                    }
+                }
+            }
             const std::uint64_t done = played.fetch_add(last - block * kRunsPerBlock) +
                                        (last - block * kRunsPerBlock);
             if (tells && progress && !progress(done)) stop = true;
@@ -593,7 +758,8 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     report.Cancelled = tally.Runs < runs;
     report.Broken = tally.Broken;
     report.Stuck = tally.Stuck;
-    for (int c = 1; c <= n; ++c) report.Visits[c] = tally.Marks[c].Visits;
+    for (int c = 1; c <= n; ++c)
+        report.Visits[c] = std::uint64_t{tally.Visits[size_t(play.StretchOf[c])]} + tally.Partial[c];
     PlaytestLengths& length = report.Length;
     length.Counted = tally.Ended;
     if (tally.Ended > 0) {

@@ -200,6 +200,33 @@ TEST(Playtest, SameSeedSameFiguresOtherSeedOtherVisits) {
     EXPECT_EQ(one.report.Seed, 7u);
 }
 
+// Every run kept and played again chapter by chapter gives back the
+// visits and lengths the figures count: loops, text chains entered in the
+// middle, questions ending the book on one choice.
+TEST(Playtest, RunsPlayedAgainGiveTheFigures) {
+    const Played played = Play({"start: a", "a: b", "b? c a x", "c: d", "d: e", "e? b -", "x: d",
+                                "y: c"},
+                               {3000, 5, 1000000, false, 2});
+    const PlaytestReport& r = played.report;
+    ASSERT_EQ(r.Stuck + r.Broken, 0u);
+    std::vector<std::uint64_t> visits(r.Visits.size(), 0);
+    std::uint64_t runs = 0, chapters = 0;
+    for (const PlaytestEnding& ending : r.Endings)
+        for (const std::vector<int>& run : ending.SampleRuns) {
+            ++runs;
+            chapters += run.size();
+            EXPECT_EQ(run.front(), 1);
+            EXPECT_EQ(run.back(), ending.Chapter);
+            std::vector<bool> seen(visits.size(), false);
+            for (int c : run) seen[size_t(c)] = true;
+            for (size_t c = 1; c < visits.size(); ++c) visits[c] += seen[c];
+        }
+    EXPECT_EQ(runs, r.Runs);
+    EXPECT_EQ(visits, r.Visits);
+    EXPECT_DOUBLE_EQ(static_cast<double>(chapters) / runs, r.Length.MeanChapters);
+    EXPECT_EQ(played.Ids(r.NeverVisited), std::vector<std::string>{"y"});
+}
+
 TEST(Playtest, StopsWhenTheProgressSaysSo) {
     const auto book = test::LoadedBook(BookXml({"start? a b", "a: -", "b: -"}));
     std::uint64_t told = 0;
