@@ -288,64 +288,33 @@ struct RunOutcome {
     std::uint64_t Words = 0;
 };
 
-// What a run played chapter by chapter keeps of a chapter: the last run
-// that showed it (its number + 1) and the runs that did.
-struct Mark {
-    std::uint32_t Seen = 0;
-    std::uint32_t Visits = 0;
-};
-
-// Plays run `run`; shown(chapter) hears each chapter shown.  marks count
-// the runs that show each chapter; tag must differ from every earlier one.
-template <class Shown>
-RunOutcome PlayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
-                   std::uint64_t bound, std::vector<Mark>& marks, std::uint32_t tag,
-                   Shown&& shown) {
-    Chance chance(seed, run);
-    RunOutcome outcome;
-    std::uint32_t trapSeen = 0;
-    const Place* places = play.Places.data();
-    const int* moves = play.Moves.data();
-    Mark* mark = marks.data();
-    int at = 1;
-    for (;;) {
-        const Place& place = places[at];
-        ++outcome.Chapters;
-        outcome.Words += place.Words;
-        const bool first = mark[at].Seen != tag;
-        mark[at].Seen = tag;
-        mark[at].Visits += first;
-        shown(at);
-        // In a closed loop, once every chapter of it is shown the run can
-        // show nothing new: it goes round until the bound.
-        if (place.Trap >= 0 && first && ++trapSeen == play.TrapSize[place.Trap]) break;
-        if (outcome.Chapters > bound) break;
-        const int move = moves[place.FirstMove + (place.Moves == 1 ? 0 : chance.Below(place.Moves))];
-        if (move > 0) {
-            at = move;
-        } else if (move == kEndMove) {
-            outcome.End = RunEnd::Ending;
-            outcome.At = at;
-            return outcome;
-        } else {
-            outcome.End = RunEnd::Broken;
-            outcome.At = -move - 1;
-            return outcome;
-        }
-    }
-    outcome.End = RunEnd::Stuck;
-    return outcome;
-}
-
+// Run `run` played again chapter by chapter: the chapters it shows.  The
+// rules of the Walker below, one chapter at a time.
 std::vector<int> ReplayRun(const PlayGraph& play, std::uint64_t seed, std::uint64_t run,
                            std::uint64_t bound) {
-    std::vector<Mark> marks(play.Places.size());
+    Chance chance(seed, run);
+    std::vector<bool> seen(play.Places.size(), false);
     std::vector<int> chapters;
-    PlayRun(play, seed, run, bound, marks, 1, [&](int at) { chapters.push_back(at); });
+    std::uint32_t trapSeen = 0;
+    int at = 1;
+    for (;;) {
+        const Place& place = play.Places[size_t(at)];
+        chapters.push_back(at);
+        const bool first = !seen[size_t(at)];
+        seen[size_t(at)] = true;
+        // In a closed loop, once every chapter of it is shown the run can
+        // show nothing new: it goes round until the bound.
+        if (place.Trap >= 0 && first && ++trapSeen == play.TrapSize[size_t(place.Trap)]) break;
+        if (chapters.size() > bound) break;
+        const int move =
+            play.Moves[place.FirstMove + (place.Moves == 1 ? 0 : chance.Below(place.Moves))];
+        if (move <= 0) break;  // the end marker, or a broken link
+        at = move;
+    }
     return chapters;
 }
 
-// One run played stretch by stretch, as PlayRun plays it chapter by
+// One run played stretch by stretch, as ReplayRun plays it chapter by
 // chapter: the same chances, the same figures.  A thread keeps several
 // runs going at once and steps each in turn: a run's next step waits on
 // memory, and the others' steps fill the wait.

@@ -85,20 +85,26 @@ struct PlaytestReport {
     WaysThrough Ways;
 };
 
-// progress: told the runs played so far every few thousand runs; returning
-// false stops the runs there (the report then covers the runs played).
+// progress: told the runs played so far, on the caller's thread, after
+// each thousand or so runs it plays; returning false stops the runs there
+// (the report then covers the runs played, Cancelled set).
 using PlaytestProgress = std::function<bool(std::uint64_t played)>;
 
 PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const PlaytestOptions& options,
                         const PlaytestProgress& progress = {});
 PlaytestReport Playtest(const TBook& book, const PlaytestOptions& options = {});
 
-// The count of ways through, exact up to `cap`.  Counted over the graph of
-// loops: where the links form no loop, ways add up chapter by chapter;
-// inside a loop the ways are walked one by one within a budget of steps.
-// When the budget runs out the count is a floor: what was walked, or the
-// ways that follow the book's order inside each loop (those never show a
-// chapter twice), whichever is more.
+// The count of ways through, exact up to `cap`, counted over the graph
+// rather than way by way where it can be:
+//  - ways that go from chapter to later chapter inside each loop never
+//    show a chapter twice; when these alone pass the cap, "more than cap";
+//  - else, where the links form no loop, ways add up chapter by chapter
+//    (from the endings back to the first chapter), and inside a loop (a
+//    set of chapters that lead to each other) the ways from each chapter a
+//    way enters it by are walked one by one, within a budget of steps;
+//  - when the budget runs out the count is a floor: the larger of what was
+//    walked and the ways in book order, less one, and reported as "more
+//    than" it.
 WaysThrough CountWaysThrough(const StoryGraph& graph, std::uint64_t cap = kWaysCap);
 
 // Minutes to read this many words at 200 words a minute, rounded; at
