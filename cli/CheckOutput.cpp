@@ -138,7 +138,10 @@ std::string PlaytestJson(const std::string& file, bool loaded,
                 ":{\"runs\":" + std::to_string(ending.Runs) +
                 ",\"share\":" + Number(EndingShare(report, ending), "%.6g");
         if (ending.ExactShare) json += ",\"exact\":" + Number(*ending.ExactShare, "%.6g");
-        json += "}";
+        json += ",\"shortestWay\":[";
+        for (size_t k = 0; k < ending.ShortestWay.size(); ++k)
+            json += std::string(k ? "," : "") + Quoted(ShownId(book, ending.ShortestWay[k]));
+        json += "]}";
     }
     json += "},\"visits\":{";
     for (size_t c = 1; c < report.Visits.size(); ++c)

@@ -36,7 +36,8 @@ std::string StatisticsJson(const std::string& file, bool loaded,
 std::vector<std::string> PlaytestLines(const TBook& book, const PlaytestReport& report);
 
 // The same as one JSON document, after the file, whether it loaded and the
-// load's messages.
+// load's messages; each ending with its runs, share, exact share where
+// known and shortest way.
 std::string PlaytestJson(const std::string& file, bool loaded,
                          const std::vector<ShownMessage>& messages, const TBook& book,
                          const PlaytestReport& report);

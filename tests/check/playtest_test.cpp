@@ -357,7 +357,8 @@ TEST(CliPlaytest, LinesJsonAndExitCodes) {
     const test::RunResult json = test::RunCommand(cli + "--json --seed 3 --runs 1000 " + book);
     EXPECT_EQ(json.status, 0);
     for (const char* part :
-         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":220,\"share\":0.22,\"exact\":0.25},",
+         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":220,\"share\":0.22,\"exact\":0.25,"
+          "\"shortestWay\":[\"/start\",\"/l\",\"/a\"]},",
           "\"visits\":{\"/start\":1000,\"/l\":482,\"/r\":518,", "\"neverVisited\":[\"/lost\"]",
           "\"broken\":0,", "\"stuck\":0,", "\"shortestWords\":4,\"longestWords\":6,",
           "\"ways\":{\"count\":3,\"exact\":true}}\n"})
