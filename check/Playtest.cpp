@@ -32,13 +32,17 @@ struct Place {
 // Chapters a run always reads through once it reads the first: each but
 // the last has one way on, to the next, and nothing else leads into the
 // next.  Runs walk stretch by stretch; a text-heavy book has few.
+// What each step reads, in half a cache line: a few moves kept in place
+// spare a second read that would wait on memory.
+constexpr std::uint32_t kMovesInPlace = 4;
 struct Stretch {
-    std::uint32_t FirstMove = 0;  // the last chapter's moves, in StretchMoves
-    std::uint32_t Moves = 0;
     std::uint32_t Chapters = 0;
     std::uint32_t Words = 0;
     std::int32_t Trap = -1;
-    std::uint32_t Start = 0;  // its chapters, in Order
+    std::uint32_t Moves = 0;  // of its last chapter
+    // The moves themselves, or when there are more, In[0] is where they
+    // start in StretchMoves.
+    int In[kMovesInPlace] = {};
 };
 
 struct PlayGraph {
@@ -49,6 +53,7 @@ struct PlayGraph {
     std::vector<Stretch> Stretches;       // index 0 unused
     std::vector<int> StretchOf;           // by chapter; 0: in none (no run reaches it)
     std::vector<int> StretchMoves;        // as Moves, but > 0 names a stretch
+    std::vector<std::uint32_t> StretchStart;  // where each stretch's chapters start in Order
     std::vector<int> Order;               // chapters, stretch by stretch
 };
 
@@ -144,12 +149,13 @@ void CutIntoStretches(PlayGraph& play) {
     for (size_t c = 1; c < n; ++c)
         if (int to = leadsOn(c)) inside[to] = true;
     play.Stretches.assign(1, Stretch{});
+    play.StretchStart.assign(1, 0);
     play.StretchOf.assign(n, 0);
     std::vector<int> lastOf(1, 0);
     for (size_t c = 1; c < n; ++c) {
         if (inside[c]) continue;
         Stretch stretch;
-        stretch.Start = static_cast<std::uint32_t>(play.Order.size());
+        play.StretchStart.push_back(static_cast<std::uint32_t>(play.Order.size()));
         stretch.Trap = play.Places[c].Trap;
         const int id = static_cast<int>(play.Stretches.size());
         int at = static_cast<int>(c), last = at;
@@ -171,11 +177,16 @@ void CutIntoStretches(PlayGraph& play) {
     for (size_t id = 1; id < play.Stretches.size(); ++id) {
         Stretch& stretch = play.Stretches[id];
         const Place& last = play.Places[size_t(lastOf[id])];
-        stretch.FirstMove = static_cast<std::uint32_t>(play.StretchMoves.size());
         stretch.Moves = last.Moves;
+        const bool inPlace = last.Moves <= kMovesInPlace;
+        if (!inPlace) stretch.In[0] = static_cast<int>(play.StretchMoves.size());
         for (std::uint32_t k = 0; k < last.Moves; ++k) {
-            const int move = play.Moves[last.FirstMove + k];
-            play.StretchMoves.push_back(move > 0 ? play.StretchOf[move] : move);
+            int move = play.Moves[last.FirstMove + k];
+            move = move > 0 ? play.StretchOf[move] : move;
+            if (inPlace)
+                stretch.In[k] = move;
+            else
+                play.StretchMoves.push_back(move);
         }
     }
 }
@@ -239,7 +250,7 @@ std::uint64_t Mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
-// SplitMix64, each output giving two 32-bit draws; each run has its own
+// SplitMix64, the high half of each output a draw; each run has its own
 // stream, so a run can be played again from its number alone, and runs
 // may be shared out between threads without changing any figure.
 class Chance {
@@ -263,18 +274,10 @@ public:
 
 private:
     std::uint32_t Next32() {
-        if (spare_) {
-            spare_ = false;
-            return static_cast<std::uint32_t>(last_);
-        }
         state_ += 0x9E3779B97F4A7C15ull;
-        last_ = Mix(state_);
-        spare_ = true;
-        return static_cast<std::uint32_t>(last_ >> 32);
+        return static_cast<std::uint32_t>(Mix(state_) >> 32);
     }
     std::uint64_t state_;
-    std::uint64_t last_ = 0;
-    bool spare_ = false;
 };
 
 // ---- One run -----------------------------------------------------------
@@ -342,7 +345,7 @@ public:
             // The run shows chapters up to one past the bound, then is stuck.
             if (first)
                 for (std::uint64_t k = 0; k <= bound - Outcome.Chapters; ++k)
-                    ++partial[size_t(play.Order[stretch.Start + k])];
+                    ++partial[size_t(play.Order[play.StretchStart[size_t(at_)] + k])];
             Outcome.End = RunEnd::Stuck;
             return true;
         }
@@ -355,15 +358,17 @@ public:
             Outcome.End = RunEnd::Stuck;
             return true;
         }
-        const int move = play.StretchMoves[stretch.FirstMove +
-                                           (stretch.Moves == 1 ? 0 : chance_.Below(stretch.Moves))];
+        const std::uint32_t pick = stretch.Moves == 1 ? 0 : chance_.Below(stretch.Moves);
+        const int move = stretch.Moves <= kMovesInPlace
+                             ? stretch.In[pick]
+                             : play.StretchMoves[size_t(stretch.In[0]) + pick];
         if (move > 0) {
             at_ = move;
             return false;
         }
         if (move == kEndMove) {
             Outcome.End = RunEnd::Ending;
-            Outcome.At = play.Order[stretch.Start + stretch.Chapters - 1];
+            Outcome.At = play.Order[play.StretchStart[size_t(at_)] + stretch.Chapters - 1];
         } else {
             Outcome.End = RunEnd::Broken;
             Outcome.At = -move - 1;

@@ -345,8 +345,8 @@ TEST(CliPlaytest, LinesJsonAndExitCodes) {
               "Information: All is ok!\n"
               "Runs: 1000\n"
               "Seed: 3\n"
-              "Ending: /a: 22.0% (exact 25.0%)\n"
-              "Ending: /б: 26.2% (exact 25.0%)\n"
+              "Ending: /a: 23.4% (exact 25.0%)\n"
+              "Ending: /б: 24.8% (exact 25.0%)\n"
               "Ending: /c: 51.8% (exact 50.0%)\n"
               "Broken: 0\n"
               "Stuck: 0\n"
@@ -357,7 +357,7 @@ TEST(CliPlaytest, LinesJsonAndExitCodes) {
     const test::RunResult json = test::RunCommand(cli + "--json --seed 3 --runs 1000 " + book);
     EXPECT_EQ(json.status, 0);
     for (const char* part :
-         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":220,\"share\":0.22,\"exact\":0.25,"
+         {"\"runs\":1000,\"seed\":3,\"endings\":{\"/a\":{\"runs\":234,\"share\":0.234,\"exact\":0.25,"
           "\"shortestWay\":[\"/start\",\"/l\",\"/a\"]},",
           "\"visits\":{\"/start\":1000,\"/l\":482,\"/r\":518,", "\"neverVisited\":[\"/lost\"]",
           "\"broken\":0,", "\"stuck\":0,", "\"shortestWords\":4,\"longestWords\":6,",
