@@ -31,9 +31,9 @@ struct Place {
 
 // Chapters a run always reads through once it reads the first: each but
 // the last has one way on, to the next, and nothing else leads into the
-// next.  Runs walk stretch by stretch; a text-heavy book has few.
-// What each step reads, in half a cache line: a few moves kept in place
-// spare a second read that would wait on memory.
+// next.  Runs walk stretch by stretch; a text-heavy book has few.  What
+// each step reads fits half a cache line: a few moves kept in place spare
+// a second read that would wait on memory.
 constexpr std::uint32_t kMovesInPlace = 4;
 struct Stretch {
     std::uint32_t Chapters = 0;
