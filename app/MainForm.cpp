@@ -33,6 +33,7 @@
 #include "ui/Text.h"
 #include "views/ImportReportForm.h"
 #include "views/PhonePreviewForm.h"
+#include "views/PlaytestForm.h"
 #include "views/ProblemsForm.h"
 #include "views/StatisticsForm.h"
 #include "views/StoryMapForm.h"
@@ -159,6 +160,7 @@ TForm1::TForm1(QWidget* parent)
 
     ProblemsForm = new TProblemsForm(*book_, this);
     StatisticsForm = new TStatisticsForm(*book_, this);
+    PlaytestForm = new TPlaytestForm(*book_, this);
     ImportReportForm = new TImportReportForm(this);
     StoryMapForm = new TStoryMapForm(*book_, this);
     PhonePreviewForm = new TPhonePreviewForm(*book_, this);
@@ -176,6 +178,7 @@ TForm1::TForm1(QWidget* parent)
             [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
     connect(StoryMapForm, &TStoryMapForm::chapterChosen, this,
             [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
+    ConnectPlaytest();
     CreateSecondaryForms();
     ShareCurrentChapter();
 }
@@ -236,6 +239,7 @@ void TForm1::CreateMenu() {
     Project1->addSeparator();
     CheckBook1 = AddItem(Project1, QStringLiteral("Check book"), QKeySequence(Qt::Key_F9));
     Statistics1 = AddItem(Project1, QStringLiteral("Statistics"));
+    Playtest1 = AddItem(Project1, QStringLiteral("Playtest..."));
     View1 = MainMenu1->addMenu(QStringLiteral("View"));
     StoryMap1 = AddItem(View1, QStringLiteral("Story map"), QKeySequence(Qt::CTRL | Qt::Key_M));
     PhonePreview1 =
@@ -255,6 +259,7 @@ void TForm1::CreateMenu() {
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
     connect(Statistics1, &QAction::triggered, this, [this] { Statistics1Click(); });
+    connect(Playtest1, &QAction::triggered, this, [this] { Playtest1Click(); });
     connect(StoryMap1, &QAction::triggered, this, [this] { StoryMap1Click(); });
     connect(PhonePreview1, &QAction::triggered, this, [this] { PhonePreview1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -511,6 +516,35 @@ void TForm1::Statistics1Click() {
     });
 }
 
+void TForm1::Playtest1Click() {
+    Guarded([this] {
+        ShowBeside(this, PlaytestForm);
+        PlaytestForm->Run();
+    });
+}
+
+// The playtest's report leads to the phone preview (a run that reached an
+// ending), the chapter editor and the story map's heat view.
+void TForm1::ConnectPlaytest() {
+    connect(PlaytestForm, &TPlaytestForm::runChosen, this, [this](std::vector<int> chapters) {
+        Guarded([this, &chapters] {
+            PhonePreviewForm->PlayRun(std::move(chapters));
+            PlaceBeside(this, PhonePreviewForm);
+            PhonePreviewForm->show();
+            PhonePreviewForm->raise();
+        });
+    });
+    connect(PlaytestForm, &TPlaytestForm::chapterChosen, this,
+            [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
+    connect(PlaytestForm, &TPlaytestForm::heatWanted, this, [this] {
+        Guarded([this] {
+            PlaceBeside(this, StoryMapForm);
+            StoryMapForm->ShowMap();
+            StoryMapForm->ShowHeat(PlaytestForm->Report().Visits, PlaytestForm->Report().Runs);
+        });
+    });
+}
+
 void TForm1::StoryMap1Click() {
     Guarded([this] {
         PlaceBeside(this, StoryMapForm);
@@ -596,6 +630,9 @@ void TForm1::RefreshCheck(bool loaded) {
         countsTimer_->start();
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
+    // A report of other chapters is no report of these.
+    if (loaded || PlaytestForm->Report().Visits.size() != size_t(book_->TagCount) + 1)
+        PlaytestForm->SetReport({});
     StoryMapForm->BookChanged();
     Form4->BookChanged();
     if (ReplaceForm) ReplaceForm->BookChanged();

@@ -42,6 +42,7 @@ namespace xq::ui {
 class TImportReportForm;
 class TProblemsForm;
 class TStatisticsForm;
+class TPlaytestForm;
 class TStoryMapForm;
 class TPhonePreviewForm;
 class TReplaceForm;
@@ -74,6 +75,7 @@ public:
     QAction* Properties1;
     QAction* CheckBook1;
     QAction* Statistics1;
+    QAction* Playtest1;
     QMenu* View1;
     QAction* StoryMap1;
     QAction* PhonePreview1;
@@ -89,6 +91,7 @@ public:
     xq::ui::TFileDialog WebExportDialog1;
     xq::ui::TProblemsForm* ProblemsForm;
     xq::ui::TStatisticsForm* StatisticsForm;
+    xq::ui::TPlaytestForm* PlaytestForm;
     xq::ui::TImportReportForm* ImportReportForm;
     xq::ui::TStoryMapForm* StoryMapForm;
     xq::ui::TPhonePreviewForm* PhonePreviewForm;
@@ -152,6 +155,7 @@ public:
     void Properties1Click();
     void CheckBook1Click();
     void Statistics1Click();
+    void Playtest1Click();
     void StoryMap1Click();
     void PhonePreview1Click();
     void About1Click();
@@ -207,6 +211,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ConnectPlaytest();
     // Keeping the author's work (app/FileSafety.cpp).
     void SetUpFileSafety();
     // The save question for File, New: asked once for the book as it is,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check/BookCheck.h"
+#include "check/Playtest.h"
 #include "check/Statistics.h"
 
 namespace xq {
@@ -37,5 +38,18 @@ std::string CheckJson(const std::string& file, bool loaded,
 // The statistics as one JSON document, keyed by the names of their lines.
 std::string StatisticsJson(const std::string& file, bool loaded,
                            const std::vector<ShownMessage>& messages, const BookStatistics& stats);
+
+// The playtest's figures as the command line prints them (UTF-8, ids in
+// the table's form): "Runs: N", "Seed: S", an "Ending: id: P% (exact P%)"
+// line per ending, "Broken: n", "Stuck: n", a "Never visited: id" line per
+// chapter, "Length: ..." and "Ways through: n" or "Ways through: more than n".
+std::vector<std::string> PlaytestLines(const TBook& book, const PlaytestReport& report);
+
+// The same as one JSON document, after the file, whether it loaded and the
+// load's messages; each ending with its runs, share, exact share where
+// known and shortest way.
+std::string PlaytestJson(const std::string& file, bool loaded,
+                         const std::vector<ShownMessage>& messages, const TBook& book,
+                         const PlaytestReport& report);
 
 }  // namespace xq

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check/BookCheck.h"
+#include "check/Playtest.h"
 #include "check/Spelling.h"
 #include "check/Statistics.h"
 #include "cli/CheckOutput.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: xml2quillet-cli check [--list] [--all] [--json] [--spelling] FILE\n"
     "       xml2quillet-cli stats [--json] FILE\n"
+    "       xml2quillet-cli playtest [--runs N] [--seed S] [--json] FILE\n"
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
@@ -60,6 +62,19 @@ constexpr const char* kUsage =
     "  --json         print the same as one JSON document instead\n"
     "  stats FILE     load FILE as check does, then print the book's figures\n"
     "                 as 'Name: value' lines\n"
+    "  playtest FILE  load FILE as check does, then play it N times from the\n"
+    "                 first chapter, picking each question's choices at random,\n"
+    "                 and print how it plays: 'Runs: N', 'Seed: S', one\n"
+    "                 'Ending: chapter: P% (exact P%)' line per ending (the\n"
+    "                 exact share where the book has no loops), 'Broken: n'\n"
+    "                 runs stopped at a link to no chapter, 'Stuck: n' runs\n"
+    "                 longer than 100 times the chapters, one 'Never visited:\n"
+    "                 chapter' line per chapter no run showed, 'Length: ...'\n"
+    "                 and 'Ways through: n', the ways from the first chapter to\n"
+    "                 an ending that show no chapter twice (or 'more than n')\n"
+    "  --runs N       the number of runs (10000 by default)\n"
+    "  --seed S       the seed of the runs (1 by default): the same seed gives\n"
+    "                 the same figures on every machine\n"
     "  pack FILE      load FILE as check does, check the whole book and print\n"
     "                 its problems as 'Warning: chapter: message' lines, then\n"
     "                 build the phone package as the convert button does,\n"
@@ -271,6 +286,52 @@ int Stats(const std::vector<std::string>& args) {
     ExitWith(Loaded(loaded) ? 0 : 1);
 }
 
+// A whole number given to an option, all digits; nullopt when it is not one.
+std::optional<std::uint64_t> WholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+int Playtest(const std::vector<std::string>& args) {
+    xq::PlaytestOptions options;
+    bool json = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--runs" || args[i] == "--seed") {
+            const std::optional<std::uint64_t> value =
+                i + 1 < args.size() ? WholeNumber(args[i + 1]) : std::nullopt;
+            if (!value || (args[i] == "--runs" && *value == 0))
+                return UsageError(args[i] + (args[i] == "--runs" ? " needs a number of runs above 0"
+                                                                 : " needs a whole number"));
+            (args[i] == "--runs" ? options.Runs : options.Seed) = *value;
+            ++i;
+        } else if (args[i] == "--json") {
+            json = true;
+        } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
+            return UsageError("unknown option '" + xq::PrintableText(args[i]) + "'");
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 1) return UsageError(files.empty() ? "playtest needs a FILE" : "playtest takes one FILE");
+    auto book = std::make_unique<xq::TBook>();
+    if (json) {
+        CollectingView view;
+        const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(files[0].c_str()));
+        const xq::PlaytestReport report =
+            Loaded(loaded) ? xq::Playtest(*book, options) : xq::PlaytestReport{};
+        std::cout << xq::PlaytestJson(files[0], Loaded(loaded), view.messages, *book, report);
+        ExitWith(Loaded(loaded) ? 0 : 1);
+    }
+    xq::ConsoleView view(std::cout, std::cerr);
+    const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(files[0].c_str()));
+    if (Loaded(loaded))
+        for (const std::string& line : xq::PlaytestLines(*book, xq::Playtest(*book, options)))
+            std::cout << line << '\n';
+    ExitWith(Loaded(loaded) ? 0 : 1);
+}
+
 int Pack(const std::vector<std::string>& args) {
     int status = 0;
     const auto line = ParseArguments("pack", args, {"--outside-folder"}, status);
@@ -461,6 +522,7 @@ int main(int argc, char** argv) {
     }
     if (command == "check") return Check(args);
     if (command == "stats") return Stats(args);
+    if (command == "playtest") return Playtest(args);
     if (command == "pack") return Pack(args);
     if (command == "import") return Import(args);
     if (command == "export") return Export(args);

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "model/ChapterIds.h"
 #include "preview/ScreenLayout.h"
 #include "ui/FormStyle.h"
 
@@ -258,6 +259,8 @@ TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
     FontBox->setCurrentIndex(1);
     BackButton = new QPushButton(QStringLiteral("Back"), this);
     PlayButton = new QPushButton(QStringLiteral("Play from here"), this);
+    NextStepButton = new QPushButton(QStringLiteral("Next step"), this);
+    NextStepButton->hide();
     LengthLabel = new QLabel(this);
     ChapterLabel = new QLabel(this);
     // A long id is cut rather than widen the window.
@@ -274,6 +277,7 @@ TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BackButton);
     buttons->addWidget(PlayButton);
+    buttons->addWidget(NextStepButton);
     buttons->addStretch();
     buttons->addWidget(LengthLabel);
     auto* layout = new QVBoxLayout(this);
@@ -288,6 +292,7 @@ TPhonePreviewForm::TPhonePreviewForm(const TBook& book, QWidget* parent)
     connect(FontBox, &QComboBox::currentIndexChanged, this, [this] { SetUpPhone(); });
     connect(BackButton, &QPushButton::clicked, this, [this] { Back(); });
     connect(PlayButton, &QPushButton::clicked, this, [this] { PlayFromHere(); });
+    connect(NextStepButton, &QPushButton::clicked, this, [this] { NextStep(); });
     SetUpPhone();
 }
 
@@ -349,8 +354,42 @@ void TPhonePreviewForm::BookChanged() {
 void TPhonePreviewForm::Restart() {
     reader_ = std::make_unique<PhoneReader>(book_);
     history_.clear();
+    run_.clear();
     current_ = reader_->Show(reader_->First());
     alert_.clear();
+    Refresh();
+}
+
+void TPhonePreviewForm::PlayRun(std::vector<int> chapters) {
+    Restart();
+    if (chapters.empty() || chapters.front() < 1 || chapters.front() > book_.TagCount) return;
+    run_ = std::move(chapters);
+    runStep_ = 0;
+    current_ = reader_->Show(run_.front());
+    Refresh();
+}
+
+void TPhonePreviewForm::NextStep() {
+    if (!reader_ || run_.empty()) return;
+    // The reader's own step, by the choice a reader of this run took; after
+    // the last chapter the one that ends the book.
+    const bool last = runStep_ + 1 >= run_.size();
+    const int to = last ? 0 : run_[runStep_ + 1];
+    int choice = -1;
+    for (size_t k = 0; k < current_.Targets.size() && choice < 0; ++k) {
+        const std::string id = StoredId(current_.Targets[k]);
+        const int found = reader_->Find(id);
+        if (last ? found == 0 && IsEndMarker(id) : found == to) choice = int(k);
+    }
+    if (choice >= 0) current_.Select(choice);  // Back shows the choice taken
+    PhoneScreen next = reader_->Step(current_, choice);
+    history_.push_back(std::move(current_));
+    current_ = std::move(next);
+    alert_.clear();
+    if (last)
+        run_.clear();
+    else
+        ++runStep_;
     Refresh();
 }
 
@@ -364,6 +403,7 @@ void TPhonePreviewForm::Back() {
     current_ = std::move(history_.back());
     history_.pop_back();
     alert_.clear();
+    run_.clear();  // the author leaves the run and plays on alone
     Refresh();
 }
 
@@ -383,6 +423,7 @@ void TPhonePreviewForm::Press(int choice) {
     }
     history_.push_back(std::move(current_));
     current_ = std::move(next);
+    run_.clear();
     Refresh();
 }
 
@@ -409,6 +450,9 @@ void TPhonePreviewForm::Refresh() {
     ChapterLabel->setText(shown);
     ChapterLabel->setToolTip(shown);
     BackButton->setEnabled(!history_.empty());
+    NextStepButton->setVisible(!run_.empty());
+    NextStepButton->setText(
+        QStringLiteral("Next step (%1 of %2)").arg(runStep_ + 1).arg(run_.size()));
 }
 
 }  // namespace xq::ui

@@ -40,6 +40,11 @@ public:
     // Another book was loaded: its first chapter, with no way back.
     void Restart();
 
+    // Plays a run the playtest kept: its first chapter now, and each press
+    // of Next step the choice that leads to its next chapter, until the end.
+    void PlayRun(std::vector<int> chapters);
+    void NextStep();
+
     void PlayFromHere();
     void Back();
     // The left soft key (choice < 0) or a click on a choice of the screen shown.
@@ -58,6 +63,7 @@ public:
     QComboBox* FontBox;
     QPushButton* BackButton;
     QPushButton* PlayButton;
+    QPushButton* NextStepButton;  // shown while a run plays
     QLabel* LengthLabel;
     QLabel* ChapterLabel;  // the chapter shown, by its id
     TPhoneScreenView* View;
@@ -72,6 +78,8 @@ private:
     std::vector<PhoneScreen> history_;
     std::function<int()> chosen_;
     QString alert_;  // over the screen until the next press
+    std::vector<int> run_;  // the run being played, if any
+    size_t runStep_ = 0;    // the place in it of the chapter shown
 };
 
 }  // namespace xq::ui

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QHBoxLayout>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,6 +64,13 @@ const QColor kLinkColor(0x9c, 0xa3, 0xaf);
 const QColor kBackLinkColor(0xa7, 0x8b, 0xfa);
 const QColor kSelectedColor(0x1d, 0x4e, 0xd8);
 const QColor kEndColor(0x11, 0x18, 0x27);
+
+// Never shown, then pale to deep red as more runs show the chapter.
+const QColor kHeatColors[kHeatLevels] = {QColor(0xd1, 0xd5, 0xdb), QColor(0xfe, 0xf3, 0xc7),
+                                         QColor(0xfd, 0xe6, 0x8a), QColor(0xfb, 0xbf, 0x24),
+                                         QColor(0xf9, 0x73, 0x16), QColor(0xdc, 0x26, 0x26)};
+// Upper bounds of the levels, in percent of the runs.
+constexpr int kHeatPercents[kHeatLevels] = {0, 5, 25, 50, 75, 100};
 
 QPen Cosmetic(const QColor& color, double width = 1) {
     QPen pen(color, width);
@@ -135,6 +143,21 @@ void Commit(QSaveFile& file, const QString& fileName) {
 }
 
 }  // namespace
+
+int HeatLevel(std::uint64_t visits, std::uint64_t runs) {
+    if (visits == 0 || runs == 0) return 0;
+    const double percent = 100.0 * double(visits) / double(runs);
+    for (int level = 1; level < kHeatLevels; ++level)
+        if (percent <= kHeatPercents[level]) return level;
+    return kHeatLevels - 1;
+}
+
+QColor HeatColor(int level) { return kHeatColors[std::clamp(level, 0, kHeatLevels - 1)]; }
+
+QString HeatLevelText(int level) {
+    if (level <= 0) return QStringLiteral("never");
+    return QStringLiteral("≤%1%").arg(kHeatPercents[std::min(level, kHeatLevels - 1)]);
+}
 
 StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
                      const StoryLayout* keep) {
@@ -230,6 +253,12 @@ int TMapGrid::At(const QPointF& point) const {
 
 TStoryMapItem::TStoryMapItem() {
     setFlag(ItemUsesExtendedStyleOption);  // the exposed rectangle is painted, no more
+}
+
+void TStoryMapItem::SetHeat(std::vector<std::uint64_t> visits, std::uint64_t runs) {
+    heat_ = std::move(visits);
+    heatRuns_ = runs;
+    update();
 }
 
 void TStoryMapItem::SetData(StoryMapData data) {
@@ -356,6 +385,8 @@ void TStoryMapItem::PaintBoxes(QPainter* painter, const QRectF& exposed, double 
     std::vector<QRectF> plain, questions, unreachable, neighbours, errors, warnings, selected;
     std::vector<QRectF> errorMarks, warningMarks, endings;
     std::vector<QLineF> broken;
+    std::vector<QRectF> heated[kHeatLevels];
+    const bool heat = ShowsHeat();
     for (int chapter : visible) {
         const MapBox& box = layout.Boxes[size_t(chapter - 1)];
         const MapChapter& c = data_.Chapters[size_t(chapter)];
@@ -368,6 +399,8 @@ void TStoryMapItem::PaintBoxes(QPainter* painter, const QRectF& exposed, double 
             errors.push_back(rect);
         else if (!outlines && c.Mark == ChapterMark::Warning)
             warnings.push_back(rect);
+        else if (heat)
+            heated[HeatLevel(heat_[size_t(chapter)], heatRuns_)].push_back(rect);
         else if (c.Unreachable)
             unreachable.push_back(rect);
         else if (c.Question)
@@ -397,6 +430,14 @@ void TStoryMapItem::PaintBoxes(QPainter* painter, const QRectF& exposed, double 
     DrawRects(painter, plain, line, kBoxFill);
     DrawRects(painter, questions, outlines ? Cosmetic(kQuestionLine) : none, kQuestionFill);
     DrawRects(painter, unreachable, outlines ? Cosmetic(kGrey) : none, kUnreachableFill);
+    if (heat) {
+        // Never shown: dashed, so that it stands out from the pale levels.
+        QPen dashed = Cosmetic(kBoxLine, 1.5);
+        dashed.setStyle(Qt::DashLine);
+        DrawRects(painter, heated[0], outlines ? dashed : none, HeatColor(0));
+        for (int level = 1; level < kHeatLevels; ++level)
+            DrawRects(painter, heated[level], line, HeatColor(level));
+    }
     DrawRects(painter, errors, none, kErrorColor);
     DrawRects(painter, warnings, none, kWarningColor);
     DrawRects(painter, neighbours, outlines ? Cosmetic(kSelectedColor, 2) : none, kNeighbourFill);
@@ -655,8 +696,34 @@ TStoryMapForm::TStoryMapForm(const TBook& book, QWidget* parent)
     GoToBar->addWidget(GoToEdit);
     GoToBar->hide();
 
+    // The heat view of a playtest: off until one has run.
+    HeatBar = addToolBar(QStringLiteral("Heat"));
+    HeatBar->setMovable(false);
+    Heat1 = HeatBar->addAction(QStringLiteral("Heat"));
+    Heat1->setCheckable(true);
+    Heat1->setEnabled(false);
+    Heat1->setToolTip(QStringLiteral("Colour the chapters by the playtest runs that showed them"));
+    View1->addSeparator();
+    View1->addAction(Heat1);
+    HeatLegend = new QWidget;
+    auto* legend = new QHBoxLayout(HeatLegend);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setSpacing(3);
+    legend->addWidget(new QLabel(QStringLiteral("Runs that showed it:")));
+    for (int level = 0; level < kHeatLevels; ++level) {
+        auto* swatch = new QLabel;
+        swatch->setFixedSize(14, 12);
+        swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px %2 #6b7280;")
+                                  .arg(HeatColor(level).name(),
+                                       level == 0 ? QStringLiteral("dashed") : QStringLiteral("solid")));
+        legend->addWidget(swatch);
+        legend->addWidget(new QLabel(HeatLevelText(level)));
+    }
+    HeatLegend->hide();
+
     StatusPanel = new QLabel;
     statusBar()->addWidget(StatusPanel, 1);
+    statusBar()->addPermanentWidget(HeatLegend);
     statusBar()->setSizeGripEnabled(true);
     resize(900, 640);
 
@@ -669,6 +736,10 @@ TStoryMapForm::TStoryMapForm(const TBook& book, QWidget* parent)
     connect(GoTo1, &QAction::triggered, this, [this] { GoTo1Click(); });
     connect(GoToEdit, &QLineEdit::returnPressed, this, [this] {
         if (GoToChapter(GoToEdit->text())) View->setFocus();
+    });
+    connect(Heat1, &QAction::toggled, this, [this](bool on) {
+        Map->SetHeat(on ? heat_ : std::vector<std::uint64_t>{}, heatRuns_);
+        HeatLegend->setVisible(on);
     });
     connect(View, &TStoryMapView::chapterClicked, this, [this](int c) { SelectChapter(c); });
     connect(View, &TStoryMapView::chapterDoubleClicked, this, [this](int chapter) {
@@ -692,6 +763,7 @@ void TStoryMapForm::Rebuild() {
     StoryMapData data =
         MapBook(book_, CheckLoadedBook(book_), keep ? &Map->Data().Layout : nullptr);
     laidOut_.assign(book_.Tags.begin(), book_.Tags.begin() + book_.TagCount + 1);
+    if (!keep) ClearHeat();  // the visits were counted for other chapters
     Map->SetData(std::move(data));
     View->SetMapArea(MapRect());
     stale_ = false;
@@ -742,6 +814,24 @@ void TStoryMapForm::ShowCounts() {
     if (Map->Selected())
         text += QStringLiteral("  |  ") + data.Chapters[size_t(Map->Selected())].Id;
     StatusPanel->setText(text);
+}
+
+void TStoryMapForm::ShowHeat(std::vector<std::uint64_t> visitsByChapter, std::uint64_t runs) {
+    heat_ = std::move(visitsByChapter);
+    heatRuns_ = runs;
+    Heat1->setEnabled(!heat_.empty());
+    if (Heat1->isChecked())
+        Map->SetHeat(heat_, heatRuns_);
+    else
+        Heat1->setChecked(!heat_.empty());
+}
+
+void TStoryMapForm::ClearHeat() {
+    heat_.clear();
+    heatRuns_ = 0;
+    Heat1->setChecked(false);
+    Heat1->setEnabled(false);
+    Map->SetHeat({}, 0);
 }
 
 void TStoryMapForm::SelectChapter(int chapter) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "check/BookCheck.h"
@@ -50,6 +51,15 @@ StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
 // Whether a layout made for the chapters `laidOut` (index 0 unused) still
 // holds for the book: the same chapters, with the same ids and links.
 bool LayoutStillHolds(const std::vector<TMyTag>& laidOut, const TBook& book);
+
+// The heat view: a chapter's colour by the share of playtest runs that
+// showed it; level 0 is never shown, then up to kHeatLevels - 1 for the
+// chapters nearly every run shows.
+constexpr int kHeatLevels = 6;
+int HeatLevel(std::uint64_t visits, std::uint64_t runs);
+QColor HeatColor(int level);
+// "never", "up to 5%" ... for the legend.
+QString HeatLevelText(int level);
 
 // The boxes by the cell of a coarse grid their centre falls in: what a
 // frame or a click touches is looked up in a few cells, never in all
@@ -97,6 +107,11 @@ public:
 
     int Paints = 0;  // frames painted, for the benchmark and the tests
 
+    // Boxes coloured by visits (by chapter, index 0 unused) out of `runs`;
+    // empty visits: the usual colours.
+    void SetHeat(std::vector<std::uint64_t> visits, std::uint64_t runs);
+    bool ShowsHeat() const { return !heat_.empty() && heat_.size() == data_.Chapters.size(); }
+
 private:
     struct LinkShape {
         QLineF Whole;
@@ -114,6 +129,8 @@ private:
     std::vector<QString> elidedIds_;         // filled as boxes come into view
     int selected_ = 0;
     std::vector<char> neighbour_;
+    std::vector<std::uint64_t> heat_;
+    std::uint64_t heatRuns_ = 0;
 };
 
 class TStoryMapView;
@@ -201,6 +218,9 @@ public:
     QToolBar* GoToBar;
     QLineEdit* GoToEdit;
     QLabel* StatusPanel;
+    QToolBar* HeatBar;
+    QAction* Heat1;        // checkable: the heat view on or off
+    QWidget* HeatLegend;   // in the status bar while the heat shows
     TStoryMapItem* Map;
     TStoryMapView* View;
     TFileDialog PngDialog;
@@ -220,6 +240,12 @@ public:
     // table's form) and selects it; false when the book has no such chapter.
     bool GoToChapter(const QString& id);
     void SelectChapter(int chapter);
+
+    // The playtest's visits by chapter (index 0 unused) out of `runs`,
+    // shown as a heat view until the author turns it off or the chapters
+    // change; ClearHeat forgets them.
+    void ShowHeat(std::vector<std::uint64_t> visitsByChapter, std::uint64_t runs);
+    void ClearHeat();
 
     // The map as a picture file; throws std::runtime_error naming the file.
     void WritePng(const QString& fileName) const;
@@ -248,6 +274,8 @@ private:
     QGraphicsScene* scene_;
     bool stale_ = true;
     bool fitPending_ = true;  // the first book shown is fitted to the window
+    std::vector<std::uint64_t> heat_;
+    std::uint64_t heatRuns_ = 0;
 };
 
 }  // namespace xq::ui
