@@ -494,9 +494,13 @@ void TStoryMapItem::PaintBoxes(QPainter* painter, const QRectF& exposed, double 
 
     const QPen none(Qt::NoPen);
     const QPen line = outlines ? Cosmetic(kBoxLine) : none;
-    DrawRects(painter, plain, line, kBoxFill);
-    DrawRects(painter, questions, outlines ? Cosmetic(kQuestionLine) : none, kQuestionFill);
-    DrawRects(painter, unreachable, outlines ? Cosmetic(kGrey) : none, kUnreachableFill);
+    // Too small for outlines, white boxes would vanish into the background:
+    // their fills darken so that the whole book shows its shape.
+    DrawRects(painter, plain, line, outlines ? kBoxFill : kBoxLine);
+    DrawRects(painter, questions, outlines ? Cosmetic(kQuestionLine) : none,
+              outlines ? kQuestionFill : kQuestionLine);
+    DrawRects(painter, unreachable, outlines ? Cosmetic(kGrey) : none,
+              outlines ? kUnreachableFill : kGrey);
     DrawRects(painter, errors, none, kErrorColor);
     DrawRects(painter, warnings, none, kWarningColor);
     DrawRects(painter, neighbours, outlines ? Cosmetic(kSelectedColor, 2) : none, kNeighbourFill);
