@@ -356,27 +356,63 @@ StoryLayout LayOutStory(const TBook& book, const StoryGraph& graph) {
     // A layer is as many rows high as its highest fold; the first row of
     // each layer in reading order.
     std::vector<int> firstRow(static_cast<size_t>(layerCount) + 1, 0), cells(layerCount, 0);
-    int widest = 1;
+    int widest = 1, broadest = 1;  // layer, node
+    double area = 0;               // in cells
     for (int l = 0; l < layerCount; ++l) {
         int rows = 1;
         for (int v : layers[l]) {
             rows = std::max(rows, rowsOf(v));
             cells[l] += columnsOf(v);
+            broadest = std::max(broadest, columnsOf(v));
         }
         firstRow[l + 1] = firstRow[l] + rows;
         widest = std::max(widest, cells[l]);
+        area += static_cast<double>(cells[l]) * rows;
     }
     layout.FirstUnreachedLayer = firstRow[reachedLayers];
 
-    const std::vector<int> bandOf = WrapIntoBands(firstRow, widest);
+    // A map far wider than high (a chapter of many choices) wraps its wide
+    // layers into lines, each line as high as its highest fold.  Where the
+    // lines of each layer start on the map, by row.
+    int lineLimit = widest;
+    if (widest * MapCellWidth > 2 * firstRow[layerCount] * MapCellHeight)
+        lineLimit = std::max(
+            broadest, static_cast<int>(std::ceil(std::sqrt(area * MapCellHeight / MapCellWidth))));
+    struct Line {
+        size_t Begin = 0, End = 0;  // into the layer's nodes
+        int Columns = 0, Rows = 1;
+    };
+    std::vector<std::vector<Line>> lines(static_cast<size_t>(layerCount));
+    std::vector<int> lineRow(static_cast<size_t>(layerCount) + 1, 0);
+    int widestLine = 1;
+    for (int l = 0; l < layerCount; ++l) {
+        std::vector<Line>& of = lines[l];
+        of.push_back({});
+        for (size_t k = 0; k < layers[l].size(); ++k) {
+            const int v = layers[l][k];
+            if (of.back().Columns > 0 && of.back().Columns + columnsOf(v) > lineLimit)
+                of.push_back({k, k, 0, 1});
+            Line& line = of.back();
+            line.End = k + 1;
+            line.Columns += columnsOf(v);
+            line.Rows = std::max(line.Rows, rowsOf(v));
+        }
+        lineRow[l + 1] = lineRow[l];
+        for (const Line& line : of) {
+            lineRow[l + 1] += line.Rows;
+            widestLine = std::max(widestLine, line.Columns);
+        }
+    }
+
+    const std::vector<int> bandOf = WrapIntoBands(lineRow, widestLine);
     const int bands = bandOf.empty() ? 1 : bandOf.back() + 1;
     std::vector<int> bandTop(static_cast<size_t>(bands), -1);  // first row of each band
     int bandRows = 0;
     for (int l = 0; l < layerCount; ++l) {
-        if (bandTop[bandOf[l]] < 0) bandTop[bandOf[l]] = firstRow[l];
-        bandRows = std::max(bandRows, firstRow[l + 1] - bandTop[bandOf[l]]);
+        if (bandTop[bandOf[l]] < 0) bandTop[bandOf[l]] = lineRow[l];
+        bandRows = std::max(bandRows, lineRow[l + 1] - bandTop[bandOf[l]]);
     }
-    const int bandColumns = widest + (bands > 1 ? 1 : 0);  // an empty column between bands
+    const int bandColumns = widestLine + (bands > 1 ? 1 : 0);  // an empty column between bands
 
     layout.Boxes.resize(static_cast<size_t>(count));
     auto place = [&](int chapter, int row, int column, int logicalRow, int fold) {
@@ -390,34 +426,40 @@ StoryLayout LayOutStory(const TBook& book, const StoryGraph& graph) {
         box.Height = MapBoxHeight;
     };
     for (int l = 0; l < layerCount; ++l) {
-        const int top = firstRow[l] - bandTop[bandOf[l]];
-        int column = bandOf[l] * bandColumns + (widest - cells[l]) / 2;  // centred
-        for (int v : layers[l]) {
-            const int fold = foldOfNode[v];
-            if (fold < 0) {
-                place(firstOfNode[v], top, column, firstRow[l], -1);
-            } else {
-                // Back and forth, so that each row's last chapter sits
-                // right above the next row's first.
-                const MapFold& f = layout.Folds[fold];
-                int chapter = f.First;
-                for (int k = 0; k < f.Length; ++k) {
-                    const int row = k / f.Columns, across = k % f.Columns;
-                    const int at = row % 2 == 0 ? across : f.Columns - 1 - across;
-                    place(chapter, top + row, column + at, firstRow[l] + row, fold);
-                    chapter = runs.After[chapter];
+        int top = lineRow[l] - bandTop[bandOf[l]];
+        for (const Line& line : lines[l]) {
+            int column = bandOf[l] * bandColumns + (widestLine - line.Columns) / 2;  // centred
+            for (size_t k = line.Begin; k < line.End; ++k) {
+                const int v = layers[l][k];
+                const int fold = foldOfNode[v];
+                if (fold < 0) {
+                    place(firstOfNode[v], top, column, firstRow[l], -1);
+                } else {
+                    // Back and forth, so that each row's last chapter sits
+                    // right above the next row's first.
+                    const MapFold& f = layout.Folds[fold];
+                    int chapter = f.First;
+                    for (int n = 0; n < f.Length; ++n) {
+                        const int row = n / f.Columns, across = n % f.Columns;
+                        const int at = row % 2 == 0 ? across : f.Columns - 1 - across;
+                        place(chapter, top + row, column + at, firstRow[l] + row, fold);
+                        chapter = runs.After[chapter];
+                    }
                 }
+                column += columnsOf(v);
             }
-            column += columnsOf(v);
+            top += line.Rows;
         }
     }
 
-    // Orders by layer, from the left.
+    // Orders by layer, line by line from the left.
     std::vector<std::vector<int>> byLayer(static_cast<size_t>(firstRow[layerCount]));
     for (const MapBox& box : layout.Boxes) byLayer[box.Layer].push_back(box.Chapter);
     for (auto& row : byLayer) {
         std::sort(row.begin(), row.end(), [&](int a, int b) {
-            return layout.Boxes[a - 1].X < layout.Boxes[b - 1].X;
+            const MapBox& p = layout.Boxes[a - 1];
+            const MapBox& q = layout.Boxes[b - 1];
+            return p.Y != q.Y ? p.Y < q.Y : p.X < q.X;
         });
         for (size_t k = 0; k < row.size(); ++k) layout.Boxes[row[k] - 1].Order = static_cast<int>(k);
     }

@@ -463,6 +463,19 @@ std::vector<Chapter> BranchingBookChapters(int count) {
     return book;
 }
 
+// A hub: one question leading to many chapters, each on to the end.
+std::vector<Chapter> HubBookChapters(int choices) {
+    std::string text = "Where to?";
+    std::vector<Chapter> book = {{"/hub", ""}};
+    for (int i = 0; i < choices; ++i) {
+        text += "\n[[Room " + std::to_string(i) + "->rooms\\r" + std::to_string(i) + "]]";
+        book.push_back({"/rooms/r" + std::to_string(i), "/end"});
+    }
+    book[0].Choices = text;
+    book.push_back({"/end", "$$$END$$$"});
+    return book;
+}
+
 double Aspect(const StoryLayout& layout) {
     return std::max(layout.Width, layout.Height) / std::min(layout.Width, layout.Height);
 }
@@ -489,7 +502,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShapeCase{"OneLongChain", ChainBookChapters(2000)},
                     ShapeCase{"ChainWithAFewBranches", ChainBookChapters(500, 97)},
                     ShapeCase{"Branching", BranchingBookChapters(2000)},
-                    ShapeCase{"BranchingSmall", BranchingBookChapters(60)}),
+                    ShapeCase{"BranchingSmall", BranchingBookChapters(60)},
+                    ShapeCase{"OneQuestionWithManyChoices", HubBookChapters(150)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Whether the segment passes through the inside of the box (touching its
@@ -566,7 +580,8 @@ INSTANTIATE_TEST_SUITE_P(
     Books, Routes,
     testing::Values(ShapeCase{"ExampleShaped", ExampleShaped},
                     ShapeCase{"Branching", BranchingBookChapters(400)},
-                    ShapeCase{"ChainWithAFewBranches", ChainBookChapters(300, 47)}),
+                    ShapeCase{"ChainWithAFewBranches", ChainBookChapters(300, 47)},
+                    ShapeCase{"OneQuestionWithManyChoices", HubBookChapters(40)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Layout, ChoicesKnowTheirPlaceAmongTheChoiceLinks) {
