@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BookSupport.h"
 #include "map/StoryLayout.h"
 
 namespace xq {
@@ -485,6 +486,8 @@ struct ShapeCase {
     std::vector<Chapter> Chapters;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.Name; }
+
 class Shape : public testing::TestWithParam<ShapeCase> {};
 
 // However the book runs, the whole map fits a window at a readable
@@ -538,13 +541,9 @@ bool OnEdge(const MapPoint& p, const MapBox& box) {
            (inY && (p.X == box.X || p.X == box.X + box.Width));
 }
 
-class Routes : public testing::TestWithParam<ShapeCase> {};
-
 // A link leaves its box's edge, reaches the other's, and is never drawn
 // under a third box.
-TEST_P(Routes, NoLinkRunsUnderAnotherBox) {
-    const auto book = MakeBook(GetParam().Chapters);
-    const StoryLayout layout = LayOutStory(*book);
+void ExpectClearRoutes(const StoryLayout& layout) {
     const std::vector<std::vector<MapPoint>> routes = LinkRoutes(layout);
     ASSERT_EQ(routes.size(), layout.Links.size());
     for (size_t k = 0; k < routes.size(); ++k) {
@@ -566,6 +565,25 @@ TEST_P(Routes, NoLinkRunsUnderAnotherBox) {
             EXPECT_LE(point.Y, layout.Height);
         }
     }
+}
+
+class Routes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Routes, NoLinkRunsUnderAnotherBox) {
+    const auto book = MakeBook(GetParam().Chapters);
+    ExpectClearRoutes(LayOutStory(*book));
+}
+
+TEST(Routes, TheExampleBook) {
+    const auto book = test::LoadedBook(test::ReadBytes(XQ_EXAMPLE_BOOK));
+    ASSERT_GT(book->TagCount, 3);
+    const StoryLayout layout = LayOutStory(*book);
+    ExpectSoundLayout(*book, layout);
+    ExpectClearRoutes(layout);
+    const std::vector<FolderRegion> regions = FolderRegions(*book, layout);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].Folder, "road");
+    EXPECT_EQ(regions[0].Chapters, 3);
 }
 
 // The example book's shape: a fork into a folder and back together.
