@@ -282,6 +282,8 @@ void TStoryMapItem::SetData(StoryMapData data) {
         shape.Tail = Part(shape.Whole.front(), true);
         shape.Head = Part(shape.Whole.back(), false);
         shape.Bounds = shape.Bounds.adjusted(-8, -8, 8, 8);
+        shape.TailBounds = Bounds(shape.Tail).adjusted(-1, -1, 1, 1);
+        shape.HeadBounds = Bounds(shape.Head).adjusted(-8, -8, 8, 8);
         shapes_.push_back(shape);
         linksOf_[size_t(link.From)].push_back(int(k));
         if (link.To != link.From) linksOf_[size_t(link.To)].push_back(int(k));
@@ -435,9 +437,8 @@ void TStoryMapItem::PaintLinks(QPainter* painter, const QRectF& exposed, double 
             if (heads) AddArrowhead(into, shape.Whole.back());
             continue;
         }
-        if (Bounds(shape.Tail).adjusted(-1, -1, 1, 1).intersects(exposed))
-            into.push_back(shape.Tail);
-        if (Bounds(shape.Head).adjusted(-8, -8, 8, 8).intersects(exposed)) {
+        if (shape.TailBounds.intersects(exposed)) into.push_back(shape.Tail);
+        if (shape.HeadBounds.intersects(exposed)) {
             into.push_back(shape.Head);
             if (heads) AddArrowhead(into, shape.Head);
         }

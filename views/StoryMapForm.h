@@ -109,7 +109,7 @@ private:
     struct LinkShape {
         std::vector<QLineF> Whole;  // along the gaps between boxes
         QLineF Tail, Head;          // the stubs of a long link
-        QRectF Bounds;
+        QRectF Bounds, TailBounds, HeadBounds;
         bool Long = false;
     };
     void PaintRegions(QPainter* painter, const QRectF& exposed, double lod) const;
