@@ -498,12 +498,23 @@ std::vector<std::vector<MapPoint>> LinkRoutes(const StoryLayout& layout) {
     const auto columnOf = [](const MapBox& box) {
         return static_cast<int>(std::lround((box.X - MapMargin) / MapCellWidth));
     };
+    // Where each link leaves and enters: the links of a box spread along
+    // its edge, in the order they come, so that no two share a line.
+    std::vector<int> ways(layout.Boxes.size() + 1, 0), waysIn(ways.size(), 0);
+    std::vector<int> wayOut(layout.Links.size()), wayIn(layout.Links.size());
+    for (size_t k = 0; k < layout.Links.size(); ++k) {
+        wayOut[k] = ways[layout.Links[k].From]++;
+        wayIn[k] = waysIn[layout.Links[k].To]++;
+    }
+    const auto port = [](const MapBox& box, int way, int of) {
+        return box.X + box.Width * (way + 1) / (of + 1);
+    };
     for (size_t k = 0; k < layout.Links.size(); ++k) {
         const MapLink& link = layout.Links[k];
         const MapBox& a = layout.Boxes[link.From - 1];
         const MapBox& b = layout.Boxes[link.To - 1];
-        const double ax = a.X + a.Width / 2, ay = a.Y + a.Height / 2;
-        const double bx = b.X + b.Width / 2, by = b.Y + b.Height / 2;
+        const double ax = port(a, wayOut[k], ways[link.From]), ay = a.Y + a.Height / 2;
+        const double bx = port(b, wayIn[k], waysIn[link.To]), by = b.Y + b.Height / 2;
         const int rows = rowOf(b) - rowOf(a), columns = columnOf(b) - columnOf(a);
         std::vector<MapPoint> route;
         if (link.From == link.To) {  // a loop on the box's right side
