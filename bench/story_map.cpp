@@ -117,11 +117,8 @@ int main(int argc, char** argv) {
     std::printf("%d chapters, %zu links, map size %.0fx%.0f\n", chapters, layout.Links.size(),
                 layout.Width, layout.Height);
     // The folded map's width to its height, as a whole-book view shows it.
-    const double aspect = layout.Width / layout.Height;
-    const QString shape = aspect >= 1 ? QStringLiteral("%1:1").arg(aspect, 0, 'f', 2)
-                                      : QStringLiteral("1:%1").arg(1 / aspect, 0, 'f', 2);
-    std::printf("layout %.1f ms, open %.1f ms, frame %.1f ms, select %.1f ms, aspect %s\n",
-                layoutMs, openMs, worstFrame, worstSelect, shape.toUtf8().constData());
+    std::printf("layout %.1f ms, open %.1f ms, frame %.1f ms, select %.1f ms, aspect %.2f:1\n",
+                layoutMs, openMs, worstFrame, worstSelect, layout.Width / layout.Height);
     DestroyForms();
     xq::ui::SetPrompts(nullptr);
     return 0;
