@@ -551,6 +551,36 @@ private slots:
                 captions << data.Captions[k];
         QCOMPARE(captions, (QStringList{"On", "Leap", ""}));
     }
+
+    // Chapters of one folder share a soft region behind their boxes, with
+    // room above them for the folder's name.
+    void folderRegionsBehindTheBoxes() {
+        test::WriteBytes(
+            dir->File("folders.xml"),
+            test::Cp1251Xml(
+                "<book><project name=\"F\" dir=\"out\" splashdir=\"\" bgmusic=\"\"/>"
+                "<chapter id=\"start\" type=\"Question\" splash=\"\" next=\"\">"
+                "[[West->wood\\a]] [[East->wood\\b]]</chapter>"
+                "<chapter id=\"wood\\a\" type=\"None\" splash=\"\" next=\"end\">A.</chapter>"
+                "<chapter id=\"wood\\b\" type=\"None\" splash=\"\" next=\"end\">B.</chapter>"
+                "<chapter id=\"end\" type=\"None\" splash=\"\" next=\"$$$END$$$\">E.</chapter>"
+                "</book>"));
+        Open(dir->File("folders.xml"));
+        Form1->StoryMap1->trigger();
+        const std::vector<ui::MapRegion>& regions = MapForm()->Map->Data().Regions;
+        QCOMPARE(regions.size(), size_t(1));
+        QCOMPARE(regions[0].Folder, QStringLiteral("wood"));
+        const QRectF a = MapForm()->Map->BoxRect(IndexOfId("/wood/a"));
+        const QRectF b = MapForm()->Map->BoxRect(IndexOfId("/wood/b"));
+        QVERIFY(regions[0].Area.contains(a | b));
+        QVERIFY(!regions[0].Area.intersects(MapForm()->Map->BoxRect(IndexOfId("/start"))));
+        // Painted: between the two boxes the region shows, not the page.
+        const QImage image = Render();
+        const QPointF origin = MapForm()->Map->boundingRect().topLeft();
+        const QPointF between = QPointF((a.right() + b.left()) / 2, a.center().y()) - origin;
+        const QPointF outside = QPointF((a.right() + b.left()) / 2, a.bottom() + 40) - origin;
+        QVERIFY(image.pixelColor(between.toPoint()) != image.pixelColor(outside.toPoint()));
+    }
 };
 
 XQ_GUI_TEST_MAIN(StoryMapTest)
