@@ -41,7 +41,8 @@ constexpr double kMinZoom = 0.002;  // a book of any size fits
 constexpr double kMaxZoom = 4;
 
 // Levels of detail (device pixels per map unit).
-constexpr double kOutlineLod = 0.08;  // boxes get outlines, links arrowheads
+constexpr double kOutlineLod = 0.08;  // boxes get outlines
+constexpr double kArrowLod = 0.25;    // arrowheads (8 units) are 2 pixels long
 constexpr double kIdLod = 0.35;       // ids are readable
 constexpr double kTextLod = 0.9;      // the first line and the picture too
 constexpr double kCaptionLod = 0.8;   // choice captions along their arrows
@@ -75,14 +76,16 @@ const QColor kEndColor(0x11, 0x18, 0x27);
 const QColor kCaptionColor(0x4b, 0x55, 0x63);
 const QColor kMapBackground(0xf9, 0xfa, 0xfb);
 
-// Soft fills for folder regions, one after the other.
+// Soft fills for folder regions, one after the other: pale tints over
+// the map's background, opaque, as blending a window-wide region costs
+// more than the whole book's boxes.
 QColor RegionFill(size_t k) {
-    static const QColor fills[] = {{0xdb, 0xea, 0xfe}, {0xdc, 0xfc, 0xe7}, {0xfe, 0xf3, 0xc7},
+    static const QColor tints[] = {{0xdb, 0xea, 0xfe}, {0xdc, 0xfc, 0xe7}, {0xfe, 0xf3, 0xc7},
                                    {0xfc, 0xe7, 0xf3}, {0xe0, 0xe7, 0xff}, {0xcc, 0xfb, 0xf1},
                                    {0xff, 0xed, 0xd5}, {0xf3, 0xe8, 0xff}};
-    QColor fill = fills[k % (sizeof fills / sizeof fills[0])];
-    fill.setAlpha(150);
-    return fill;
+    const QColor tint = tints[k % (sizeof tints / sizeof tints[0])];
+    const auto mix = [](int over, int under) { return under + (over - under) * 3 / 5; };
+    return QColor(mix(tint.red(), 0xf9), mix(tint.green(), 0xfa), mix(tint.blue(), 0xfb));
 }
 
 QPen Cosmetic(const QColor& color, double width = 1) {
@@ -266,6 +269,10 @@ void TStoryMapItem::SetData(StoryMapData data) {
     const size_t count = data_.Chapters.size();
     shapes_.clear();
     shapes_.reserve(layout.Links.size());
+    for (int back = 0; back < 2; ++back) {
+        allLines_[back].clear();
+        allHeads_[back].clear();
+    }
     linksOf_.assign(count, {});
     const std::vector<std::vector<MapPoint>> routes = LinkRoutes(layout);
     for (size_t k = 0; k < layout.Links.size(); ++k) {
@@ -284,6 +291,16 @@ void TStoryMapItem::SetData(StoryMapData data) {
         shape.Bounds = shape.Bounds.adjusted(-8, -8, 8, 8);
         shape.TailBounds = Bounds(shape.Tail).adjusted(-1, -1, 1, 1);
         shape.HeadBounds = Bounds(shape.Head).adjusted(-8, -8, 8, 8);
+        std::vector<QLineF>& lines = allLines_[link.Back ? 1 : 0];
+        std::vector<QLineF>& heads = allHeads_[link.Back ? 1 : 0];
+        if (shape.Long) {
+            lines.push_back(shape.Tail);
+            lines.push_back(shape.Head);
+            AddArrowhead(heads, shape.Head);
+        } else {
+            lines.insert(lines.end(), shape.Whole.begin(), shape.Whole.end());
+            AddArrowhead(heads, shape.Whole.back());
+        }
         shapes_.push_back(shape);
         linksOf_[size_t(link.From)].push_back(int(k));
         if (link.To != link.From) linksOf_[size_t(link.To)].push_back(int(k));
@@ -419,8 +436,24 @@ void TStoryMapItem::PaintCaptions(QPainter* painter, const QRectF& exposed) cons
 }
 
 void TStoryMapItem::PaintLinks(QPainter* painter, const QRectF& exposed, double lod) const {
-    const bool heads = lod >= kOutlineLod;
+    const bool heads = lod >= kArrowLod;
     std::vector<QLineF> forward, back, chosen;
+    if (exposed.width() * exposed.height() >= 0.5 * bounds_.width() * bounds_.height()) {
+        // Most of the book in view: every link at once, the selection's
+        // drawn whole over them.
+        DrawLines(painter, allLines_[0], Cosmetic(kLinkColor));
+        if (heads) DrawLines(painter, allHeads_[0], Cosmetic(kLinkColor));
+        DrawLines(painter, allLines_[1], Cosmetic(kBackLinkColor));
+        if (heads) DrawLines(painter, allHeads_[1], Cosmetic(kBackLinkColor));
+        if (selected_)
+            for (int k : linksOf_[size_t(selected_)]) {
+                const LinkShape& shape = shapes_[size_t(k)];
+                chosen.insert(chosen.end(), shape.Whole.begin(), shape.Whole.end());
+                if (heads) AddArrowhead(chosen, shape.Whole.back());
+            }
+        DrawLines(painter, chosen, Cosmetic(kSelectedColor, 2));
+        return;
+    }
     for (size_t k = 0; k < shapes_.size(); ++k) {
         const LinkShape& shape = shapes_[k];
         const MapLink& link = data_.Layout.Links[k];
