@@ -43,7 +43,7 @@ constexpr double kMaxZoom = 4;
 // Levels of detail (device pixels per map unit).
 constexpr double kOutlineLod = 0.08;  // boxes get outlines
 constexpr double kArrowLod = 0.25;    // arrowheads (8 units) are 2 pixels long
-constexpr double kIdLod = 0.35;       // ids are readable
+constexpr double kIdLod = 0.5;        // ids are readable (6 pixels high)
 constexpr double kTextLod = 0.9;      // the first line and the picture too
 constexpr double kCaptionLod = 0.8;   // choice captions along their arrows
 
@@ -271,6 +271,7 @@ void TStoryMapItem::SetData(StoryMapData data) {
     shapes_.reserve(layout.Links.size());
     for (int back = 0; back < 2; ++back) {
         allLines_[back].clear();
+        allStubs_[back].clear();
         allHeads_[back].clear();
     }
     linksOf_.assign(count, {});
@@ -294,8 +295,8 @@ void TStoryMapItem::SetData(StoryMapData data) {
         std::vector<QLineF>& lines = allLines_[link.Back ? 1 : 0];
         std::vector<QLineF>& heads = allHeads_[link.Back ? 1 : 0];
         if (shape.Long) {
-            lines.push_back(shape.Tail);
-            lines.push_back(shape.Head);
+            allStubs_[link.Back ? 1 : 0].push_back(shape.Tail);
+            allStubs_[link.Back ? 1 : 0].push_back(shape.Head);
             AddArrowhead(heads, shape.Head);
         } else {
             lines.insert(lines.end(), shape.Whole.begin(), shape.Whole.end());
@@ -440,11 +441,13 @@ void TStoryMapItem::PaintLinks(QPainter* painter, const QRectF& exposed, double 
     std::vector<QLineF> forward, back, chosen;
     if (exposed.width() * exposed.height() >= 0.5 * bounds_.width() * bounds_.height()) {
         // Most of the book in view: every link at once, the selection's
-        // drawn whole over them.
-        DrawLines(painter, allLines_[0], Cosmetic(kLinkColor));
-        if (heads) DrawLines(painter, allHeads_[0], Cosmetic(kLinkColor));
-        DrawLines(painter, allLines_[1], Cosmetic(kBackLinkColor));
-        if (heads) DrawLines(painter, allHeads_[1], Cosmetic(kBackLinkColor));
+        // drawn whole over them; stubs show once boxes have outlines.
+        for (int back = 0; back < 2; ++back) {
+            const QPen pen = Cosmetic(back ? kBackLinkColor : kLinkColor);
+            DrawLines(painter, allLines_[back], pen);
+            if (lod >= kOutlineLod) DrawLines(painter, allStubs_[back], pen);
+            if (heads) DrawLines(painter, allHeads_[back], pen);
+        }
         if (selected_)
             for (int k : linksOf_[size_t(selected_)]) {
                 const LinkShape& shape = shapes_[size_t(k)];

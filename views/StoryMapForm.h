@@ -124,7 +124,7 @@ private:
     // What every link shows when none is selected (whole, or its stubs),
     // and its arrowheads, by Back: a view of most of the book draws these
     // as they stand rather than gathering them each frame.
-    std::vector<QLineF> allLines_[2], allHeads_[2];
+    std::vector<QLineF> allLines_[2], allStubs_[2], allHeads_[2];
     std::vector<std::vector<int>> linksOf_;  // link indices by chapter
     std::vector<QString> elidedIds_;         // filled as boxes come into view
     QRectF bounds_;                          // the layout and the folder regions

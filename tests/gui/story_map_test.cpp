@@ -503,7 +503,7 @@ private slots:
         ui::TStoryMapView* view = MapForm()->View;
         const QRect first = view->mapFromScene(MapForm()->Map->BoxRect(1)).boundingRect();
         QVERIFY(view->viewport()->rect().contains(first));
-        QVERIFY(view->Zoom() >= 0.35);
+        QVERIFY(view->Zoom() >= 0.5);  // ids readable
         // No blank space beyond the map's corner.
         const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
         QVERIFY(view->MapArea().contains(seen.adjusted(1, 1, -1, -1)));
