@@ -2,7 +2,7 @@
 // times the story map: the layout alone, View, Story map until the map is
 // painted, the worst frame of a pan and zoom from the whole book down to
 // one chapter (each frame rendered into a 1280x800 picture), and the worst
-// selection change with its repaint.  The last line holds the figures;
+// selection change with its repaint, and the map's width to its height.  The last line holds the figures;
 // XQ_BENCH_FRAMES=1 prints every frame on the way.
 
 #include <QApplication>
@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
 
     std::printf("%d chapters, %zu links, map size %.0fx%.0f\n", chapters, layout.Links.size(),
                 layout.Width, layout.Height);
-    std::printf("layout %.1f ms, open %.1f ms, frame %.1f ms, select %.1f ms\n", layoutMs, openMs,
-                worstFrame, worstSelect);
+    // The folded map's width to its height, as a whole-book view shows it.
+    std::printf("layout %.1f ms, open %.1f ms, frame %.1f ms, select %.1f ms, aspect %.2f:1\n",
+                layoutMs, openMs, worstFrame, worstSelect, layout.Width / layout.Height);
     DestroyForms();
     xq::ui::SetPrompts(nullptr);
     return 0;

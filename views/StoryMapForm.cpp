@@ -42,9 +42,19 @@ constexpr double kMinZoom = 0.002;  // a book of any size fits
 constexpr double kMaxZoom = 4;
 
 // Levels of detail (device pixels per map unit).
-constexpr double kOutlineLod = 0.08;  // boxes get outlines, links arrowheads
-constexpr double kIdLod = 0.35;       // ids are readable
+constexpr double kOutlineLod = 0.08;  // boxes get outlines
+constexpr double kArrowLod = 0.25;    // arrowheads (8 units) are 2 pixels long
+constexpr double kIdLod = 0.5;        // ids are readable (6 pixels high)
 constexpr double kTextLod = 0.9;      // the first line and the picture too
+constexpr double kCaptionLod = 0.8;   // choice captions along their arrows
+
+// A link whose route is longer than this is long too (one that wraps
+// from the foot of a band to the head of the next).
+constexpr double kLongRoute = 8 * MapCellHeight;
+constexpr int kCaptionChars = 32;      // longer captions are cut with an ellipsis
+constexpr double kCaptionSize = 10;    // map units
+constexpr double kRegionNameSize = 13; // map units, at a close zoom
+constexpr double kOpeningZoom = 0.6;   // ids readable, a good part of the book in view
 
 // Exported pictures stay within what image viewers open.
 constexpr double kMaxPngSide = 8192;
@@ -64,6 +74,20 @@ const QColor kLinkColor(0x9c, 0xa3, 0xaf);
 const QColor kBackLinkColor(0xa7, 0x8b, 0xfa);
 const QColor kSelectedColor(0x1d, 0x4e, 0xd8);
 const QColor kEndColor(0x11, 0x18, 0x27);
+const QColor kCaptionColor(0x4b, 0x55, 0x63);
+const QColor kMapBackground(0xf9, 0xfa, 0xfb);
+
+// Soft fills for folder regions, one after the other: pale tints over
+// the map's background, opaque, as blending a window-wide region costs
+// more than the whole book's boxes.
+QColor RegionFill(size_t k) {
+    static const QColor tints[] = {{0xdb, 0xea, 0xfe}, {0xdc, 0xfc, 0xe7}, {0xfe, 0xf3, 0xc7},
+                                   {0xfc, 0xe7, 0xf3}, {0xe0, 0xe7, 0xff}, {0xcc, 0xfb, 0xf1},
+                                   {0xff, 0xed, 0xd5}, {0xf3, 0xe8, 0xff}};
+    const QColor tint = tints[k % (sizeof tints / sizeof tints[0])];
+    const auto mix = [](int over, int under) { return under + (over - under) * 3 / 5; };
+    return QColor(mix(tint.red(), 0xf9), mix(tint.green(), 0xfa), mix(tint.blue(), 0xfb));
+}
 
 // Never shown, then pale to deep red as more runs show the chapter.
 const QColor kHeatColors[kHeatLevels] = {QColor(0xd1, 0xd5, 0xdb), QColor(0xfe, 0xf3, 0xc7),
@@ -93,15 +117,7 @@ QString FileNameOf(const std::string& path) {
 
 QPointF Centre(const MapBox& box) { return {box.X + box.Width / 2, box.Y + box.Height / 2}; }
 
-// Where a link leaves one box and enters the other: bottom to top going
-// down, top to bottom going up, side to side within a layer.
-QLineF LinkLine(const MapBox& from, const MapBox& to) {
-    const QPointF a = Centre(from), b = Centre(to);
-    if (to.Y >= from.Y + from.Height) return {a.x(), from.Y + from.Height, b.x(), to.Y};
-    if (to.Y + to.Height <= from.Y) return {a.x(), from.Y, b.x(), to.Y + to.Height};
-    if (b.x() >= a.x()) return {from.X + from.Width, a.y(), to.X, b.y()};
-    return {from.X, a.y(), to.X + to.Width, b.y()};
-}
+QPointF ToQt(const MapPoint& point) { return {point.X, point.Y}; }
 
 QLineF Part(const QLineF& line, bool atStart) {
     const double length = line.length();
@@ -176,6 +192,19 @@ StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
         chapter.Question = tag.IsQuestion;
         chapter.Unreachable = steps[size_t(i)] < 0;
     }
+    // Captions and folder names are converted here, once per book.
+    data.Captions.resize(data.Layout.Links.size());
+    for (size_t k = 0; k < data.Layout.Links.size(); ++k) {
+        const MapLink& link = data.Layout.Links[k];
+        const std::vector<ChoiceLink>& choices = graph.Links[size_t(link.From)].Links;
+        if (link.Choice < 0 || size_t(link.Choice) >= choices.size()) continue;
+        QString caption = ToQString(choices[size_t(link.Choice)].Caption).simplified();
+        if (caption.size() > kCaptionChars) caption = caption.left(kCaptionChars - 1) + QChar(0x2026);
+        data.Captions[k] = caption;
+    }
+    for (const FolderRegion& region : FolderRegions(book, data.Layout))
+        data.Regions.push_back(
+            {ToQString(region.Folder), QRectF(region.X, region.Y, region.Width, region.Height)});
     for (const Problem& problem : problems) {
         if (problem.ChapterId.empty()) continue;
         const int i = graph.Find(problem.ChapterId);
@@ -269,29 +298,52 @@ void TStoryMapItem::SetData(StoryMapData data) {
     const size_t count = data_.Chapters.size();
     shapes_.clear();
     shapes_.reserve(layout.Links.size());
+    for (int back = 0; back < 2; ++back) {
+        allLines_[back].clear();
+        allStubs_[back].clear();
+        allHeads_[back].clear();
+    }
     linksOf_.assign(count, {});
+    const std::vector<std::vector<MapPoint>> routes = LinkRoutes(layout);
     for (size_t k = 0; k < layout.Links.size(); ++k) {
         const MapLink& link = layout.Links[k];
         LinkShape shape;
-        shape.Whole =
-            LinkLine(layout.Boxes[size_t(link.From - 1)], layout.Boxes[size_t(link.To - 1)]);
-        shape.Long = link.Span > kShortSpan;
-        shape.Tail = Part(shape.Whole, true);
-        shape.Head = Part(shape.Whole, false);
-        shape.Bounds = Bounds(shape.Whole).adjusted(-8, -8, 8, 8);
+        double length = 0;
+        for (size_t p = 0; p + 1 < routes[k].size(); ++p) {
+            shape.Whole.emplace_back(ToQt(routes[k][p]), ToQt(routes[k][p + 1]));
+            shape.Bounds |= Bounds(shape.Whole.back());
+            length += shape.Whole.back().length();
+        }
+        if (shape.Whole.empty()) shape.Whole.emplace_back();
+        shape.Long = link.Span > kShortSpan || length > kLongRoute;
+        shape.Tail = Part(shape.Whole.front(), true);
+        shape.Head = Part(shape.Whole.back(), false);
+        shape.Bounds = shape.Bounds.adjusted(-8, -8, 8, 8);
+        shape.TailBounds = Bounds(shape.Tail).adjusted(-1, -1, 1, 1);
+        shape.HeadBounds = Bounds(shape.Head).adjusted(-8, -8, 8, 8);
+        std::vector<QLineF>& lines = allLines_[link.Back ? 1 : 0];
+        std::vector<QLineF>& heads = allHeads_[link.Back ? 1 : 0];
+        if (shape.Long) {
+            allStubs_[link.Back ? 1 : 0].push_back(shape.Tail);
+            allStubs_[link.Back ? 1 : 0].push_back(shape.Head);
+            AddArrowhead(heads, shape.Head);
+        } else {
+            lines.insert(lines.end(), shape.Whole.begin(), shape.Whole.end());
+            AddArrowhead(heads, shape.Whole.back());
+        }
         shapes_.push_back(shape);
         linksOf_[size_t(link.From)].push_back(int(k));
         if (link.To != link.From) linksOf_[size_t(link.To)].push_back(int(k));
     }
     elidedIds_.assign(count, QString());
+    bounds_ = QRectF(0, 0, layout.Width, layout.Height);
+    for (const MapRegion& region : data_.Regions) bounds_ |= region.Area;
     selected_ = 0;
     neighbour_.assign(count, 0);
     update();
 }
 
-QRectF TStoryMapItem::boundingRect() const {
-    return QRectF(0, 0, data_.Layout.Width, data_.Layout.Height);
-}
+QRectF TStoryMapItem::boundingRect() const { return bounds_; }
 
 QRectF TStoryMapItem::BoxRect(int chapter) const {
     if (chapter <= 0 || size_t(chapter) > data_.Layout.Boxes.size()) return {};
@@ -341,32 +393,117 @@ void TStoryMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
         if (invertible) exposed &= toItem.mapRect(QRectF(0, 0, device->width(), device->height()));
     }
     painter->setRenderHint(QPainter::Antialiasing, lod >= kIdLod);
+    PaintRegions(painter, exposed, lod);
     PaintLinks(painter, exposed, lod);
     PaintBoxes(painter, exposed, lod);
+    if (lod >= kCaptionLod) PaintCaptions(painter, exposed);
+    PaintRegionNames(painter, exposed, lod);
+}
+
+void TStoryMapItem::PaintRegions(QPainter* painter, const QRectF& exposed, double) const {
+    painter->setPen(Qt::NoPen);
+    for (size_t k = 0; k < data_.Regions.size(); ++k) {
+        const QRectF& area = data_.Regions[k].Area;
+        if (!area.intersects(exposed)) continue;
+        painter->setBrush(RegionFill(k));
+        painter->drawRect(area);
+    }
+}
+
+// The folder's name at the region's top left: in the room above its
+// boxes when close, larger and over them when the map is small.
+void TStoryMapItem::PaintRegionNames(QPainter* painter, const QRectF& exposed, double lod) const {
+    if (data_.Regions.empty()) return;
+    const double size = std::max(kRegionNameSize, 12 / lod);
+    QFont font = painter->font();
+    font.setPixelSize(std::max(1, int(size)));
+    font.setBold(true);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const MapRegion& region : data_.Regions) {
+        const QRectF& area = region.Area;
+        if (!area.intersects(exposed)) continue;
+        const double width = metrics.horizontalAdvance(region.Folder);
+        if (width > area.width() - 2 * MapRegionPad) continue;  // no room to read it
+        const QRectF label(area.left() + MapRegionPad, area.top() + 2, width, metrics.height());
+        if (lod < kIdLod) painter->fillRect(label, QColor(255, 255, 255, 200));
+        painter->setPen(kCaptionColor);
+        painter->drawText(label, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, region.Folder);
+    }
+}
+
+// Each choice's caption along the longest stretch of its arrow, cut to
+// fit it, on a patch of the background so it reads over crossing lines.
+void TStoryMapItem::PaintCaptions(QPainter* painter, const QRectF& exposed) const {
+    QFont font = painter->font();
+    font.setPixelSize(int(kCaptionSize));
+    font.setBold(false);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    for (size_t k = 0; k < shapes_.size(); ++k) {
+        if (k >= data_.Captions.size() || data_.Captions[k].isEmpty()) continue;
+        const LinkShape& shape = shapes_[k];
+        if (!shape.Bounds.intersects(exposed) || !IsDrawnWhole(k)) continue;
+        const QLineF* longest = &shape.Whole.front();
+        for (const QLineF& line : shape.Whole)
+            if (line.length() > longest->length()) longest = &line;
+        const double room = longest->length() - 16;
+        if (room < 16) continue;
+        const QString text = metrics.elidedText(data_.Captions[k], Qt::ElideRight, room);
+        double angle = std::atan2(longest->dy(), longest->dx()) * 180 / M_PI;
+        if (angle > 90) angle -= 180;
+        if (angle <= -90) angle += 180;
+        const double width = metrics.horizontalAdvance(text);
+        painter->save();
+        painter->translate(longest->center());
+        painter->rotate(angle);
+        const QRectF where(-width / 2, -metrics.height() / 2, width, metrics.height());
+        painter->fillRect(where.adjusted(-2, 0, 2, 0), kMapBackground);
+        painter->setPen(kCaptionColor);
+        painter->drawText(where, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
 }
 
 void TStoryMapItem::PaintLinks(QPainter* painter, const QRectF& exposed, double lod) const {
-    const bool heads = lod >= kOutlineLod;
+    const bool heads = lod >= kArrowLod;
     std::vector<QLineF> forward, back, chosen;
+    if (exposed.width() * exposed.height() >= 0.5 * bounds_.width() * bounds_.height()) {
+        // Most of the book in view: every link at once, the selection's
+        // drawn whole over them; stubs show once boxes have outlines.
+        for (int back = 0; back < 2; ++back) {
+            const QPen pen = Cosmetic(back ? kBackLinkColor : kLinkColor);
+            DrawLines(painter, allLines_[back], pen);
+            if (lod >= kOutlineLod) DrawLines(painter, allStubs_[back], pen);
+            if (heads) DrawLines(painter, allHeads_[back], pen);
+        }
+        if (selected_)
+            for (int k : linksOf_[size_t(selected_)]) {
+                const LinkShape& shape = shapes_[size_t(k)];
+                chosen.insert(chosen.end(), shape.Whole.begin(), shape.Whole.end());
+                if (heads) AddArrowhead(chosen, shape.Whole.back());
+            }
+        DrawLines(painter, chosen, Cosmetic(kSelectedColor, 2));
+        return;
+    }
     for (size_t k = 0; k < shapes_.size(); ++k) {
         const LinkShape& shape = shapes_[k];
         const MapLink& link = data_.Layout.Links[k];
         const bool ofSelection = selected_ && (link.From == selected_ || link.To == selected_);
         if (ofSelection) {
-            chosen.push_back(shape.Whole);
-            if (heads) AddArrowhead(chosen, shape.Whole);
+            chosen.insert(chosen.end(), shape.Whole.begin(), shape.Whole.end());
+            if (heads) AddArrowhead(chosen, shape.Whole.back());
             continue;
         }
         std::vector<QLineF>& into = link.Back ? back : forward;
         if (!shape.Long) {
             if (!shape.Bounds.intersects(exposed)) continue;
-            into.push_back(shape.Whole);
-            if (heads) AddArrowhead(into, shape.Whole);
+            into.insert(into.end(), shape.Whole.begin(), shape.Whole.end());
+            if (heads) AddArrowhead(into, shape.Whole.back());
             continue;
         }
-        if (Bounds(shape.Tail).adjusted(-1, -1, 1, 1).intersects(exposed))
-            into.push_back(shape.Tail);
-        if (Bounds(shape.Head).adjusted(-8, -8, 8, 8).intersects(exposed)) {
+        if (shape.TailBounds.intersects(exposed)) into.push_back(shape.Tail);
+        if (shape.HeadBounds.intersects(exposed)) {
             into.push_back(shape.Head);
             if (heads) AddArrowhead(into, shape.Head);
         }
@@ -427,9 +564,13 @@ void TStoryMapItem::PaintBoxes(QPainter* painter, const QRectF& exposed, double 
 
     const QPen none(Qt::NoPen);
     const QPen line = outlines ? Cosmetic(kBoxLine) : none;
-    DrawRects(painter, plain, line, kBoxFill);
-    DrawRects(painter, questions, outlines ? Cosmetic(kQuestionLine) : none, kQuestionFill);
-    DrawRects(painter, unreachable, outlines ? Cosmetic(kGrey) : none, kUnreachableFill);
+    // Too small for outlines, white boxes would vanish into the background:
+    // their fills darken so that the whole book shows its shape.
+    DrawRects(painter, plain, line, outlines ? kBoxFill : kBoxLine);
+    DrawRects(painter, questions, outlines ? Cosmetic(kQuestionLine) : none,
+              outlines ? kQuestionFill : kQuestionLine);
+    DrawRects(painter, unreachable, outlines ? Cosmetic(kGrey) : none,
+              outlines ? kUnreachableFill : kGrey);
     if (heat) {
         // Never shown: dashed, so that it stands out from the pale levels.
         QPen dashed = Cosmetic(kBoxLine, 1.5);
@@ -491,12 +632,41 @@ TStoryMinimap::TStoryMinimap(TStoryMapView* view, QWidget* parent) : QWidget(par
     setToolTip(QStringLiteral("The whole map: click or drag to move the view"));
 }
 
+// Drawn from the layout rather than rendered from the scene: at this
+// scale a box is a fraction of a pixel and would vanish.
 void TStoryMinimap::Redraw() {
     picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    picture_.fill(QColor(0xf9, 0xfa, 0xfb));
-    QPainter painter(&picture_);
+    picture_.fill(kMapBackground);
     const QRectF source = view_->MapArea();
-    if (!source.isEmpty()) view_->scene()->render(&painter, PictureRect(), source);
+    const StoryMapData& data = view_->MapItem()->Data();
+    if (!source.isEmpty() && !data.Layout.Boxes.empty()) {
+        const QRectF picture = PictureRect();
+        const double scale = picture.width() / source.width();
+        auto toPicture = [&](const QRectF& area) {
+            const double left = (area.left() - source.left()) * scale + picture.left();
+            const double top = (area.top() - source.top()) * scale + picture.top();
+            return QRect(int(left), int(top), std::max(1, int(std::lround(area.width() * scale))),
+                         std::max(1, int(std::lround(area.height() * scale))));
+        };
+        QPainter painter(&picture_);
+        painter.setPen(Qt::NoPen);
+        for (size_t k = 0; k < data.Regions.size(); ++k) {
+            painter.setBrush(RegionFill(k));
+            painter.drawRect(toPicture(data.Regions[k].Area));
+        }
+        std::vector<QRect> plain, questions, unreachable;
+        for (const MapBox& box : data.Layout.Boxes) {
+            const MapChapter& chapter = data.Chapters[size_t(box.Chapter)];
+            const QRect rect = toPicture(QRectF(box.X, box.Y, box.Width, box.Height));
+            (chapter.Unreachable ? unreachable : chapter.Question ? questions : plain).push_back(rect);
+        }
+        for (const auto& [rects, color] : {std::pair(&plain, kBoxLine),
+                                           std::pair(&questions, kQuestionLine),
+                                           std::pair(&unreachable, kGrey)}) {
+            painter.setBrush(color);
+            if (!rects->empty()) painter.drawRects(rects->data(), int(rects->size()));
+        }
+    }
     update();
 }
 
@@ -582,6 +752,25 @@ void TStoryMapView::SetZoom(double zoom) {
 }
 
 void TStoryMapView::ZoomBy(double factor) { SetZoom(Zoom() * factor); }
+
+void TStoryMapView::ShowOpening() {
+    const QRectF whole = mapArea_;
+    const QSize room = viewport()->size();
+    if (whole.isEmpty() || room.isEmpty()) return;
+    if (std::min(room.width() / whole.width(), room.height() / whole.height()) >= kOpeningZoom)
+        return Fit();
+    SetZoom(kOpeningZoom);
+    // The first chapter in view, the map's edge at the window's where it
+    // is near: no blank space beyond the map.
+    const QPointF first = map_->BoxRect(1).center();
+    const double halfWidth = room.width() / 2.0 / Zoom(), halfHeight = room.height() / 2.0 / Zoom();
+    const auto clampInto = [](double at, double low, double high) {
+        return low > high ? (low + high) / 2 : std::clamp(at, low, high);
+    };
+    centerOn(clampInto(first.x(), whole.left() + halfWidth, whole.right() - halfWidth),
+             clampInto(first.y(), whole.top() + halfHeight, whole.bottom() - halfHeight));
+    Minimap->update();
+}
 
 void TStoryMapView::Fit() {
     const QRectF whole = mapArea_;
@@ -776,7 +965,7 @@ void TStoryMapForm::Rebuild() {
     }
     if (fitPending_ && View->isVisible() && !Map->Data().Chapters.empty()) {
         fitPending_ = false;
-        View->Fit();
+        View->ShowOpening();
     } else {
         View->SetZoom(zoom);
         View->centerOn(centre);
@@ -796,7 +985,7 @@ void TStoryMapForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (fitPending_ && !Map->Data().Chapters.empty()) {
         fitPending_ = false;
-        View->Fit();
+        View->ShowOpening();
     }
 }
 

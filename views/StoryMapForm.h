@@ -37,10 +37,18 @@ struct MapChapter {
     ChapterMark Mark = ChapterMark::None;
 };
 
+// A folder of ids drawn behind its chapters' boxes.
+struct MapRegion {
+    QString Folder;
+    QRectF Area;
+};
+
 // Everything the map draws, computed from the book without a window.
 struct StoryMapData {
     StoryLayout Layout;
     std::vector<MapChapter> Chapters;  // index 0 unused, as in the table
+    std::vector<QString> Captions;     // by link: a choice's caption, shortened; else empty
+    std::vector<MapRegion> Regions;
 };
 
 // keep: a layout of the same chapters and links to use instead of laying
@@ -114,19 +122,27 @@ public:
 
 private:
     struct LinkShape {
-        QLineF Whole;
-        QLineF Tail, Head;  // the stubs of a long link
-        QRectF Bounds;
+        std::vector<QLineF> Whole;  // along the gaps between boxes
+        QLineF Tail, Head;          // the stubs of a long link
+        QRectF Bounds, TailBounds, HeadBounds;
         bool Long = false;
     };
+    void PaintRegions(QPainter* painter, const QRectF& exposed, double lod) const;
+    void PaintRegionNames(QPainter* painter, const QRectF& exposed, double lod) const;
     void PaintLinks(QPainter* painter, const QRectF& exposed, double lod) const;
+    void PaintCaptions(QPainter* painter, const QRectF& exposed) const;
     void PaintBoxes(QPainter* painter, const QRectF& exposed, double lod);
 
     StoryMapData data_;
     TMapGrid grid_;
     std::vector<LinkShape> shapes_;
+    // What every link shows when none is selected (whole, or its stubs),
+    // and its arrowheads, by Back: a view of most of the book draws these
+    // as they stand rather than gathering them each frame.
+    std::vector<QLineF> allLines_[2], allStubs_[2], allHeads_[2];
     std::vector<std::vector<int>> linksOf_;  // link indices by chapter
     std::vector<QString> elidedIds_;         // filled as boxes come into view
+    QRectF bounds_;                          // the layout and the folder regions
     int selected_ = 0;
     std::vector<char> neighbour_;
     std::vector<std::uint64_t> heat_;
@@ -143,6 +159,8 @@ public:
     TStoryMinimap(TStoryMapView* view, QWidget* parent);
     // Draws the picture of the map again (after the book changed).
     void Redraw();
+    // The whole book scaled to fit, every box at least a pixel.
+    const QImage& Picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -170,6 +188,7 @@ public:
     const QRectF& MapArea() const { return mapArea_; }
 
     double Zoom() const { return transform().m11(); }
+    TStoryMapItem* MapItem() const { return map_; }
     // The point of the map in the middle of the window, unrounded: an edit
     // that keeps the view must not move it a pixel each time.
     QPointF Centre() const;
@@ -177,6 +196,9 @@ public:
     void ZoomBy(double factor);
     // The whole book in view.
     void Fit();
+    // How a map first opens: the whole book when it can be read so, else
+    // the first chapter's corner of the map at a zoom that shows ids.
+    void ShowOpening();
 
 signals:
     void chapterClicked(int chapter);  // 0: a click beside every box

@@ -492,6 +492,95 @@ private slots:
                     .filter("svg")
                     .isEmpty());
     }
+
+    // A book too big to read whole opens on its first chapter, close
+    // enough to read the ids; Whole book still shows all of it.
+    void opensOnTheFirstChapter() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(2000)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapView* view = MapForm()->View;
+        const QRect first = view->mapFromScene(MapForm()->Map->BoxRect(1)).boundingRect();
+        QVERIFY(view->viewport()->rect().contains(first));
+        QVERIFY(view->Zoom() >= 0.5);  // ids readable
+        // No blank space beyond the map's corner.
+        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+        QVERIFY(view->MapArea().contains(seen.adjusted(1, 1, -1, -1)));
+
+        MapForm()->Fit1->trigger();
+        const QRectF whole = view->mapToScene(view->viewport()->rect()).boundingRect();
+        QVERIFY(whole.adjusted(-1, -1, 1, 1).contains(MapForm()->Map->boundingRect()));
+        // Folded, the book fills the window rather than a thin line of it.
+        const QRect drawn = view->mapFromScene(MapForm()->Map->boundingRect()).boundingRect();
+        QVERIFY(drawn.width() > view->viewport()->width() / 3);
+        QVERIFY(drawn.height() > view->viewport()->height() / 3);
+    }
+
+    // The minimap shows every part of a long chain, not an empty frame.
+    void minimapShowsTheWholeBook() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(2000)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        const QImage& picture = MapForm()->View->Minimap->Picture();
+        QVERIFY(!picture.isNull());
+        const QRgb background = picture.pixel(0, 0);
+        QRect marked;
+        int pixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != background) {
+                    ++pixels;
+                    marked |= QRect(x, y, 1, 1);
+                }
+        QVERIFY(pixels > picture.width() * picture.height() / 10);
+        QVERIFY(marked.width() > picture.width() / 2 || marked.height() > picture.height() / 2);
+    }
+
+    // A choice's caption is ready to be written along its arrow; a next
+    // link has none.
+    void captionsOfChoices() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(40)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        const ui::StoryMapData& data = MapForm()->Map->Data();
+        QStringList captions;
+        for (size_t k = 0; k < data.Layout.Links.size(); ++k)
+            if (data.Layout.Links[k].From == 1 || data.Layout.Links[k].From == 20)
+                captions << data.Captions[k];
+        QCOMPARE(captions, (QStringList{"On", "Leap", ""}));
+    }
+
+    // Chapters of one folder share a soft region behind their boxes, with
+    // room above them for the folder's name.
+    void folderRegionsBehindTheBoxes() {
+        test::WriteBytes(
+            dir->File("folders.xml"),
+            test::Cp1251Xml(
+                "<book><project name=\"F\" dir=\"out\" splashdir=\"\" bgmusic=\"\"/>"
+                "<chapter id=\"start\" type=\"Question\" splash=\"\" next=\"\">"
+                "[[West->wood\\a]] [[East->wood\\b]]</chapter>"
+                "<chapter id=\"wood\\a\" type=\"None\" splash=\"\" next=\"end\">A.</chapter>"
+                "<chapter id=\"wood\\b\" type=\"None\" splash=\"\" next=\"end\">B.</chapter>"
+                "<chapter id=\"end\" type=\"None\" splash=\"\" next=\"$$$END$$$\">E.</chapter>"
+                "</book>"));
+        Open(dir->File("folders.xml"));
+        Form1->StoryMap1->trigger();
+        const std::vector<ui::MapRegion>& regions = MapForm()->Map->Data().Regions;
+        QCOMPARE(regions.size(), size_t(1));
+        QCOMPARE(regions[0].Folder, QStringLiteral("wood"));
+        const QRectF a = MapForm()->Map->BoxRect(IndexOfId("/wood/a"));
+        const QRectF b = MapForm()->Map->BoxRect(IndexOfId("/wood/b"));
+        QVERIFY(regions[0].Area.contains(a | b));
+        QVERIFY(!regions[0].Area.intersects(MapForm()->Map->BoxRect(IndexOfId("/start"))));
+        // Painted: between the two boxes the region shows, not the page.
+        const QImage image = Render();
+        const QPointF origin = MapForm()->Map->boundingRect().topLeft();
+        const QPointF between = QPointF((a.right() + b.left()) / 2, a.center().y()) - origin;
+        const QPointF outside = QPointF((a.right() + b.left()) / 2, a.bottom() + 40) - origin;
+        QVERIFY(image.pixelColor(between.toPoint()) != image.pixelColor(outside.toPoint()));
+    }
 };
 
 XQ_GUI_TEST_MAIN(StoryMapTest)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BookSupport.h"
 #include "map/StoryLayout.h"
 
 namespace xq {
@@ -96,10 +98,51 @@ void ExpectSoundLayout(const TBook& book, const StoryLayout& layout) {
         const int from = layout.Boxes[link.From - 1].Layer;
         const int to = layout.Boxes[link.To - 1].Layer;
         EXPECT_EQ(link.Span, std::abs(to - from));
+        const int fold = layout.Boxes[link.From - 1].Fold;
+        if (fold >= 0 && fold == layout.Boxes[link.To - 1].Fold) continue;  // checked below
         EXPECT_EQ(link.Back, to <= from) << link.From << "->" << link.To;
         if (!link.Back && layout.Reached[link.From] == layout.Reached[link.To])
             lowestAbove[link.To] = std::max(lowestAbove[link.To], from);
     }
+    // Every box on the one grid of cells, whose gaps the links run along.
+    for (const MapBox& box : layout.Boxes) {
+        const double column = (box.X - MapMargin) / MapCellWidth;
+        const double row = (box.Y - MapMargin) / MapCellHeight;
+        EXPECT_EQ(column, std::floor(column)) << "chapter " << box.Chapter;
+        EXPECT_EQ(row, std::floor(row)) << "chapter " << box.Chapter;
+    }
+    // A folded run reads row by row, back and forth: each chapter sits
+    // beside the one before it or, at a row's end, right below it, and
+    // its layers follow the rows.
+    for (size_t f = 0; f < layout.Folds.size(); ++f) {
+        const MapFold& fold = layout.Folds[f];
+        EXPECT_GE(fold.Length, MapFoldFrom);
+        int chapter = fold.First;
+        const int firstLayer = layout.Boxes[chapter - 1].Layer;
+        for (int k = 0; k < fold.Length; ++k) {
+            const MapBox& box = layout.Boxes[chapter - 1];
+            EXPECT_EQ(box.Fold, static_cast<int>(f));
+            EXPECT_EQ(box.Layer, firstLayer + k / fold.Columns) << "chapter " << chapter;
+            int next = 0;
+            for (const MapLink& link : layout.Links)
+                if (link.From == chapter && layout.Boxes[link.To - 1].Fold == static_cast<int>(f)) {
+                    EXPECT_EQ(next, 0) << "a run has one way on";
+                    next = link.To;
+                    EXPECT_EQ(link.Back, k + 1 == fold.Length) << "only the loop closing it";
+                }
+            if (k + 1 == fold.Length) break;
+            ASSERT_NE(next, 0) << "the run breaks after chapter " << chapter;
+            const MapBox& after = layout.Boxes[next - 1];
+            const bool beside = after.Y == box.Y && std::abs(after.X - box.X) == MapCellWidth;
+            const bool below = after.X == box.X && after.Y - box.Y == MapCellHeight;
+            EXPECT_TRUE((k + 1) % fold.Columns ? beside : below) << "chapter " << next;
+            chapter = next;
+        }
+    }
+    // Without folds each chapter sits right below the lowest chapter that
+    // leads to it; a fold is a layer as high as its rows, so what follows
+    // it may sit lower than that (strictly below is checked above).
+    if (!layout.Folds.empty()) return;
     for (int i = 1; i <= count; ++i) {
         const int layer = layout.Boxes[i - 1].Layer;
         if (lowestAbove[i] >= 0) {
@@ -299,8 +342,14 @@ TEST(Layout, ADeepChainAndATangle) {
                          i + 1 < MaxTags ? "/c" + std::to_string(i + 1) : "$$$END$$$"});
     const auto deep = MakeBook(chain);
     const StoryLayout deepLayout = LayOutStory(*deep);
-    EXPECT_EQ(deepLayout.Boxes.back().Layer, MaxTags - 1);
-    EXPECT_EQ(deepLayout.FirstUnreachedLayer, MaxTags);
+    ASSERT_EQ(deepLayout.Folds.size(), 1u);  // the whole book is one run, folded
+    const MapFold& fold = deepLayout.Folds[0];
+    EXPECT_EQ(fold.Length, MaxTags);
+    EXPECT_EQ(deepLayout.Boxes.back().Layer, fold.Rows - 1);
+    EXPECT_EQ(deepLayout.FirstUnreachedLayer, fold.Rows);
+    EXPECT_LE(std::max(deepLayout.Width, deepLayout.Height) /
+                  std::min(deepLayout.Width, deepLayout.Height),
+              1.5);
 
     std::vector<Chapter> tangle;
     unsigned seed = 1251;
@@ -362,6 +411,243 @@ TEST_P(Edit, ChangesLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Chapters, Edit, testing::ValuesIn(Edits),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Books shaped as the benchmark's, in small.  A chain with a question
+// every tenth chapter whose one choice goes on.
+std::vector<Chapter> ChainBookChapters(int count, int branchEvery = 0) {
+    std::vector<Chapter> book;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "/part" + std::to_string(i / 100) + "/c" + std::to_string(i);
+        const std::string next = i + 1 < count ? "part" + std::to_string((i + 1) / 100) + "\\c" +
+                                                     std::to_string(i + 1)
+                                               : "$$$END$$$";
+        std::string choices = i % 10 == 9 && i + 1 < count ? "[[On->" + next + "]]" : "";
+        // A few branches: a shortcut ahead and a way back.
+        if (branchEvery && i % branchEvery == branchEvery - 1 && i + 20 < count)
+            choices = "[[On->" + next + "]] [[Skip->part" + std::to_string((i + 20) / 100) + "\\c" +
+                      std::to_string(i + 20) + "]] [[Back->part" + std::to_string((i / 2) / 100) +
+                      "\\c" + std::to_string(i / 2) + "]]";
+        book.push_back({id, choices.empty() ? "/" + next : "", choices});
+        if (!choices.empty()) book.back().Next = "";
+        if (choices.empty() && i + 1 < count) {
+            std::string stored = next;
+            std::replace(stored.begin(), stored.end(), '\\', '/');
+            book.back().Next = "/" + stored;
+        }
+        if (i + 1 == count) book.back().Next = "$$$END$$$";
+    }
+    return book;
+}
+
+// Every third chapter a question: on, a few to tens of chapters ahead, and
+// back up the story.
+std::vector<Chapter> BranchingBookChapters(int count) {
+    unsigned seed = 1251;
+    auto draw = [&](int from, int to) {
+        seed = seed * 1103515245u + 12345u;
+        return from + static_cast<int>((seed >> 8) % static_cast<unsigned>(to - from + 1));
+    };
+    auto id = [](int i) { return "part" + std::to_string(i / 100) + "/c" + std::to_string(i); };
+    std::vector<Chapter> book;
+    for (int i = 0; i < count; ++i) {
+        const std::string next = i + 1 < count ? "/" + id(i + 1) : "$$$END$$$";
+        if (i % 3 == 2 && i + 2 < count) {
+            const int ahead = std::min(count - 1, i + draw(2, 40));
+            const int back = std::max(0, i - draw(1, 30));
+            book.push_back({"/" + id(i), "",
+                            "Where now?\n[[On->" + id(i + 1) + "]]\n[[Ahead->" + id(ahead) +
+                                "]]\n[[Back->" + id(back) + "]]"});
+        } else {
+            book.push_back({"/" + id(i), next});
+        }
+    }
+    return book;
+}
+
+// A hub: one question leading to many chapters, each on to the end.
+std::vector<Chapter> HubBookChapters(int choices) {
+    std::string text = "Where to?";
+    std::vector<Chapter> book = {{"/hub", ""}};
+    for (int i = 0; i < choices; ++i) {
+        text += "\n[[Room " + std::to_string(i) + "->rooms\\r" + std::to_string(i) + "]]";
+        book.push_back({"/rooms/r" + std::to_string(i), "/end"});
+    }
+    book[0].Choices = text;
+    book.push_back({"/end", "$$$END$$$"});
+    return book;
+}
+
+double Aspect(const StoryLayout& layout) {
+    return std::max(layout.Width, layout.Height) / std::min(layout.Width, layout.Height);
+}
+
+struct ShapeCase {
+    const char* Name;
+    std::vector<Chapter> Chapters;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.Name; }
+
+class Shape : public testing::TestWithParam<ShapeCase> {};
+
+// However the book runs, the whole map fits a window at a readable
+// aspect, and the layout keeps its rules.
+TEST_P(Shape, WholeBookIsNearSquare) {
+    const auto book = MakeBook(GetParam().Chapters);
+    const StoryLayout layout = LayOutStory(*book);
+    ExpectSoundLayout(*book, layout);
+    EXPECT_LE(Aspect(layout), 4) << layout.Width << "x" << layout.Height;
+    EXPECT_TRUE(layout.BrokenFrom.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, Shape,
+    testing::Values(ShapeCase{"OneLongChain", ChainBookChapters(2000)},
+                    ShapeCase{"ChainWithAFewBranches", ChainBookChapters(500, 97)},
+                    ShapeCase{"Branching", BranchingBookChapters(2000)},
+                    ShapeCase{"BranchingSmall", BranchingBookChapters(60)},
+                    ShapeCase{"OneQuestionWithManyChoices", HubBookChapters(150)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Whether the segment passes through the inside of the box (touching its
+// edge does not count): the segment clipped to the box, shrunk a little.
+bool Crosses(const MapPoint& p, const MapPoint& q, const MapBox& box) {
+    const double inset = 0.5;
+    double t0 = 0, t1 = 1;
+    const double dx = q.X - p.X, dy = q.Y - p.Y;
+    const double edges[4][2] = {{-dx, p.X - (box.X + inset)},
+                                {dx, (box.X + box.Width - inset) - p.X},
+                                {-dy, p.Y - (box.Y + inset)},
+                                {dy, (box.Y + box.Height - inset) - p.Y}};
+    for (const auto& [d, room] : edges) {
+        if (d == 0) {
+            if (room < 0) return false;
+            continue;
+        }
+        const double t = room / d;
+        if (d < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool OnEdge(const MapPoint& p, const MapBox& box) {
+    const bool inX = p.X >= box.X && p.X <= box.X + box.Width;
+    const bool inY = p.Y >= box.Y && p.Y <= box.Y + box.Height;
+    return (inX && (p.Y == box.Y || p.Y == box.Y + box.Height)) ||
+           (inY && (p.X == box.X || p.X == box.X + box.Width));
+}
+
+// A link leaves its box's edge, reaches the other's, and is never drawn
+// under a third box.
+void ExpectClearRoutes(const StoryLayout& layout) {
+    const std::vector<std::vector<MapPoint>> routes = LinkRoutes(layout);
+    ASSERT_EQ(routes.size(), layout.Links.size());
+    for (size_t k = 0; k < routes.size(); ++k) {
+        const MapLink& link = layout.Links[k];
+        const std::vector<MapPoint>& route = routes[k];
+        ASSERT_GE(route.size(), 2u);
+        EXPECT_TRUE(OnEdge(route.front(), layout.Boxes[link.From - 1])) << k;
+        EXPECT_TRUE(OnEdge(route.back(), layout.Boxes[link.To - 1])) << k;
+        for (size_t s = 0; s + 1 < route.size(); ++s)
+            for (const MapBox& box : layout.Boxes) {
+                if (box.Chapter == link.From || box.Chapter == link.To) continue;
+                EXPECT_FALSE(Crosses(route[s], route[s + 1], box))
+                    << "link " << link.From << "->" << link.To << " under chapter " << box.Chapter;
+            }
+        for (const MapPoint& point : route) {
+            EXPECT_GE(point.X, 0);
+            EXPECT_GE(point.Y, 0);
+            EXPECT_LE(point.X, layout.Width);
+            EXPECT_LE(point.Y, layout.Height);
+        }
+    }
+}
+
+class Routes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Routes, NoLinkRunsUnderAnotherBox) {
+    const auto book = MakeBook(GetParam().Chapters);
+    ExpectClearRoutes(LayOutStory(*book));
+}
+
+TEST(Routes, TheExampleBook) {
+    const auto book = test::LoadedBook(test::ReadBytes(XQ_EXAMPLE_BOOK));
+    ASSERT_GT(book->TagCount, 3);
+    const StoryLayout layout = LayOutStory(*book);
+    ExpectSoundLayout(*book, layout);
+    ExpectClearRoutes(layout);
+    const std::vector<FolderRegion> regions = FolderRegions(*book, layout);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].Folder, "road");
+    EXPECT_EQ(regions[0].Chapters, 3);
+}
+
+// The example book's shape: a fork into a folder and back together.
+const std::vector<Chapter> ExampleShaped = {
+    {"/start", "/road/fork"},
+    {"/road/fork", "", "Which way?\n[[By the river->road\\river]]\n[[Over the hills->road\\hills]]"},
+    {"/road/river", "/end"},
+    {"/road/hills", "", "[[Rest->end]] [[Back->road\\fork]] [[Again->road\\hills]]"},
+    {"/end", "$$$END$$$"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, Routes,
+    testing::Values(ShapeCase{"ExampleShaped", ExampleShaped},
+                    ShapeCase{"Branching", BranchingBookChapters(400)},
+                    ShapeCase{"ChainWithAFewBranches", ChainBookChapters(300, 47)},
+                    ShapeCase{"OneQuestionWithManyChoices", HubBookChapters(40)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Layout, ChoicesKnowTheirPlaceAmongTheChoiceLinks) {
+    // The missing target has no link; the others keep their places.
+    const auto book =
+        MakeBook({{"/q", "", "[[A->a]] [[Lost->ghost]] [[B->b]]"}, {"/a", "$$$END$$$"}, {"/b", "/a"}});
+    const StoryLayout layout = LayOutStory(*book);
+    ASSERT_EQ(layout.Links.size(), 3u);
+    EXPECT_EQ(layout.Links[0].Choice, 0);
+    EXPECT_EQ(layout.Links[1].Choice, 2);
+    EXPECT_EQ(layout.Links[2].Choice, -1);  // a next link
+}
+
+TEST(Layout, ShortRunsStayInAColumn) {
+    std::vector<Chapter> chain;
+    for (int i = 0; i < MapFoldFrom - 1; ++i)
+        chain.push_back({"/c" + std::to_string(i),
+                         i + 2 < MapFoldFrom ? "/c" + std::to_string(i + 1) : "$$$END$$$"});
+    const StoryLayout layout = LayOutStory(*MakeBook(chain));
+    EXPECT_TRUE(layout.Folds.empty());
+    EXPECT_EQ(layout.Boxes.back().Layer, MapFoldFrom - 2);
+}
+
+TEST(Layout, FolderRegionsCoverTheirChapters) {
+    const auto book = MakeBook(BranchingBookChapters(450));
+    // And a folder of one chapter, and chapters in no folder.
+    book->Tags[1].Id = "/alone/start";
+    book->Tags[2].Id = "/top";
+    const StoryLayout layout = LayOutStory(*book);
+    const std::vector<FolderRegion> regions = FolderRegions(*book, layout);
+    std::vector<std::string> names;
+    for (const FolderRegion& region : regions) names.push_back(region.Folder);
+    EXPECT_EQ(names, (std::vector<std::string>{"part0", "part1", "part2", "part3", "part4"}));
+    int covered = 0;
+    for (const FolderRegion& region : regions) {
+        for (const MapBox& box : layout.Boxes) {
+            const std::string& id = book->Tags[box.Chapter].Id;
+            if (id.rfind("/" + region.Folder + "/", 0) != 0) continue;
+            ++covered;
+            EXPECT_GE(box.X, region.X + MapRegionPad) << id;
+            EXPECT_GE(box.Y, region.Y + MapRegionPad + MapRegionLabel) << id;
+            EXPECT_LE(box.X + box.Width, region.X + region.Width - MapRegionPad) << id;
+            EXPECT_LE(box.Y + box.Height, region.Y + region.Height - MapRegionPad) << id;
+        }
+        EXPECT_GE(region.Chapters, 2);
+    }
+    EXPECT_EQ(covered, 448);
+}
 
 }  // namespace
 }  // namespace xq
