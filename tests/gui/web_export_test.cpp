@@ -17,12 +17,14 @@ private slots:
     void init() { Start(); }
     void cleanup() { Stop(); }
 
-    void itemFollowsTheTweeExport() {
+    // The exports stand together: Twee, EPUB, then the web page.
+    void itemFollowsTheOtherExports() {
         QStringList items;
         for (QAction* action : Form1->File1->actions()) items << action->text();
         const int twee = int(items.indexOf(QStringLiteral("Export to Twee...")));
         QVERIFY(twee >= 0);
-        QCOMPARE(items.value(twee + 1), QStringLiteral("Export to web page..."));
+        QCOMPARE(items.value(twee + 1), QStringLiteral("Export to EPUB..."));
+        QCOMPARE(items.value(twee + 2), QStringLiteral("Export to web page..."));
         QCOMPARE(test::MenuItem("File", "Export to web page..."), Form1->ExportWeb1);
     }
 
