@@ -32,6 +32,7 @@
 #include "views/PhonePreviewForm.h"
 #include "views/ProblemsForm.h"
 #include "views/StatisticsForm.h"
+#include "views/StoryMapEditing.h"
 #include "views/StoryMapForm.h"
 
 #ifndef XQ_VERSION
@@ -171,6 +172,31 @@ TForm1::TForm1(QWidget* parent)
             [this](int tagIndex) { Form2->ShowChapter(tagIndex); });
     CreateSecondaryForms();
     ShareCurrentChapter();
+    ConnectStoryMapEditing();
+}
+
+void TForm1::ConnectStoryMapEditing() {
+    TStoryMapEditing* map = StoryMapForm->Editing;
+    // The chapter commands act on the list's selection: the map's chapter first.
+    auto onChapter = [this](void (*command)(TForm1&)) {
+        return [this, command](int chapter) {
+            SelectListLine(chapter);
+            if (ChosenListLine() == chapter) command(*this);
+        };
+    };
+    connect(map, &TStoryMapEditing::newChapterRequested, this, [this] { NewChapterCommand(*this); });
+    connect(map, &TStoryMapEditing::linkRequested, this,
+            [this](int from, int to) { LinkChaptersCommand(*this, from, to); });
+    connect(map, &TStoryMapEditing::newLinkedChapterRequested, this,
+            [this](int from) { NewLinkedChapterCommand(*this, from); });
+    connect(map, &TStoryMapEditing::renameRequested, this, onChapter(RenameChapterCommand));
+    connect(map, &TStoryMapEditing::duplicateRequested, this, onChapter(DuplicateChapterCommand));
+    connect(map, &TStoryMapEditing::deleteRequested, this, onChapter(DeleteChapterCommand));
+    connect(map, &TStoryMapEditing::playRequested, this, [this](int chapter) {
+        SelectListLine(chapter);
+        CurrentChapter->Set(chapter);
+        PhonePreview1Click();
+    });
 }
 
 void TForm1::ShareCurrentChapter() {

@@ -233,6 +233,8 @@ private:
     // The list, the map and the editor set the current chapter; the list
     // and the map follow it.
     void ShareCurrentChapter();
+    // The story map's gestures run the chapter commands.
+    void ConnectStoryMapEditing();
     void CreateChapterMenu();
     // A load is about to replace the table: an editor still showing a
     // chapter of the old one closes without applying.

@@ -27,6 +27,7 @@
 #include "ui/FormStyle.h"
 #include "ui/Text.h"
 #include "views/ProblemsForm.h"
+#include "views/StoryMapEditing.h"
 
 namespace xq::ui {
 
@@ -628,6 +629,7 @@ TStoryMapForm::TStoryMapForm(const TBook& book, QWidget* parent)
     scene_->addItem(Map);
     View = new TStoryMapView(scene_, Map, this);
     setCentralWidget(View);
+    Editing = new TStoryMapEditing(this);
 
     File1 = menuBar()->addMenu(QStringLiteral("File"));
     ExportPng1 = File1->addAction(QStringLiteral("Export as PNG..."));

@@ -117,6 +117,7 @@ private:
 };
 
 class TStoryMapView;
+class TStoryMapEditing;
 
 // A small picture of the whole map with the part in view framed; a click
 // or a drag there moves the view.
@@ -203,6 +204,8 @@ public:
     QLabel* StatusPanel;
     TStoryMapItem* Map;
     TStoryMapView* View;
+    // Making chapters and links on the map (views/StoryMapEditing.h).
+    TStoryMapEditing* Editing;
     TFileDialog PngDialog;
     TFileDialog SvgDialog;
 
