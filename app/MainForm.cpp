@@ -184,7 +184,8 @@ void TForm1::ConnectStoryMapEditing() {
             if (ChosenListLine() == chapter) command(*this);
         };
     };
-    connect(map, &TStoryMapEditing::newChapterRequested, this, [this] { NewChapterCommand(*this); });
+    connect(map, &TStoryMapEditing::newChapterRequested, this,
+            [this] { NewChapterCommand(*this); });
     connect(map, &TStoryMapEditing::linkRequested, this,
             [this](int from, int to) { LinkChaptersCommand(*this, from, to); });
     connect(map, &TStoryMapEditing::newLinkedChapterRequested, this,

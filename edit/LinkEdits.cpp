@@ -15,7 +15,7 @@ bool InRange(const TBook& book, int index) { return index >= 1 && index <= book.
 // What a link changes in its chapter, in the table and (UTF-8, so that no
 // character of the text is lost) in the element.
 struct LinkState {
-    std::string Text, Next;              // the table's
+    std::string Text, Next;                   // the table's
     std::string DocumentText, NextAttribute;  // the element's
 };
 
@@ -91,8 +91,7 @@ ChapterOpResult AddChoiceLink(TBook& book, int from, int to) {
     return {from, "", std::make_unique<LinkEdit>(from, std::move(before), std::move(after))};
 }
 
-ChapterOpResult AddChapterLinkedFrom(TBook& book, int from, const std::string& id,
-                                     bool isQuestion,
+ChapterOpResult AddChapterLinkedFrom(TBook& book, int from, const std::string& id, bool isQuestion,
                                      const std::vector<std::string>& templateEntries) {
     if (!InRange(book, from))
         return Refused("There is no chapter " + std::to_string(from) + " in the book!");

@@ -21,8 +21,7 @@ ChapterOpResult AddChoiceLink(TBook& book, int from, int to);
 // A new chapter right after Tags[from] and the link from Tags[from] to it
 // (AddChapter, then AddChoiceLink), undone and redone as one edit.
 // Index is the new chapter's.
-ChapterOpResult AddChapterLinkedFrom(TBook& book, int from, const std::string& id,
-                                     bool isQuestion,
+ChapterOpResult AddChapterLinkedFrom(TBook& book, int from, const std::string& id, bool isQuestion,
                                      const std::vector<std::string>& templateEntries = {});
 
 // Whether linking Tags[from] to a chapter would take the place of a link

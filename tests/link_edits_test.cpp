@@ -34,8 +34,8 @@ Rows RowsOf(const TBook& book) {
     Rows rows;
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[i];
-        rows.push_back(Cp1251ToUtf8(tag.Id + (tag.IsQuestion ? " Q " : " T ") + tag.Next + " :" +
-                                    tag.Text));
+        rows.push_back(
+            Cp1251ToUtf8(tag.Id + (tag.IsQuestion ? " Q " : " T ") + tag.Next + " :" + tag.Text));
     }
     return rows;
 }
@@ -73,10 +73,22 @@ TEST(LinkEdits, LinksAsTheFileKeepsThemWithUndoAndRedo) {
          3,
          {before[0], "/road/fork Q /$$$END$$$ :Where? ?\n[[Left->start]]\n[[end\\x]]", before[2],
           before[3]}},
-        {"a question without text", 4, 1, {before[0], before[1], before[2], "/side Q /$$$END$$$ :[[start]]"}},
-        {"a question to itself", 4, 4, {before[0], before[1], before[2], "/side Q /$$$END$$$ :[[side]]"}},
-        {"a text chapter at the end", 3, 4, {before[0], before[1], "/end/x T /side :Fin", before[3]}},
-        {"a text chapter leading elsewhere", 1, 3, {"/start T /end/x :Begin", before[1], before[2], before[3]}},
+        {"a question without text",
+         4,
+         1,
+         {before[0], before[1], before[2], "/side Q /$$$END$$$ :[[start]]"}},
+        {"a question to itself",
+         4,
+         4,
+         {before[0], before[1], before[2], "/side Q /$$$END$$$ :[[side]]"}},
+        {"a text chapter at the end",
+         3,
+         4,
+         {before[0], before[1], "/end/x T /side :Fin", before[3]}},
+        {"a text chapter leading elsewhere",
+         1,
+         3,
+         {"/start T /end/x :Begin", before[1], before[2], before[3]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

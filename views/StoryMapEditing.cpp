@@ -51,8 +51,8 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (!isValid() || kind != QAccessible::Name) return {};
         const MapChapter& chapter = Map()->Data().Chapters[size_t(chapter_)];
-        return chapter.Id + (chapter.Question ? QStringLiteral(", question")
-                                              : QStringLiteral(", text"));
+        return chapter.Id +
+               (chapter.Question ? QStringLiteral(", question") : QStringLiteral(", text"));
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {

@@ -62,7 +62,8 @@ QPoint BesideBoxes(int chapter) {
 // A press at `from`, a move in steps and a release at `to`, as a hand does.
 void Drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers keys = {}) {
     QTest::mousePress(Viewport(), Qt::LeftButton, keys, from);
-    for (int step = 1; step <= 4; ++step) QTest::mouseMove(Viewport(), from + (to - from) * step / 4);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(Viewport(), from + (to - from) * step / 4);
     QTest::mouseRelease(Viewport(), Qt::LeftButton, keys, to);
 }
 
@@ -128,9 +129,10 @@ private slots:
         QFETCH(bool, empty);
         if (empty) {
             const std::string path = dir->File("new.xml");
-            test::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<book>\r\n"
-                                   "<project name=\"N\" dir=\"out\" splashdir=\"\" bgmusic=\"\"/>\r\n"
-                                   "</book>\r\n");
+            test::WriteBytes(path,
+                             "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<book>\r\n"
+                             "<project name=\"N\" dir=\"out\" splashdir=\"\" bgmusic=\"\"/>\r\n"
+                             "</book>\r\n");
             OpenMap(path);
         } else {
             OpenMap(WriteBook());
@@ -244,8 +246,9 @@ private slots:
         ContextMenuAt(BoxOnScreen(2).center());
         QVERIFY(Editing()->ChapterMenu1->isVisible());
         Editing()->ChapterMenu1->close();
-        QCOMPARE(Captions(Editing()->ChapterMenu1),
-                 (QStringList{"Edit chapter", "Rename...", "Duplicate", "Delete", "Play from here"}));
+        QCOMPARE(
+            Captions(Editing()->ChapterMenu1),
+            (QStringList{"Edit chapter", "Rename...", "Duplicate", "Delete", "Play from here"}));
         QCOMPARE(Editing()->MenuChapter(), 2);
         QCOMPARE(MapForm()->Map->Selected(), 2);
 
@@ -295,11 +298,11 @@ private slots:
         view->setFocus();
         const QList<QPair<Qt::Key, QString>> steps = {
             {Qt::Key_Down, "/c1"},  // nothing selected: where the book starts
-            {Qt::Key_Down, "/c2"},   {Qt::Key_Down, "/c3"},  // the first choice
-            {Qt::Key_Right, "/c4"},  {Qt::Key_Right, "/c3"},  // round the choices
-            {Qt::Key_Left, "/c4"},   {Qt::Key_Down, "/c5"},
+            {Qt::Key_Down, "/c2"},  {Qt::Key_Down, "/c3"},   // the first choice
+            {Qt::Key_Right, "/c4"}, {Qt::Key_Right, "/c3"},  // round the choices
+            {Qt::Key_Left, "/c4"},  {Qt::Key_Down, "/c5"},
             {Qt::Key_Up, "/c4"},  // back the way it came
-            {Qt::Key_Up, "/c2"},     {Qt::Key_Up, "/c1"},
+            {Qt::Key_Up, "/c2"},    {Qt::Key_Up, "/c1"},
             {Qt::Key_Up, "/c1"},  // nothing leads to the first
         };
         for (const auto& [key, id] : steps) {
@@ -330,8 +333,7 @@ private slots:
             QCOMPARE(map->indexOfChild(box), i);
             names << box->text(QAccessible::Name);
         }
-        QCOMPARE(names,
-                 (QStringList{"/c2, question", "/c3, text", "/c4, text", "/c1, text"}));
+        QCOMPARE(names, (QStringList{"/c2, question", "/c3, text", "/c4, text", "/c1, text"}));
         QVERIFY(map->child(0)->state().selected);
         QVERIFY(!map->child(1)->state().selected);
         QVERIFY(map->child(0)->rect().isValid());
