@@ -540,6 +540,9 @@ void TForm1::EditRecorded(int select) {
     Guarded([this, select] {
         ShowTableLines(select > 0 ? select : ChosenListLine());
         RefreshCheck(false);
+        // The map followed the list's new line before it was laid out
+        // again, by the old table's numbers: it shows the list's chapter.
+        if (StoryMapForm->isVisible()) StoryMapForm->SelectChapter(ChosenChapter());
     });
     ShowTitle();
 }
