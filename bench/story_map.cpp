@@ -13,9 +13,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "QuietPrompts.h"
 #include "app/DrivenForms.h"
@@ -52,11 +54,12 @@ void SendMouse(QWidget* viewport, QEvent::Type type, const QPointF& at, Qt::Mous
     QCoreApplication::sendEvent(viewport, &event);
 }
 
-// A Shift drag from a question near the middle of the book to another box
-// in view, as the author makes a link; until the map shows it, painted.
-double LinkDrag(xq::ui::TStoryMapForm* form, QImage& image) {
+// A Shift drag from the first question at or after chapter `around` to
+// another box in view, as the author makes a link; until the map shows
+// it, painted.  -1 when no link was made.
+double LinkDrag(xq::ui::TStoryMapForm* form, QImage& image, int around) {
     const xq::TBook& book = Form1->Book();
-    int from = book.TagCount / 2;
+    int from = around;
     while (from <= book.TagCount && !book.Tags[from].IsQuestion) ++from;
     if (from > book.TagCount) return -1;
     xq::ui::TStoryMapView* view = form->View;
@@ -157,11 +160,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double linkMs = LinkDrag(form, image);
-    if (linkMs < 0) {
-        std::fprintf(stderr, "bench_story_map: the drag made no link\n");
-        return 1;
+    // The median of a few drags from different parts of the book.
+    std::vector<double> drags;
+    for (int k = 0; k < 5; ++k) {
+        const double ms = LinkDrag(form, image, chapters / 3 + k * chapters / 10);
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_story_map: the drag made no link\n");
+            return 1;
+        }
+        drags.push_back(ms);
     }
+    std::sort(drags.begin(), drags.end());
+    const double linkMs = drags[drags.size() / 2];
 
     std::printf("%d chapters, %zu links, map size %.0fx%.0f\n", chapters, layout.Links.size(),
                 layout.Width, layout.Height);
