@@ -225,6 +225,14 @@ private slots:
         QVERIFY(MapForm()->View->Centre() != centre);
         QCOMPARE(Editing()->EdgeAt(inside), 0);
         QCOMPARE(Editing()->EdgeAt(OnBand(2)), 2);
+
+        // From the band back onto its own box: nothing meant; a click on
+        // the band selects, as a click anywhere on the box does.
+        Drag(OnBand(2), BoxOnScreen(2).center());
+        QVERIFY(!Form1->Session().CanUndo());
+        QVERIFY(prompts->forms.isEmpty());
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, OnBand(3));
+        QCOMPARE(MapForm()->Map->Selected(), 3);
     }
 
     void shiftDragLinksFromInside() {
@@ -279,6 +287,18 @@ private slots:
         Editing()->PlayFromHere1->trigger();
         QVERIFY(Form1->PhonePreviewForm->isVisible());
         QCOMPARE(Form1->PhonePreviewForm->Screen().Chapter, 2);
+    }
+
+    // The menu key: the selected chapter's menu, at its box.
+    void menuKeyOpensTheSelectedChaptersMenu() {
+        OpenMap(WriteBook());
+        MapForm()->SelectChapter(3);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                Viewport()->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(Viewport(), &event);
+        QVERIFY(Editing()->ChapterMenu1->isVisible());
+        Editing()->ChapterMenu1->close();
+        QCOMPARE(Editing()->MenuChapter(), 3);
     }
 
     void emptySpaceMenu() {
