@@ -343,7 +343,8 @@ bool TStoryMapEditing::MoveAlongLinks(int key) {
         Go(up);
         return true;
     }
-    const std::vector<int> siblings = cameFrom_ ? LinksFrom(cameFrom_) : std::vector<int>{};
+    const std::vector<int> siblings =
+        cameFrom_ ? LeftToRight(LinksFrom(cameFrom_)) : std::vector<int>{};
     const bool sideways = key == Qt::Key_Left || (key == Qt::Key_Right && siblings.size() > 1);
     if (sideways) {
         if (siblings.size() < 2) return true;
@@ -354,11 +355,18 @@ bool TStoryMapEditing::MoveAlongLinks(int key) {
         Go(siblings[size_t(((place + step) % count + count) % count)]);
         return true;
     }
-    const std::vector<int> next = LinksFrom(selected);
+    const std::vector<int> next = LeftToRight(LinksFrom(selected));
     if (next.empty()) return true;
     cameFrom_ = selected;
     Go(next.front());
     return true;
+}
+
+std::vector<int> TStoryMapEditing::LeftToRight(std::vector<int> chapters) const {
+    const TStoryMapItem* map = form_->Map;
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [map](int a, int b) { return map->BoxRect(a).x() < map->BoxRect(b).x(); });
+    return chapters;
 }
 
 void TStoryMapEditing::Go(int chapter) {

@@ -21,8 +21,10 @@ class TStoryMapForm;
 //  - a drag from a box's outer band (or with Shift from anywhere on it) to
 //    another box: a link from the one to the other; to empty space: a new
 //    chapter and the link to it.  A plain drag still moves the view;
-//  - the arrows move the selection along the links, Enter opens the
-//    chapter, the menu key opens the selected chapter's menu.
+//  - the arrows move the selection along the links: Down to the leftmost
+//    chapter the selected one leads to, Right and Left round the chapters
+//    the one before leads to, Up back to it; Enter opens the chapter, the
+//    menu key opens the selected chapter's menu.
 class TStoryMapEditing : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +73,9 @@ private:
     bool MouseReleased(QEvent* event);
     bool ContextMenu(QEvent* event);
     void ShowCursorFor(const QPoint& at);
+    // The chapters in the order the map shows them, from the left: the
+    // order Right and Left go round them in.
+    std::vector<int> LeftToRight(std::vector<int> chapters) const;
     void Go(int chapter);
     // Screen readers hear of the selected box.
     void TellFocus();

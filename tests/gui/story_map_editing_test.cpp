@@ -316,6 +316,8 @@ private slots:
         OpenMapOf(kDiamond);
         ui::TStoryMapView* view = MapForm()->View;
         view->setFocus();
+        // Right goes round the choices as the map shows them, from the left.
+        QVERIFY(MapForm()->Map->BoxRect(3).x() < MapForm()->Map->BoxRect(4).x());
         const QList<QPair<Qt::Key, QString>> steps = {
             {Qt::Key_Down, "/c1"},  // nothing selected: where the book starts
             {Qt::Key_Down, "/c2"},  {Qt::Key_Down, "/c3"},   // the first choice
