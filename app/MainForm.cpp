@@ -31,6 +31,7 @@
 #include "views/ImportReportForm.h"
 #include "views/PhonePreviewForm.h"
 #include "views/ProblemsForm.h"
+#include "views/SharedCheck.h"
 #include "views/StatisticsForm.h"
 #include "views/StoryMapEditing.h"
 #include "views/StoryMapForm.h"
@@ -112,11 +113,12 @@ TForm1::TForm1(QWidget* parent)
     Place(ListBox1, 0, 0, kClientWidth, 273);
     ListBox1->viewport()->installEventFilter(this);
     FindBar1 = new TChapterFindBar(*book_, ListBox1, client);
+    check_ = new TSharedCheck(*book_, this);
     countsTimer_ = new QTimer(this);
     countsTimer_->setSingleShot(true);
     countsTimer_->setInterval(kCountsDelayMs);
     connect(countsTimer_, &QTimer::timeout, this, [this] {
-        if (countsShown_) Guarded([this] { ShowProblemCounts(CheckLoadedBook(*book_)); });
+        if (countsShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); });
     });
 
     SpeedButton1 = new QToolButton(client);
@@ -155,6 +157,7 @@ TForm1::TForm1(QWidget* parent)
     StatisticsForm = new TStatisticsForm(*book_, this);
     ImportReportForm = new TImportReportForm(this);
     StoryMapForm = new TStoryMapForm(*book_, this);
+    StoryMapForm->SetCheck(check_);
     PhonePreviewForm = new TPhonePreviewForm(*book_, this);
     PhonePreviewForm->SetChosenChapter([this] { return ChosenChapter(); });
 
@@ -548,10 +551,16 @@ void TForm1::EditRecorded(int select) {
 }
 
 void TForm1::ShowTableLines(int select) {
-    QStringList lines;
-    lines.reserve(book_->TagCount);
-    for (int i = 1; i <= book_->TagCount; ++i) lines << ToQString(ChapterListLine(*book_, i));
-    ShowLines(*ListBox1, lines);
+    FlushList();
+    if (listLines_.size() != size_t(ListBox1->count())) {  // rows set by other hands
+        listLines_.clear();
+        for (int row = 0; row < ListBox1->count(); ++row)
+            listLines_.push_back(ToCp1251(ListBox1->item(row)->text()));
+    }
+    std::vector<std::string> lines;
+    lines.reserve(size_t(book_->TagCount));
+    for (int i = 1; i <= book_->TagCount; ++i) lines.push_back(ChapterListLine(*book_, i));
+    ShowLines(*ListBox1, listLines_, std::move(lines));
     FindBar1->Refilter();
     SelectListLine(select);
 }
@@ -577,12 +586,15 @@ void TForm1::RefreshCheck(bool loaded) {
     // only where they are shown, so that a run's status stays.  Counts
     // alone follow a burst of edits once the window is idle: the check of a
     // big book takes longer than the edit.
+    // One check of the book as it is now serves the counts, the Problems
+    // window and the map's marks.
+    check_->BookChanged();
     const bool countsFollow = loaded || countsShown_;
     if (loaded || ProblemsForm->isVisible()) {
         countsTimer_->stop();
-        std::vector<Problem> problems = CheckLoadedBook(*book_);
+        const std::vector<Problem>& problems = check_->Problems();
         if (countsFollow) ShowProblemCounts(problems);
-        if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(std::move(problems));
+        if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(problems);
     } else if (countsFollow) {
         countsTimer_->start();
     }
@@ -648,10 +660,14 @@ void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
 
 void TForm1::ClearList() {
     pendingLines_.clear();
+    listLines_.clear();
     ListBox1->clear();
 }
 
-void TForm1::AppendListLine(const std::string& line) { pendingLines_.append(ToQString(line)); }
+void TForm1::AppendListLine(const std::string& line) {
+    pendingLines_.append(ToQString(line));
+    listLines_.push_back(line);
+}
 
 void TForm1::FlushList() {
     if (pendingLines_.isEmpty()) return;

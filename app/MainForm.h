@@ -41,6 +41,7 @@ class TForm4;
 namespace xq::ui {
 class TImportReportForm;
 class TProblemsForm;
+class TSharedCheck;
 class TStatisticsForm;
 class TStoryMapForm;
 class TPhonePreviewForm;
@@ -263,8 +264,12 @@ private:
     xq::EditSession session_;
     QLabel* statusPanel_;
     QStringList pendingLines_;   // list lines appended since the last flush
+    // The lines of the list's rows, appended or not, as the table writes
+    // them: an edit rewrites only the rows whose line it changed.
+    std::vector<std::string> listLines_;
     bool countsShown_ = false;   // the status bar shows the problem counts
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
+    xq::ui::TSharedCheck* check_;  // the book's check, one per change
     xq::ProgressPace progressPace_;
 };

@@ -3,7 +3,9 @@
 // painted, the worst frame of a pan and zoom from the whole book down to
 // one chapter (each frame rendered into a 1280x800 picture), and the worst
 // selection change with its repaint, and a drag that links two chapters
-// (the link made, recorded and the map laid out again and repainted).
+// (the link made, recorded and the map laid out again and repainted),
+// and the work that follows the link once the window is idle (the
+// problem marks and the minimap), before the next drag.
 // The last line holds the figures;
 // XQ_BENCH_FRAMES=1 prints every frame on the way.
 
@@ -160,8 +162,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The median of a few drags from different parts of the book.
-    std::vector<double> drags;
+    // The median of a few drags from different parts of the book, each
+    // from a window that has done what follows the drag before.
+    std::vector<double> drags, follows;
     for (int k = 0; k < 5; ++k) {
         const double ms = LinkDrag(form, image, chapters / 3 + k * chapters / 10);
         if (ms < 0) {
@@ -169,14 +172,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         drags.push_back(ms);
+        start = Clock::now();
+        for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+        follows.push_back(MsSince(start));
     }
     std::sort(drags.begin(), drags.end());
+    std::sort(follows.begin(), follows.end());
     const double linkMs = drags[drags.size() / 2];
+    const double followMs = follows[follows.size() / 2];
 
     std::printf("%d chapters, %zu links, map size %.0fx%.0f\n", chapters, layout.Links.size(),
                 layout.Width, layout.Height);
-    std::printf("layout %.1f ms, open %.1f ms, frame %.1f ms, select %.1f ms, link %.1f ms\n",
-                layoutMs, openMs, worstFrame, worstSelect, linkMs);
+    std::printf(
+        "layout %.1f ms, open %.1f ms, frame %.1f ms, select %.1f ms, idle after a link %.1f ms, "
+        "link %.1f ms\n",
+        layoutMs, openMs, worstFrame, worstSelect, followMs, linkMs);
     DestroyForms();
     xq::ui::SetPrompts(nullptr);
     return 0;
