@@ -70,6 +70,15 @@ public:
     }
 };
 
+// Whether the chapter's line can be the one listed before: its element and
+// every field an edit writes are as they were (an edit of the type writes
+// a field too).
+bool ListsAsBefore(const TMyTag& listed, const TMyTag& tag) {
+    return listed.Node == tag.Node && listed.Id == tag.Id && listed.Splash == tag.Splash &&
+           listed.IsQuestion == tag.IsQuestion && listed.Next == tag.Next &&
+           listed.Text == tag.Text;
+}
+
 QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
     QAction* item = menu->addAction(caption);
     item->setShortcut(shortcut);
@@ -554,12 +563,26 @@ void TForm1::ShowTableLines(int select) {
     FlushList();
     if (listLines_.size() != size_t(ListBox1->count())) {  // rows set by other hands
         listLines_.clear();
+        listedChapters_.clear();
         for (int row = 0; row < ListBox1->count(); ++row)
             listLines_.push_back(ToCp1251(ListBox1->item(row)->text()));
     }
+    // A line is built again only for a chapter that changed since it was
+    // listed: reading 10,000 type attributes would take longer than the edit.
+    const bool known = listedChapters_.size() == listLines_.size();
+    listedChapters_.resize(size_t(book_->TagCount));
     std::vector<std::string> lines;
     lines.reserve(size_t(book_->TagCount));
-    for (int i = 1; i <= book_->TagCount; ++i) lines.push_back(ChapterListLine(*book_, i));
+    for (int i = 1; i <= book_->TagCount; ++i) {
+        const TMyTag& tag = book_->Tags[size_t(i)];
+        TMyTag& listed = listedChapters_[size_t(i - 1)];
+        if (known && size_t(i) <= listLines_.size() && i != select && ListsAsBefore(listed, tag)) {
+            lines.push_back(listLines_[size_t(i - 1)]);
+            continue;
+        }
+        lines.push_back(ChapterListLine(*book_, i));
+        listed = tag;
+    }
     ShowLines(*ListBox1, listLines_, std::move(lines));
     FindBar1->Refilter();
     SelectListLine(select);
@@ -661,6 +684,7 @@ void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
 void TForm1::ClearList() {
     pendingLines_.clear();
     listLines_.clear();
+    listedChapters_.clear();
     ListBox1->clear();
 }
 

@@ -267,6 +267,8 @@ private:
     // The lines of the list's rows, appended or not, as the table writes
     // them: an edit rewrites only the rows whose line it changed.
     std::vector<std::string> listLines_;
+    // The chapters as they stood when their lines were built (row order).
+    std::vector<xq::TMyTag> listedChapters_;
     bool countsShown_ = false;   // the status bar shows the problem counts
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
