@@ -132,6 +132,13 @@ void DrawRects(QPainter* painter, const std::vector<QRectF>& rects, const QPen& 
     painter->drawRects(rects.data(), int(rects.size()));
 }
 
+// Whether two states of a chapter have the same id and lead to the same
+// chapters, field for field.
+bool SameLinks(const TMyTag& before, const TMyTag& after) {
+    return before.Id == after.Id && before.IsQuestion == after.IsQuestion &&
+           before.Next == after.Next && before.Text == after.Text;
+}
+
 // Each chapter of the new map with the mark it had on the old one, by id.
 void KeepMarks(const std::vector<MapChapter>& before, std::vector<MapChapter>& after) {
     QHash<QString, ChapterMark> marks;
@@ -193,14 +200,10 @@ std::vector<ChapterMark> ChapterMarks(size_t chapters, const std::vector<Problem
 bool LayoutStillHolds(const std::vector<TMyTag>& laidOut, const TBook& book) {
     if (laidOut.size() != size_t(book.TagCount) + 1) return false;
     for (int i = 1; i <= book.TagCount; ++i) {
-        const TMyTag& before = laidOut[size_t(i)];
-        const TMyTag& after = book.Tags[size_t(i)];
         // Comparing the fields is far cheaper than scanning the texts for
         // links, and leaves every chapter but the edited one alone.
-        if (before.Id == after.Id && before.IsQuestion == after.IsQuestion &&
-            before.Next == after.Next && before.Text == after.Text)
-            continue;
-        if (ChangesLayout(before, after)) return false;
+        if (SameLinks(laidOut[size_t(i)], book.Tags[size_t(i)])) continue;
+        if (ChangesLayout(laidOut[size_t(i)], book.Tags[size_t(i)])) return false;
     }
     return true;
 }
@@ -752,7 +755,11 @@ void TStoryMapForm::Rebuild() {
         KeepMarks(Map->Data().Chapters, data.Chapters);
         check_->CheckWhenIdle();
     }
-    laidOut_.assign(book_.Tags.begin(), book_.Tags.begin() + book_.TagCount + 1);
+    // Only the chapters that changed are copied: 10,000 texts take longer.
+    laidOut_.resize(size_t(book_.TagCount) + 1);
+    for (int i = 1; i <= book_.TagCount; ++i)
+        if (!SameLinks(laidOut_[size_t(i)], book_.Tags[size_t(i)]))
+            laidOut_[size_t(i)] = book_.Tags[size_t(i)];
     Map->SetData(std::move(data));
     View->SetMapArea(MapRect());
     stale_ = false;

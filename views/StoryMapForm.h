@@ -267,7 +267,7 @@ private:
     QTimer* minimapTimer_;  // the minimap follows an edit once idle
 
     const TBook& book_;
-    // The chapters as they stood at the last layout.
+    // The chapters as they stood at the last layout (their ids and links).
     std::vector<TMyTag> laidOut_;
     QGraphicsScene* scene_;
     bool stale_ = true;
