@@ -608,9 +608,8 @@ void TForm1::RefreshCheck(bool loaded) {
     // The counts come with every load; after an edit they are kept true
     // only where they are shown, so that a run's status stays.  Counts
     // alone follow a burst of edits once the window is idle: the check of a
-    // big book takes longer than the edit.
-    // One check of the book as it is now serves the counts, the Problems
-    // window and the map's marks.
+    // big book takes longer than the edit.  One check of the book as it is
+    // now serves the counts, the Problems window and the map's marks.
     check_->BookChanged();
     const bool countsFollow = loaded || countsShown_;
     if (loaded || ProblemsForm->isVisible()) {
