@@ -13,6 +13,7 @@
 #include "edit/ChapterFind.h"
 #include "edit/ChapterOps.h"
 #include "edit/ChapterQuestions.h"
+#include "edit/LinkEdits.h"
 #include "model/ChapterIds.h"
 #include "packager/PackagingRun.h"
 #include "project/Editing.h"
@@ -68,6 +69,35 @@ int ChapterToChange(TForm1& window) {
     return index;
 }
 
+struct NewChapterAnswer {
+    std::string Id;  // as typed
+    bool IsQuestion = false;
+};
+
+// New chapter's form: the id and the type; nullopt when cancelled.
+std::optional<NewChapterAnswer> AskNewChapter(TForm1& window) {
+    TInputForm form{QStringLiteral("New chapter"),
+                    {{QStringLiteral("Id:"), {}, {}},
+                     {QStringLiteral("Type:"),
+                      ToQString(TextCaption()),
+                      {ToQString(QuestionCaption()), ToQString(TextCaption())}}}};
+    if (!Prompts().InputForm(&window, form)) return std::nullopt;
+    return NewChapterAnswer{ToCp1251(form.Fields[0].Text),
+                            IsQuestionCaption(ToCp1251(form.Fields[1].Text))};
+}
+
+bool IsChapter(const TBook& book, int index) { return index >= 1 && index <= book.TagCount; }
+
+// Whether a link from Tags[from] to the chapter with this id (table form)
+// may be made: yes, unless it would replace a text chapter's next and the
+// author says no.
+bool MayLink(TForm1& window, int from, const std::string& toId) {
+    const TBook& book = window.Book();
+    if (!LinkReplacesNext(book, from) || book.Tags[from].Next == toId) return true;
+    return AskQuestion(&window, ToQString(ReplaceNextQuestion(book, from, toId)),
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace
 
 bool SettleChapterEditor(TForm1& window, bool keepOpen) {
@@ -95,16 +125,36 @@ void NewChapterCommand(TForm1& window) {
         if (!HoldsBook(book) || !HasRoom(window)) return;
         const int after = window.ChosenListLine();
         if (!SettleChapterEditor(window, true)) return;
-        TInputForm form{QStringLiteral("New chapter"),
-                        {{QStringLiteral("Id:"), {}, {}},
-                         {QStringLiteral("Type:"),
-                          ToQString(TextCaption()),
-                          {ToQString(QuestionCaption()), ToQString(TextCaption())}}}};
-        if (!Prompts().InputForm(&window, form)) return;
+        const std::optional<NewChapterAnswer> answer = AskNewChapter(window);
+        if (!answer) return;
         ChapterOpResult added =
-            AddChapter(book, after, ToCp1251(form.Fields[0].Text),
-                       IsQuestionCaption(ToCp1251(form.Fields[1].Text)), ReaderFiles());
+            AddChapter(book, after, answer->Id, answer->IsQuestion, ReaderFiles());
         if (Finish(window, added)) window.Form2->ShowChapter(added.Index);
+    });
+}
+
+void LinkChaptersCommand(TForm1& window, int from, int to) {
+    Guarded([&window, from, to] {
+        TBook& book = window.Book();
+        if (!HoldsBook(book) || !IsChapter(book, from) || !IsChapter(book, to)) return;
+        // The editor would write its old text or next over the link.
+        if (!SettleChapterEditor(window, false)) return;
+        if (!MayLink(window, from, book.Tags[to].Id)) return;
+        ChapterOpResult linked = AddChoiceLink(book, from, to);
+        Finish(window, linked);
+    });
+}
+
+void NewLinkedChapterCommand(TForm1& window, int from) {
+    Guarded([&window, from] {
+        TBook& book = window.Book();
+        if (!HoldsBook(book) || !IsChapter(book, from) || !HasRoom(window)) return;
+        if (!SettleChapterEditor(window, false)) return;
+        const std::optional<NewChapterAnswer> answer = AskNewChapter(window);
+        if (!answer || !MayLink(window, from, TypedId(answer->Id))) return;
+        ChapterOpResult made =
+            AddChapterLinkedFrom(book, from, answer->Id, answer->IsQuestion, ReaderFiles());
+        if (Finish(window, made)) window.Form2->ShowChapter(made.Index);
     });
 }
 

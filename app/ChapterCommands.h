@@ -10,6 +10,12 @@ class TForm1;
 // A new chapter after the selected one (at the end when none is selected),
 // opened in the chapter editor.
 void NewChapterCommand(TForm1& window);
+// The story map's links (edit/LinkEdits.h): Tags[from] leads to Tags[to];
+// a text chapter's next is replaced only when the author agrees.
+void LinkChaptersCommand(TForm1& window, int from, int to);
+// A new chapter, asked for as New chapter asks, right after Tags[from] and
+// linked from it: one undo step; opened in the chapter editor.
+void NewLinkedChapterCommand(TForm1& window, int from);
 void DuplicateChapterCommand(TForm1& window);
 // Asks first, naming the chapters that lead to the one deleted.
 void DeleteChapterCommand(TForm1& window);

@@ -35,7 +35,9 @@
 #include "views/PhonePreviewForm.h"
 #include "views/PlaytestForm.h"
 #include "views/ProblemsForm.h"
+#include "views/SharedCheck.h"
 #include "views/StatisticsForm.h"
+#include "views/StoryMapEditing.h"
 #include "views/StoryMapForm.h"
 
 #ifndef XQ_VERSION
@@ -73,6 +75,15 @@ public:
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 13);
     }
 };
+
+// Whether the chapter's line can be the one listed before: its element and
+// every field an edit writes are as they were (an edit of the type writes
+// a field too).
+bool ListsAsBefore(const TMyTag& listed, const TMyTag& tag) {
+    return listed.Node == tag.Node && listed.Id == tag.Id && listed.Splash == tag.Splash &&
+           listed.IsQuestion == tag.IsQuestion && listed.Next == tag.Next &&
+           listed.Text == tag.Text;
+}
 
 QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
     QAction* item = menu->addAction(caption);
@@ -119,11 +130,12 @@ TForm1::TForm1(QWidget* parent)
     Place(ListBox1, 0, 0, kClientWidth, 273);
     ListBox1->viewport()->installEventFilter(this);
     FindBar1 = new TChapterFindBar(*book_, ListBox1, client);
+    check_ = new TSharedCheck(*book_, this);
     countsTimer_ = new QTimer(this);
     countsTimer_->setSingleShot(true);
     countsTimer_->setInterval(kCountsDelayMs);
     connect(countsTimer_, &QTimer::timeout, this, [this] {
-        if (countsShown_) Guarded([this] { ShowProblemCounts(CheckLoadedBook(*book_)); });
+        if (countsShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); });
     });
 
     SpeedButton1 = new QToolButton(client);
@@ -163,6 +175,7 @@ TForm1::TForm1(QWidget* parent)
     PlaytestForm = new TPlaytestForm(*book_, this);
     ImportReportForm = new TImportReportForm(this);
     StoryMapForm = new TStoryMapForm(*book_, this);
+    StoryMapForm->SetCheck(check_);
     PhonePreviewForm = new TPhonePreviewForm(*book_, this);
     PhonePreviewForm->SetChosenChapter([this] { return ChosenChapter(); });
 
@@ -181,6 +194,32 @@ TForm1::TForm1(QWidget* parent)
     ConnectPlaytest();
     CreateSecondaryForms();
     ShareCurrentChapter();
+    ConnectStoryMapEditing();
+}
+
+void TForm1::ConnectStoryMapEditing() {
+    TStoryMapEditing* map = StoryMapForm->Editing;
+    // The chapter commands act on the list's selection: the map's chapter first.
+    auto onChapter = [this](void (*command)(TForm1&)) {
+        return [this, command](int chapter) {
+            SelectListLine(chapter);
+            if (ChosenListLine() == chapter) command(*this);
+        };
+    };
+    connect(map, &TStoryMapEditing::newChapterRequested, this,
+            [this] { NewChapterCommand(*this); });
+    connect(map, &TStoryMapEditing::linkRequested, this,
+            [this](int from, int to) { LinkChaptersCommand(*this, from, to); });
+    connect(map, &TStoryMapEditing::newLinkedChapterRequested, this,
+            [this](int from) { NewLinkedChapterCommand(*this, from); });
+    connect(map, &TStoryMapEditing::renameRequested, this, onChapter(RenameChapterCommand));
+    connect(map, &TStoryMapEditing::duplicateRequested, this, onChapter(DuplicateChapterCommand));
+    connect(map, &TStoryMapEditing::deleteRequested, this, onChapter(DeleteChapterCommand));
+    connect(map, &TStoryMapEditing::playRequested, this, [this](int chapter) {
+        SelectListLine(chapter);
+        CurrentChapter->Set(chapter);
+        PhonePreview1Click();
+    });
 }
 
 void TForm1::ShareCurrentChapter() {
@@ -586,15 +625,38 @@ void TForm1::EditRecorded(int select) {
     Guarded([this, select] {
         ShowTableLines(select > 0 ? select : ChosenListLine());
         RefreshCheck(false);
+        // The map followed the list's new line before it was laid out
+        // again, by the old table's numbers: it shows the list's chapter.
+        if (StoryMapForm->isVisible()) StoryMapForm->SelectChapter(ChosenChapter());
     });
     ShowTitle();
 }
 
 void TForm1::ShowTableLines(int select) {
-    QStringList lines;
-    lines.reserve(book_->TagCount);
-    for (int i = 1; i <= book_->TagCount; ++i) lines << ToQString(ChapterListLine(*book_, i));
-    ShowLines(*ListBox1, lines);
+    FlushList();
+    if (listLines_.size() != size_t(ListBox1->count())) {  // rows set by other hands
+        listLines_.clear();
+        listedChapters_.clear();
+        for (int row = 0; row < ListBox1->count(); ++row)
+            listLines_.push_back(ToCp1251(ListBox1->item(row)->text()));
+    }
+    // A line is built again only for a chapter that changed since it was
+    // listed: reading 10,000 type attributes would take longer than the edit.
+    const bool known = listedChapters_.size() == listLines_.size();
+    listedChapters_.resize(size_t(book_->TagCount));
+    std::vector<std::string> lines;
+    lines.reserve(size_t(book_->TagCount));
+    for (int i = 1; i <= book_->TagCount; ++i) {
+        const TMyTag& tag = book_->Tags[size_t(i)];
+        TMyTag& listed = listedChapters_[size_t(i - 1)];
+        if (known && size_t(i) <= listLines_.size() && i != select && ListsAsBefore(listed, tag)) {
+            lines.push_back(listLines_[size_t(i - 1)]);
+            continue;
+        }
+        lines.push_back(ChapterListLine(*book_, i));
+        listed = tag;
+    }
+    ShowLines(*ListBox1, listLines_, std::move(lines));
     FindBar1->Refilter();
     SelectListLine(select);
 }
@@ -619,13 +681,15 @@ void TForm1::RefreshCheck(bool loaded) {
     // The counts come with every load; after an edit they are kept true
     // only where they are shown, so that a run's status stays.  Counts
     // alone follow a burst of edits once the window is idle: the check of a
-    // big book takes longer than the edit.
+    // big book takes longer than the edit.  One check of the book as it is
+    // now serves the counts, the Problems window and the map's marks.
+    check_->BookChanged();
     const bool countsFollow = loaded || countsShown_;
     if (loaded || ProblemsForm->isVisible()) {
         countsTimer_->stop();
-        std::vector<Problem> problems = CheckLoadedBook(*book_);
+        const std::vector<Problem>& problems = check_->Problems();
         if (countsFollow) ShowProblemCounts(problems);
-        if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(std::move(problems));
+        if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(problems);
     } else if (countsFollow) {
         countsTimer_->start();
     }
@@ -695,10 +759,15 @@ void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
 
 void TForm1::ClearList() {
     pendingLines_.clear();
+    listLines_.clear();
+    listedChapters_.clear();
     ListBox1->clear();
 }
 
-void TForm1::AppendListLine(const std::string& line) { pendingLines_.append(ToQString(line)); }
+void TForm1::AppendListLine(const std::string& line) {
+    pendingLines_.append(ToQString(line));
+    listLines_.push_back(line);
+}
 
 void TForm1::FlushList() {
     if (pendingLines_.isEmpty()) return;

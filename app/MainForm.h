@@ -41,6 +41,7 @@ class TForm4;
 namespace xq::ui {
 class TImportReportForm;
 class TProblemsForm;
+class TSharedCheck;
 class TStatisticsForm;
 class TPlaytestForm;
 class TStoryMapForm;
@@ -248,6 +249,8 @@ private:
     // The list, the map and the editor set the current chapter; the list
     // and the map follow it.
     void ShareCurrentChapter();
+    // The story map's gestures run the chapter commands.
+    void ConnectStoryMapEditing();
     void CreateChapterMenu();
     // A load is about to replace the table: an editor still showing a
     // chapter of the old one closes without applying.
@@ -276,8 +279,14 @@ private:
     xq::EditSession session_;
     QLabel* statusPanel_;
     QStringList pendingLines_;   // list lines appended since the last flush
+    // The lines of the list's rows, appended or not, as the table writes
+    // them: an edit rewrites only the rows whose line it changed.
+    std::vector<std::string> listLines_;
+    // The chapters as they stood when their lines were built (row order).
+    std::vector<xq::TMyTag> listedChapters_;
     bool countsShown_ = false;   // the status bar shows the problem counts
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
+    xq::ui::TSharedCheck* check_;  // the book's check, one per change
     xq::ProgressPace progressPace_;
 };

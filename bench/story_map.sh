@@ -2,7 +2,8 @@
 # Story map benchmark: the maps of a branching and of a chain-shaped
 # 10,000-chapter book opened offscreen.  Prints the layout time, the time
 # to the first painted map, the worst frame of a scripted pan and zoom, a
-# selection change, and the map's aspect (width:height, goal within 4:1).
+# selection change, the map's aspect (width:height, goal within 4:1), and
+# a drag that links two chapters with the map laid out again.
 # Usage: bench/story_map.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +21,4 @@ QT_QPA_PLATFORM=offscreen "$BIN/bench_story_map" "$BOOK" | tail -2
 echo "chain-shaped book:"
 QT_QPA_PLATFORM=offscreen "$BIN/bench_story_map" "$CHAIN" | tail -2
 awk -v kb="$peak" 'BEGIN {printf "peak memory of the tool with the map open: %.1f MB (goal < 300 MB)\n", kb / 1024}'
-echo "goals: layout <= 100 ms, open <= 1000 ms, frame <= 16 ms, select <= 16 ms, aspect within 4:1"
+echo "goals: layout <= 100 ms, open <= 1000 ms, frame <= 16 ms, select <= 16 ms, aspect within 4:1, link <= 50 ms"

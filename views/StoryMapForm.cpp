@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QStyleOptionGraphicsItem>
 #include <QSvgGenerator>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,8 @@
 #include "ui/FormStyle.h"
 #include "ui/Text.h"
 #include "views/ProblemsForm.h"
+#include "views/SharedCheck.h"
+#include "views/StoryMapEditing.h"
 
 namespace xq::ui {
 
@@ -152,6 +156,23 @@ void DrawRects(QPainter* painter, const std::vector<QRectF>& rects, const QPen& 
     painter->drawRects(rects.data(), int(rects.size()));
 }
 
+// Whether two states of a chapter have the same id and lead to the same
+// chapters, field for field.
+bool SameLinks(const TMyTag& before, const TMyTag& after) {
+    return before.Id == after.Id && before.IsQuestion == after.IsQuestion &&
+           before.Next == after.Next && before.Text == after.Text;
+}
+
+// Each chapter of the new map with the mark it had on the old one, by id.
+void KeepMarks(const std::vector<MapChapter>& before, std::vector<MapChapter>& after) {
+    QHash<QString, ChapterMark> marks;
+    for (size_t i = 1; i < before.size(); ++i)
+        if (before[i].Mark != ChapterMark::None) marks.insert(before[i].Id, before[i].Mark);
+    if (marks.isEmpty()) return;
+    for (size_t i = 1; i < after.size(); ++i)
+        after[i].Mark = marks.value(after[i].Id, ChapterMark::None);
+}
+
 void Commit(QSaveFile& file, const QString& fileName) {
     if (!file.commit())
         throw std::runtime_error(ToNativeFileName(fileName) + ": " +
@@ -205,23 +226,37 @@ StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
     for (const FolderRegion& region : FolderRegions(book, data.Layout))
         data.Regions.push_back(
             {ToQString(region.Folder), QRectF(region.X, region.Y, region.Width, region.Height)});
+    const std::vector<ChapterMark> marks =
+        ChapterMarks(size_t(book.TagCount), problems, graph.IndexOf);
+    for (int i = 1; i <= book.TagCount; ++i) data.Chapters[size_t(i)].Mark = marks[size_t(i)];
+    return data;
+}
+
+std::vector<ChapterMark> ChapterMarks(size_t chapters, const std::vector<Problem>& problems,
+                                      const std::unordered_map<std::string, int>& indexOf) {
+    std::vector<ChapterMark> marks(chapters + 1, ChapterMark::None);
     for (const Problem& problem : problems) {
         if (problem.ChapterId.empty()) continue;
-        const int i = graph.Find(problem.ChapterId);
-        if (i == 0) continue;
-        ChapterMark& mark = data.Chapters[size_t(i)].Mark;
+        const auto found = indexOf.find(problem.ChapterId);
+        if (found == indexOf.end() || found->second < 1 || size_t(found->second) > chapters)
+            continue;
+        ChapterMark& mark = marks[size_t(found->second)];
         if (problem.Level == Severity::Error)
             mark = ChapterMark::Error;
         else if (mark == ChapterMark::None)
             mark = ChapterMark::Warning;
     }
-    return data;
+    return marks;
 }
 
 bool LayoutStillHolds(const std::vector<TMyTag>& laidOut, const TBook& book) {
     if (laidOut.size() != size_t(book.TagCount) + 1) return false;
-    for (int i = 1; i <= book.TagCount; ++i)
+    for (int i = 1; i <= book.TagCount; ++i) {
+        // Comparing the fields is far cheaper than scanning the texts for
+        // links, and leaves every chapter but the edited one alone.
+        if (SameLinks(laidOut[size_t(i)], book.Tags[size_t(i)])) continue;
         if (ChangesLayout(laidOut[size_t(i)], book.Tags[size_t(i)])) return false;
+    }
     return true;
 }
 
@@ -340,6 +375,12 @@ void TStoryMapItem::SetData(StoryMapData data) {
     for (const MapRegion& region : data_.Regions) bounds_ |= region.Area;
     selected_ = 0;
     neighbour_.assign(count, 0);
+    update();
+}
+
+void TStoryMapItem::SetMarks(const std::vector<ChapterMark>& marks) {
+    if (marks.size() != data_.Chapters.size()) return;  // made for another book
+    for (size_t i = 1; i < marks.size(); ++i) data_.Chapters[i].Mark = marks[i];
     update();
 }
 
@@ -858,6 +899,13 @@ TStoryMapForm::TStoryMapForm(const TBook& book, QWidget* parent)
     scene_->addItem(Map);
     View = new TStoryMapView(scene_, Map, this);
     setCentralWidget(View);
+    Editing = new TStoryMapEditing(this);
+    check_ = new TSharedCheck(book_, this);
+    connect(check_, &TSharedCheck::checked, this, [this] { ShowMarks(); });
+    minimapTimer_ = new QTimer(this);
+    minimapTimer_->setSingleShot(true);
+    minimapTimer_->setInterval(0);
+    connect(minimapTimer_, &QTimer::timeout, View->Minimap, &TStoryMinimap::Redraw);
 
     File1 = menuBar()->addMenu(QStringLiteral("File"));
     ExportPng1 = File1->addAction(QStringLiteral("Export as PNG..."));
@@ -937,7 +985,15 @@ TStoryMapForm::TStoryMapForm(const TBook& book, QWidget* parent)
     });
 }
 
+void TStoryMapForm::SetCheck(TSharedCheck* check) {
+    if (ownCheck_) delete check_;
+    ownCheck_ = false;
+    check_ = check;
+    connect(check_, &TSharedCheck::checked, this, [this] { ShowMarks(); });
+}
+
 void TStoryMapForm::BookChanged() {
+    if (ownCheck_) check_->BookChanged();  // a shared one is told by its owner
     stale_ = true;
     if (isVisible()) Rebuild();
 }
@@ -949,9 +1005,21 @@ void TStoryMapForm::Rebuild() {
         Map->Selected() ? Map->Data().Chapters[size_t(Map->Selected())].Id : QString();
 
     const bool keep = !Map->Data().Chapters.empty() && LayoutStillHolds(laidOut_, book_);
-    StoryMapData data =
-        MapBook(book_, CheckLoadedBook(book_), keep ? &Map->Data().Layout : nullptr);
-    laidOut_.assign(book_.Tags.begin(), book_.Tags.begin() + book_.TagCount + 1);
+    // The marks of the check when it holds already; otherwise the map shows
+    // the edit at once, each chapter keeping its mark, and the marks follow
+    // the check once idle.
+    const bool checked = check_->IsCurrent();
+    StoryMapData data = MapBook(book_, checked ? check_->Problems() : std::vector<Problem>(),
+                                keep ? &Map->Data().Layout : nullptr);
+    if (!checked) {
+        KeepMarks(Map->Data().Chapters, data.Chapters);
+        check_->CheckWhenIdle();
+    }
+    // Only the chapters that changed are copied: 10,000 texts take longer.
+    laidOut_.resize(size_t(book_.TagCount) + 1);
+    for (int i = 1; i <= book_.TagCount; ++i)
+        if (!SameLinks(laidOut_[size_t(i)], book_.Tags[size_t(i)]))
+            laidOut_[size_t(i)] = book_.Tags[size_t(i)];
     if (!keep) ClearHeat();  // the visits were counted for other chapters
     Map->SetData(std::move(data));
     View->SetMapArea(MapRect());
@@ -970,8 +1038,17 @@ void TStoryMapForm::Rebuild() {
         View->SetZoom(zoom);
         View->centerOn(centre);
     }
-    View->Minimap->Redraw();
+    minimapTimer_->start();
     ShowCounts();
+}
+
+void TStoryMapForm::ShowMarks() {
+    if (stale_ || !check_->IsCurrent()) return;
+    std::unordered_map<std::string, int> indexOf;
+    indexOf.reserve(size_t(book_.TagCount));
+    for (int i = 1; i <= book_.TagCount; ++i) indexOf.emplace(book_.Tags[size_t(i)].Id, i);
+    Map->SetMarks(ChapterMarks(size_t(book_.TagCount), check_->Problems(), indexOf));
+    minimapTimer_->start();
 }
 
 void TStoryMapForm::ShowMap() {

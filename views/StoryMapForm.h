@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "check/BookCheck.h"
@@ -20,6 +22,7 @@ class QGraphicsScene;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 namespace xq::ui {
@@ -50,6 +53,11 @@ struct StoryMapData {
     std::vector<QString> Captions;     // by link: a choice's caption, shortened; else empty
     std::vector<MapRegion> Regions;
 };
+
+// The mark of each chapter (index 0 unused) by the worst of its problems;
+// indexOf: chapter numbers by id (the table's form).
+std::vector<ChapterMark> ChapterMarks(size_t chapters, const std::vector<Problem>& problems,
+                                      const std::unordered_map<std::string, int>& indexOf);
 
 // keep: a layout of the same chapters and links to use instead of laying
 // the book out again.
@@ -97,6 +105,9 @@ public:
     TStoryMapItem();
 
     void SetData(StoryMapData data);
+    // The problem marks, by chapter (index 0 unused), when the check of
+    // the book the map shows comes after the map.
+    void SetMarks(const std::vector<ChapterMark>& marks);
     const StoryMapData& Data() const { return data_; }
 
     QRectF boundingRect() const override;
@@ -150,6 +161,8 @@ private:
 };
 
 class TStoryMapView;
+class TStoryMapEditing;
+class TSharedCheck;
 
 // A small picture of the whole map with the part in view framed; a click
 // or a drag there moves the view.
@@ -245,6 +258,8 @@ public:
     QWidget* HeatLegend;   // in the status bar while the heat shows
     TStoryMapItem* Map;
     TStoryMapView* View;
+    // Making chapters and links on the map (views/StoryMapEditing.h).
+    TStoryMapEditing* Editing;
     TFileDialog PngDialog;
     TFileDialog SvgDialog;
 
@@ -257,6 +272,9 @@ public:
     void Rebuild();
     // Shows the map, laid out afresh if the book changed while hidden.
     void ShowMap();
+    // The check whose problems the map marks, shared with the other
+    // windows; the map has its own until it is given one.
+    void SetCheck(TSharedCheck* check);
 
     // Centres the chapter with this id (as written in the book or in the
     // table's form) and selects it; false when the book has no such chapter.
@@ -289,9 +307,15 @@ protected:
 private:
     QRectF MapRect() const;
     void ShowCounts();
+    // The marks of the shared check, once it holds for the book shown.
+    void ShowMarks();
+
+    TSharedCheck* check_;
+    bool ownCheck_ = true;
+    QTimer* minimapTimer_;  // the minimap follows an edit once idle
 
     const TBook& book_;
-    // The chapters as they stood at the last layout.
+    // The chapters as they stood at the last layout (their ids and links).
     std::vector<TMyTag> laidOut_;
     QGraphicsScene* scene_;
     bool stale_ = true;

@@ -607,6 +607,54 @@ private slots:
         QCOMPARE(ShownLines().size(), 4);
     }
 
+    // After every command, undo and redo the list holds the line a load
+    // builds for each chapter of the table: the rows an edit changed are
+    // rewritten, the others kept, and the selection stays on its chapter.
+    void listLinesFollowEveryCommand() {
+        Open(WriteXml("linked.xml", kLinkedBook));
+        auto tableLines = [] {
+            QStringList lines;
+            for (int i = 1; i <= Form1->Book().TagCount; ++i)
+                lines << ui::ToQString(ChapterListLine(Form1->Book(), i));
+            return lines;
+        };
+        auto follows = [&](const char* step) {
+            QVERIFY2(test::ListLines() == tableLines(), step);
+            QVERIFY2(Form1->ChosenListLine() == 0 ||
+                         Form1->ListBox1->currentItem()->text() ==
+                             tableLines()[Form1->ChosenListLine() - 1],
+                     step);
+        };
+        Form1->ListBox1->setCurrentRow(1);
+        prompts->Enter({"road/split"});
+        Run("Chapter", "Rename...");
+        follows("rename");
+        QCOMPARE(test::ListLines()[1], QStringLiteral("/road/split # Q # /"));
+        prompts->Enter({"extra", ui::ToQString(QuestionCaption())});
+        Run("Chapter", "New chapter");
+        follows("new chapter");
+        Form2->CloseForNewTable();
+        Run("Chapter", "Move up");
+        follows("move up");
+        prompts->Enter({"copy"});
+        Run("Chapter", "Duplicate");
+        follows("duplicate");
+        prompts->Reply(QMessageBox::Yes);
+        Form1->ListBox1->setCurrentRow(0);
+        Run("Chapter", "Delete");
+        follows("delete");
+        for (int step = 0; step < 5; ++step) {
+            Run("Edit", "Undo");
+            follows("undo");
+        }
+        QCOMPARE(test::ListLines(), kLines);
+        for (int step = 0; step < 5; ++step) {
+            Run("Edit", "Redo");
+            follows("redo");
+        }
+        QCOMPARE(Form1->ListBox1->count(), Form1->Book().TagCount);
+    }
+
     // The problem counts in the status bar follow the commands, once the
     // window is idle.
     void problemCountsFollowTheEdits() {

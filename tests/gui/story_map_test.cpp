@@ -15,6 +15,8 @@
 
 #include "GuiTestSupport.h"
 #include "dialogs/ChapterEditorForm.h"
+#include "project/Editing.h"
+#include "ui/Text.h"
 #include "views/StoryMapForm.h"
 
 using namespace xq;
@@ -68,6 +70,35 @@ QImage Render() {
     QPainter painter(&image);
     MapForm()->View->scene()->render(&painter, QRectF(image.rect()), map->boundingRect());
     return image;
+}
+
+// Each chapter's mark on the map, "-", "W" or "E", in table order.
+QString Marks() {
+    QString marks;
+    const std::vector<ui::MapChapter>& chapters = MapForm()->Map->Data().Chapters;
+    for (size_t i = 1; i < chapters.size(); ++i)
+        marks += chapters[i].Mark == ChapterMark::Error     ? QLatin1Char('E')
+                 : chapters[i].Mark == ChapterMark::Warning ? QLatin1Char('W')
+                                                            : QLatin1Char('-');
+    return marks;
+}
+
+// The marks the whole-book check of the book as it is now gives: the worst
+// problem of each chapter.
+QString ExpectedMarks() {
+    const TBook& book = Form1->Book();
+    const std::vector<Problem> problems = CheckBook(book, DefaultCheckOptions());
+    QString marks;
+    for (int k = 1; k <= book.TagCount; ++k) {
+        QChar worst = QLatin1Char('-');
+        for (const Problem& p : problems)
+            if (p.ChapterId == book.Tags[size_t(k)].Id)
+                worst = p.Level == Severity::Error ? QLatin1Char('E')
+                        : worst == QLatin1Char('-') ? QLatin1Char('W')
+                                                   : worst;
+        marks += worst;
+    }
+    return marks;
 }
 
 }  // namespace
@@ -424,6 +455,49 @@ private slots:
                  QColor(0xdc, 0x26, 0x26));  // the broken link's stem
         QCOMPARE(colourNear(island.topLeft() + QPointF(island.width() / 2, island.height() - 4)),
                  QColor(0xe5, 0xe7, 0xeb));  // greyed
+    }
+
+    // After an edit the map shows the book as it is at once, each chapter
+    // keeping its mark, and the marks of the book's one check follow once
+    // the window is idle; with the Problems window open they come with the
+    // edit, from the check that window shows.
+    void marksFollowTheEdits_data() {
+        QTest::addColumn<bool>("problemsOpen");
+        QTest::newRow("the map alone") << false;
+        QTest::newRow("the Problems window open") << true;
+    }
+    void marksFollowTheEdits() {
+        QFETCH(bool, problemsOpen);
+        test::WriteBytes(dir->File("broken.xml"),
+                         test::Cp1251Xml("<book>\n<project name=\"B\" dir=\"out\" splashdir=\"\" "
+                                         "bgmusic=\"\"/>\n"
+                                         "<chapter id=\"start\" type=\"Question\" splash=\"\" "
+                                         "next=\"$$$END$$$\">[[Go->nowhere]] [[On->end]]</chapter>\n"
+                                         "<chapter id=\"end\" type=\"None\" splash=\"\" "
+                                         "next=\"$$$END$$$\">The end.</chapter>\n"
+                                         "</book>\n"));
+        Open(dir->File("broken.xml"));
+        if (problemsOpen) Form1->CheckBook1->trigger();
+        Form1->StoryMap1->trigger();
+        ui::TStoryMapItem* map = MapForm()->Map;
+        QCOMPARE(Marks(), ExpectedMarks());
+        QCOMPARE(map->Data().Chapters[1].Mark, ChapterMark::Error);  // the broken link
+
+        Form1->ListBox1->setCurrentRow(1);
+        prompts->Enter({"orphan", ui::ToQString(TextCaption())});
+        Form1->NewChapter1->trigger();
+        QCOMPARE(MapIds(), (QStringList{"/start", "/end", "/orphan"}));
+        QCOMPARE(map->Data().Chapters[1].Mark, ChapterMark::Error);
+        const QString expected = ExpectedMarks();
+        QVERIFY(expected[2] != QLatin1Char('-'));  // no chapter leads to it
+        if (problemsOpen) QCOMPARE(Marks(), expected);
+        QTRY_COMPARE(Marks(), expected);
+
+        // Taken back: the chapter that is left keeps its mark, and so on.
+        Form1->Undo1->trigger();
+        QCOMPARE(MapIds(), (QStringList{"/start", "/end"}));
+        QTRY_COMPARE(Marks(), ExpectedMarks());
+        QCOMPARE(map->Data().Chapters[1].Mark, ChapterMark::Error);
     }
 
     void exportWritesPictures_data() {
