@@ -3,6 +3,7 @@
 # EPUB (loading the book, building the sections and zipping them), against
 # zip -r of the same files unpacked into a folder, in turns in the same
 # run.  Prints the medians, the EPUB's size and file count, and the ratio.
+# Then the one-file web book (bench/publish_web.sh).
 # Usage: bench/publish.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,3 +48,5 @@ echo "processor time of the export: $(printf '%s\n' "${cpu[@]}" | median) ms (us
 echo "largest content document: $(( largest / 1024 )) KB"
 echo "zip -r of the same files unpacked: $z ms, $(( $(stat -c %s "$WORK/copy.zip") / 1024 )) KB"
 awk -v a="$o" -v b="$z" 'BEGIN {printf "ratio epub/zip -r: %.2f\n", a / (b > 0 ? b : 1)}'
+echo
+bash bench/publish_web.sh "$RUNS"
