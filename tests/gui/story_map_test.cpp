@@ -385,11 +385,14 @@ private slots:
         QTest::keyClick(view, Qt::Key_Minus);
         QTest::keyClick(view, Qt::Key_Minus);
         QVERIFY(view->Zoom() < 1);
-        // Arrows pan.
+        // Arrows follow the links, not the pixels, and the chapter they
+        // reach stays in view even far along a folded chain.
         view->SetZoom(2);
-        const QPointF zoomedCentre = ViewCentre();
-        QTest::keyClick(view, Qt::Key_Right);
-        QVERIFY(ViewCentre().x() > zoomedCentre.x());
+        for (int k = 0; k < 30; ++k) QTest::keyClick(view, Qt::Key_Down);
+        const int reached = MapForm()->Map->Selected();
+        QVERIFY(reached > 1);
+        const QRectF inView = view->mapToScene(view->viewport()->rect()).boundingRect();
+        QVERIFY(inView.intersects(MapForm()->Map->BoxRect(reached)));
 
         MapForm()->Fit1->trigger();
         const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
