@@ -15,7 +15,7 @@ PACKAGES=(
   openjdk-17-jdk-headless ecj
   zip unzip time python3
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
-  libhunspell-dev hunspell-ru hunspell-en-us
+  libhunspell-dev hunspell-ru hunspell-en-us hunspell
   epubcheck chromium
 )
 if [ "${XQ_FUZZ:-0}" = 1 ]; then
