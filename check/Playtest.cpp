@@ -272,9 +272,26 @@ public:
         return static_cast<std::uint32_t>(product >> 32);
     }
 
+    // Below(n) for n >= 1 without a branch on n: with n == 1 the draw is
+    // made but not taken (the state stays), as where only n > 1 draws, and
+    // the pick is 0.  A run's steps then wait on no guess of whether a
+    // stretch ends at a choice.
+    std::uint32_t BelowOrNone(std::uint32_t n) {
+        const std::uint64_t ahead = state_ + kGamma;
+        const std::uint64_t product = std::uint64_t{static_cast<std::uint32_t>(Mix(ahead) >> 32)} * n;
+        state_ += kGamma & (0ull - std::uint64_t{n > 1});
+        if (static_cast<std::uint32_t>(product) < n && n > 1) [[unlikely]] {
+            // Rare: the draw may be one to throw away; the exact rule.
+            state_ -= kGamma;
+            return Below(n);
+        }
+        return static_cast<std::uint32_t>(product >> 32);
+    }
+
 private:
+    static constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
     std::uint32_t Next32() {
-        state_ += 0x9E3779B97F4A7C15ull;
+        state_ += kGamma;
         return static_cast<std::uint32_t>(Mix(state_) >> 32);
     }
     std::uint64_t state_;
@@ -358,7 +375,7 @@ public:
             Outcome.End = RunEnd::Stuck;
             return true;
         }
-        const std::uint32_t pick = stretch.Moves == 1 ? 0 : chance_.Below(stretch.Moves);
+        const std::uint32_t pick = chance_.BelowOrNone(stretch.Moves);
         const int move = stretch.Moves <= kMovesInPlace
                              ? stretch.In[pick]
                              : play.StretchMoves[size_t(stretch.In[0]) + pick];
