@@ -280,10 +280,12 @@ public:
         const std::uint64_t ahead = state_ + kGamma;
         const std::uint64_t product = std::uint64_t{static_cast<std::uint32_t>(Mix(ahead) >> 32)} * n;
         state_ += kGamma & (0ull - std::uint64_t{n > 1});
-        if (static_cast<std::uint32_t>(product) < n && n > 1) [[unlikely]] {
+        if (static_cast<std::uint32_t>(product) < n) [[unlikely]] {
             // Rare: the draw may be one to throw away; the exact rule.
-            state_ -= kGamma;
-            return Below(n);
+            if (n > 1) {
+                state_ -= kGamma;
+                return Below(n);
+            }
         }
         return static_cast<std::uint32_t>(product >> 32);
     }
@@ -402,7 +404,7 @@ private:
     int at_ = 0;
 };
 
-constexpr size_t kWalkers = 4;
+constexpr size_t kWalkers = 8;
 
 // The figures of some of the runs; sums of whole numbers, so that shares
 // played on several threads add up to the same figures in any order.
