@@ -336,6 +336,18 @@ std::vector<int> ReplayRun(const PlayGraph& play, std::uint64_t seed, std::uint6
     return chapters;
 }
 
+// What a step reads and counts, as plain pointers held in the playing
+// thread's own variables: nothing a step stores can move them, so they
+// stay in registers across the steps.
+struct StepTables {
+    const Stretch* Stretches = nullptr;
+    const int* StretchMoves = nullptr;
+    std::uint64_t Bound = 0;
+    std::uint32_t* Seen = nullptr;  // this walker's
+    std::uint32_t* Visits = nullptr;
+    std::uint32_t* Partial = nullptr;
+};
+
 // One run played stretch by stretch, as ReplayRun plays it chapter by
 // chapter: the same chances, the same figures.  A thread keeps several
 // runs going at once and steps each in turn: a run's next step waits on
@@ -355,9 +367,12 @@ public:
     // visits count the runs that showed each stretch, partial by chapter
     // the runs that showed only the first chapters of one (the bound fell
     // inside it).
-    bool Step(const PlayGraph& play, std::uint64_t bound, std::uint32_t* seen,
-              std::uint32_t* visits, std::uint32_t* partial) {
-        const Stretch& stretch = play.Stretches[size_t(at_)];
+    bool Step(const PlayGraph& play, const StepTables& tables) {
+        const std::uint64_t bound = tables.Bound;
+        std::uint32_t* const seen = tables.Seen;
+        std::uint32_t* const visits = tables.Visits;
+        std::uint32_t* const partial = tables.Partial;
+        const Stretch& stretch = tables.Stretches[at_];
         const auto tag = static_cast<std::uint32_t>(Run + 1);
         const bool first = seen[at_] != tag;
         if (Outcome.Chapters + stretch.Chapters > bound) {
@@ -380,8 +395,8 @@ public:
         const std::uint32_t pick = chance_.BelowOrNone(stretch.Moves);
         const int move = stretch.Moves <= kMovesInPlace
                              ? stretch.In[pick]
-                             : play.StretchMoves[size_t(stretch.In[0]) + pick];
-        if (move > 0) {
+                             : tables.StretchMoves[size_t(stretch.In[0]) + pick];
+        if (move > 0) [[likely]] {
             at_ = move;
             return false;
         }
@@ -721,11 +736,14 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
                 busy[w] = true;
             }
             const size_t stretches = play.Stretches.size();
+            StepTables tables[kWalkers];
+            for (size_t w = 0; w < kWalkers; ++w)
+                tables[w] = {play.Stretches.data(), play.StretchMoves.data(), bound,
+                             tally.Seen.data() + w * stretches, tally.Visits.data(),
+                             tally.Partial.data()};
             while (going > 0) {
                 for (size_t w = 0; w < kWalkers; ++w) {
-                    if (!busy[w] || !walkers[w].Step(play, bound, &tally.Seen[w * stretches],
-                                                     tally.Visits.data(), tally.Partial.data()))
-                        continue;
+                    if (!busy[w] || !walkers[w].Step(play, tables[w])) continue;
                     tally.Count(walkers[w].Outcome, walkers[w].Run, samplesKept);
                     if (next < last) {
                         walkers[w].Start(play, options.Seed, next++);
