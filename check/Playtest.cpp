@@ -272,9 +272,28 @@ public:
         return static_cast<std::uint32_t>(product >> 32);
     }
 
+    // Below(n) for n >= 1 without a branch on n: with n == 1 the draw is
+    // made but not taken (the state stays), as where only n > 1 draws, and
+    // the pick is 0.  A run's steps then wait on no guess of whether a
+    // stretch ends at a choice.
+    std::uint32_t BelowOrNone(std::uint32_t n) {
+        const std::uint64_t ahead = state_ + kGamma;
+        const std::uint64_t product = std::uint64_t{static_cast<std::uint32_t>(Mix(ahead) >> 32)} * n;
+        state_ += kGamma & (0ull - std::uint64_t{n > 1});
+        if (static_cast<std::uint32_t>(product) < n) [[unlikely]] {
+            // Rare: the draw may be one to throw away; the exact rule.
+            if (n > 1) {
+                state_ -= kGamma;
+                return Below(n);
+            }
+        }
+        return static_cast<std::uint32_t>(product >> 32);
+    }
+
 private:
+    static constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
     std::uint32_t Next32() {
-        state_ += 0x9E3779B97F4A7C15ull;
+        state_ += kGamma;
         return static_cast<std::uint32_t>(Mix(state_) >> 32);
     }
     std::uint64_t state_;
@@ -317,14 +336,29 @@ std::vector<int> ReplayRun(const PlayGraph& play, std::uint64_t seed, std::uint6
     return chapters;
 }
 
+// What a step reads and counts, as plain pointers held in the playing
+// thread's own variables: nothing a step stores can move them, so they
+// stay in registers across the steps.
+struct StepTables {
+    const Stretch* Stretches = nullptr;
+    const int* StretchMoves = nullptr;
+    std::uint64_t Bound = 0;
+    std::uint16_t* Seen = nullptr;  // this walker's
+    std::uint32_t* Visits = nullptr;
+    std::uint32_t* Partial = nullptr;
+};
+
 // One run played stretch by stretch, as ReplayRun plays it chapter by
 // chapter: the same chances, the same figures.  A thread keeps several
 // runs going at once and steps each in turn: a run's next step waits on
 // memory, and the others' steps fill the wait.
 class Walker {
 public:
-    void Start(const PlayGraph& play, std::uint64_t seed, std::uint64_t run) {
+    // tag: this run's mark in the walker's seen table, unlike the marks
+    // left there by its runs since the table was last cleared.
+    void Start(const PlayGraph& play, std::uint64_t seed, std::uint64_t run, std::uint16_t tag) {
         chance_ = Chance(seed, run);
+        tag_ = tag;
         Outcome = RunOutcome{};
         Run = run;
         trapSeen_ = 0;
@@ -332,14 +366,17 @@ public:
     }
 
     // One stretch further; true when the run is over.  seen holds, by
-    // stretch, the last run of this walker that showed it (its number + 1);
+    // stretch, the mark of the last run of this walker that showed it;
     // visits count the runs that showed each stretch, partial by chapter
     // the runs that showed only the first chapters of one (the bound fell
     // inside it).
-    bool Step(const PlayGraph& play, std::uint64_t bound, std::uint32_t* seen,
-              std::uint32_t* visits, std::uint32_t* partial) {
-        const Stretch& stretch = play.Stretches[size_t(at_)];
-        const auto tag = static_cast<std::uint32_t>(Run + 1);
+    bool Step(const PlayGraph& play, const StepTables& tables) {
+        const std::uint64_t bound = tables.Bound;
+        std::uint16_t* const seen = tables.Seen;
+        std::uint32_t* const visits = tables.Visits;
+        std::uint32_t* const partial = tables.Partial;
+        const Stretch& stretch = tables.Stretches[at_];
+        const std::uint16_t tag = tag_;
         const bool first = seen[at_] != tag;
         if (Outcome.Chapters + stretch.Chapters > bound) {
             // The run shows chapters up to one past the bound, then is stuck.
@@ -358,11 +395,11 @@ public:
             Outcome.End = RunEnd::Stuck;
             return true;
         }
-        const std::uint32_t pick = stretch.Moves == 1 ? 0 : chance_.Below(stretch.Moves);
+        const std::uint32_t pick = chance_.BelowOrNone(stretch.Moves);
         const int move = stretch.Moves <= kMovesInPlace
                              ? stretch.In[pick]
-                             : play.StretchMoves[size_t(stretch.In[0]) + pick];
-        if (move > 0) {
+                             : tables.StretchMoves[size_t(stretch.In[0]) + pick];
+        if (move > 0) [[likely]] {
             at_ = move;
             return false;
         }
@@ -382,10 +419,11 @@ public:
 private:
     Chance chance_{0, 0};
     std::uint32_t trapSeen_ = 0;
+    std::uint16_t tag_ = 0;
     int at_ = 0;
 };
 
-constexpr size_t kWalkers = 4;
+constexpr size_t kWalkers = 8;
 
 // The figures of some of the runs; sums of whole numbers, so that shares
 // played on several threads add up to the same figures in any order.
@@ -394,7 +432,11 @@ struct Tally {
         : Seen(stretches * kWalkers, 0), Visits(stretches, 0), Partial(chapters, 0),
           EndedAt(chapters, 0), Samples(chapters) {}
 
-    std::vector<std::uint32_t> Seen;     // by walker, then stretch
+    // By walker, then stretch: marks of the runs that showed it.  16 bits
+    // keep the tables in the nearer cache; a walker's table is cleared
+    // when its marks come round again.
+    std::vector<std::uint16_t> Seen;
+    std::uint16_t LastTag[kWalkers] = {};
     std::vector<std::uint32_t> Visits;   // by stretch
     std::vector<std::uint32_t> Partial;  // by chapter
     std::vector<std::uint64_t> EndedAt;
@@ -404,6 +446,17 @@ struct Tally {
     std::uint64_t Ended = 0, Chapters = 0, Words = 0;
     std::uint64_t ShortestChapters = std::numeric_limits<std::uint64_t>::max(), LongestChapters = 0;
     std::uint64_t ShortestWords = std::numeric_limits<std::uint64_t>::max(), LongestWords = 0;
+
+    // A mark for walker w's next run, found nowhere in its seen table.
+    std::uint16_t NextTag(size_t w) {
+        if (++LastTag[w] == 0) {
+            const size_t stretches = Seen.size() / kWalkers;
+            std::fill_n(Seen.begin() + static_cast<std::ptrdiff_t>(w * stretches), stretches,
+                        std::uint16_t{0});
+            LastTag[w] = 1;
+        }
+        return LastTag[w];
+    }
 
     void Count(const RunOutcome& outcome, std::uint64_t run, size_t samplesKept) {
         ++Runs;
@@ -673,7 +726,7 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     PlayGraph play = BuildPlayGraph(book, graph, loops);
     const std::uint64_t bound = kStuckChaptersPerChapter * static_cast<std::uint64_t>(n);
     const size_t samplesKept = static_cast<size_t>(std::max(0, options.SamplesPerEnding));
-    // Run numbers tag the chapters a run showed, 32 bits wide.
+    // Visits are counted 32 bits wide.
     const std::uint64_t runs = std::min<std::uint64_t>(options.Runs, 0xFFFFFFFEull);
 
     // Threads take blocks of runs in turn; the caller's thread plays too
@@ -698,18 +751,21 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
             std::uint64_t next = block * kRunsPerBlock;
             size_t going = 0;
             for (size_t w = 0; w < kWalkers && next < last; ++w, ++going) {
-                walkers[w].Start(play, options.Seed, next++);
+                walkers[w].Start(play, options.Seed, next++, tally.NextTag(w));
                 busy[w] = true;
             }
             const size_t stretches = play.Stretches.size();
+            StepTables tables[kWalkers];
+            for (size_t w = 0; w < kWalkers; ++w)
+                tables[w] = {play.Stretches.data(), play.StretchMoves.data(), bound,
+                             tally.Seen.data() + w * stretches, tally.Visits.data(),
+                             tally.Partial.data()};
             while (going > 0) {
                 for (size_t w = 0; w < kWalkers; ++w) {
-                    if (!busy[w] || !walkers[w].Step(play, bound, &tally.Seen[w * stretches],
-                                                     tally.Visits.data(), tally.Partial.data()))
-                        continue;
+                    if (!busy[w] || !walkers[w].Step(play, tables[w])) continue;
                     tally.Count(walkers[w].Outcome, walkers[w].Run, samplesKept);
                     if (next < last) {
-                        walkers[w].Start(play, options.Seed, next++);
+                        walkers[w].Start(play, options.Seed, next++, tally.NextTag(w));
                     } else {
                         busy[w] = false;
                         --going;
