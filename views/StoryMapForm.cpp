@@ -532,18 +532,21 @@ void TStoryMapItem::RedrawOverview() {
     });
 }
 
-bool TStoryMapItem::PaintOverview(QPainter* painter, const QRectF& exposed, double lod) {
-    if (lod >= kOverviewLod || !overview_ || overview_->Scales.empty()) return false;
+QImage TStoryMapItem::OverviewPicture(double lod, double* scale) const {
+    if (lod >= kOverviewLod || !overview_ || overview_->Scales.empty()) return {};
+    // The smallest picture that is not enlarged.
     const std::vector<double>& scales = overview_->Scales;
     size_t k = 0;
     while (k + 1 < scales.size() && scales[k + 1] >= lod) ++k;
-    QImage picture;
-    {
-        const std::lock_guard<std::mutex> hold(overview_->Lock);
-        picture = overview_->Pictures[k];
-    }
-    if (picture.isNull()) return false;  // not drawn yet
-    const double scale = scales[k];
+    if (scale) *scale = scales[k];
+    const std::lock_guard<std::mutex> hold(overview_->Lock);
+    return overview_->Pictures[k];
+}
+
+bool TStoryMapItem::PaintOverview(QPainter* painter, const QRectF& exposed, double lod) {
+    double scale = 1;
+    const QImage picture = OverviewPicture(lod, &scale);
+    if (picture.isNull()) return false;  // not drawn yet, or none at this zoom
     const QRectF area = exposed & bounds_;
     if (!area.isEmpty()) {
         const QRectF source((area.left() - bounds_.left()) * scale,

@@ -124,6 +124,11 @@ public:
     void SetHeat(std::vector<std::uint64_t> visits, std::uint64_t runs);
     bool ShowsHeat() const { return !heat_.empty() && heat_.size() == data_.Chapters.size(); }
 
+    // The picture of the whole book a frame at this zoom is drawn from
+    // (a null picture while it is still being drawn); null when such a
+    // frame draws every box.
+    QImage OverviewPicture(double lod, double* scale = nullptr) const;
+
 private:
     struct LinkShape {
         std::vector<QLineF> Whole;  // along the gaps between boxes
