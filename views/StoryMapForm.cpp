@@ -307,6 +307,7 @@ TStoryMapItem::TStoryMapItem() {
 }
 
 void TStoryMapItem::SetHeat(std::vector<std::uint64_t> visits, std::uint64_t runs) {
+    if (visits.empty() && heat_.empty()) return;  // no heat before or after: nothing to redraw
     heat_ = std::move(visits);
     heatRuns_ = runs;
     RedrawOverview();  // its boxes have the old colours
@@ -378,6 +379,7 @@ QRectF TStoryMapItem::BoxRect(int chapter) const {
 void TStoryMapItem::Select(int chapter) {
     if (chapter < 0 || size_t(chapter) >= data_.Chapters.size()) chapter = 0;
     if (chapter == selected_) return;
+    const QRectF before = SelectionArea();
     if (selected_)
         for (int k : linksOf_[size_t(selected_)]) {
             neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 0;
@@ -389,7 +391,22 @@ void TStoryMapItem::Select(int chapter) {
             neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 1;
             neighbour_[size_t(data_.Layout.Links[size_t(k)].To)] = 1;
         }
-    update();
+    // Only the old and the new selection's neighbourhoods change.
+    update(before | SelectionArea());
+}
+
+QRectF TStoryMapItem::SelectionArea() const {
+    if (!selected_) return {};
+    QRectF area = BoxRect(selected_);
+    for (int k : linksOf_[size_t(selected_)]) {
+        const MapLink& link = data_.Layout.Links[size_t(k)];
+        area |= shapes_[size_t(k)].Bounds | BoxRect(link.From) | BoxRect(link.To);
+    }
+    // The selection's pens are a few pixels wide at any zoom.
+    double zoom = 1;
+    if (scene() && !scene()->views().isEmpty()) zoom = scene()->views().first()->transform().m11();
+    const double reach = 4 / std::max(zoom, kMinZoom);
+    return area.adjusted(-reach, -reach, reach, reach);
 }
 
 bool TStoryMapItem::IsNeighbour(int chapter) const {

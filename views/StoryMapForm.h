@@ -149,6 +149,9 @@ private:
     // ready, frames draw every box as before.
     bool PaintOverview(QPainter* painter, const QRectF& exposed, double lod);
     void PaintSelectionOver(QPainter* painter) const;
+    // What the selection changes on screen: its box, its links and its
+    // neighbours.
+    QRectF SelectionArea() const;
     void RedrawOverview();
 
     StoryMapData data_;
