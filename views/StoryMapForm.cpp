@@ -538,9 +538,19 @@ void TStoryMapItem::RedrawOverview() {
             kind = kQuestionKind;
         overview.Boxes[kind].emplace_back(box.X, box.Y, box.Width, box.Height);
     }
-    // The smallest first: the whole book in view wants it first.
-    QThreadPool::globalInstance()->start([job = overview_] {
-        for (size_t k = job->Scales.size(); k-- > 0;) {
+    // The level of the whole book in the window first, then those on the
+    // way in from it, then the rest.
+    size_t first = overview.Scales.size() - 1;
+    if (scene() && !scene()->views().isEmpty()) {
+        const QSize room = scene()->views().first()->viewport()->size();
+        const double whole = std::min(room.width() / bounds_.width(), room.height() / bounds_.height());
+        while (first > 0 && overview.Scales[first] < whole) --first;
+    }
+    std::vector<size_t> order;
+    for (size_t k = first + 1; k-- > 0;) order.push_back(k);
+    for (size_t k = first + 1; k < overview.Scales.size(); ++k) order.push_back(k);
+    QThreadPool::globalInstance()->start([job = overview_, order] {
+        for (size_t k : order) {
             if (job->Cancelled) return;
             QImage picture = DrawOverview(*job, job->Scales[k]);
             const std::lock_guard<std::mutex> hold(job->Lock);
