@@ -466,7 +466,7 @@ namespace {
 QImage DrawOverview(const MapOverview& overview, double scale) {
     const QRectF& bounds = overview.Bounds;
     QImage picture(std::max(1, int(std::ceil(bounds.width() * scale))),
-                   std::max(1, int(std::ceil(bounds.height() * scale))), QImage::Format_RGB32);
+                   std::max(1, int(std::ceil(bounds.height() * scale))), QImage::Format_ARGB32_Premultiplied);
     picture.fill(kMapBackground);
     const QPointF origin = bounds.topLeft();
     const auto toPicture = [&](const QRectF& area) {
@@ -517,6 +517,7 @@ void TStoryMapItem::RedrawOverview() {
     for (double scale = kOverviewLod; scale * std::max(bounds_.width(), bounds_.height()) >= 256;
          scale /= M_SQRT2)
         overview.Scales.push_back(scale);
+    if (overview.Scales.empty()) return;  // a small book: every box drawn at any zoom
     overview.Pictures.resize(overview.Scales.size());
     for (size_t k = 0; k < data_.Regions.size(); ++k)
         overview.Regions.emplace_back(data_.Regions[k].Area, RegionFill(k));
