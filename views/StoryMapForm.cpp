@@ -499,6 +499,19 @@ QImage DrawOverview(const MapOverview& overview, double scale) {
     return picture;
 }
 
+// One thread that runs only when the processor would idle: the window's
+// frames never wait for an overview.
+QThreadPool& OverviewPainters() {
+    static QThreadPool pool;
+    static const bool ready = [] {
+        pool.setMaxThreadCount(1);
+        pool.setThreadPriority(QThread::IdlePriority);
+        return true;
+    }();
+    (void)ready;
+    return pool;
+}
+
 }  // namespace
 
 TStoryMapItem::~TStoryMapItem() {
@@ -550,7 +563,7 @@ void TStoryMapItem::RedrawOverview() {
     std::vector<size_t> order;
     for (size_t k = first + 1; k-- > 0;) order.push_back(k);
     for (size_t k = first + 1; k < overview.Scales.size(); ++k) order.push_back(k);
-    QThreadPool::globalInstance()->start([job = overview_, order] {
+    OverviewPainters().start([job = overview_, order] {
         for (size_t k : order) {
             if (job->Cancelled) return;
             QImage picture = DrawOverview(*job, job->Scales[k]);
