@@ -560,8 +560,11 @@ private slots:
         const auto colourOf = [&](const QImage& image, int chapter) {
             return image.pixelColor(view->mapFromScene(map->BoxRect(chapter).center()));
         };
+        // The pictures are drawn when the processor would idle: a busy
+        // machine may take a while.
+        constexpr int kDrawn = 60000;
         QVERIFY(map->OverviewPicture(0.2).isNull());  // close up: every box drawn
-        QTRY_VERIFY(!map->OverviewPicture(view->Zoom()).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!map->OverviewPicture(view->Zoom()).isNull(), kDrawn);
         const QColor plain(0x6b, 0x72, 0x80), neighbourFill(0xfe, 0xf9, 0xc3);
         QImage image = frame();
         QCOMPARE(colourOf(image, far), plain);
@@ -575,12 +578,12 @@ private slots:
 
         // Every chapter seen by every run: the deepest heat.
         MapForm()->ShowHeat(std::vector<std::uint64_t>(2001, 3), 3);
-        QTRY_VERIFY(!map->OverviewPicture(view->Zoom()).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!map->OverviewPicture(view->Zoom()).isNull(), kDrawn);
         image = frame();
         QCOMPARE(colourOf(image, far + 5), ui::HeatColor(ui::kHeatLevels - 1));
         QCOMPARE(colourOf(image, neighbour), neighbourFill);
         MapForm()->ClearHeat();
-        QTRY_VERIFY(!map->OverviewPicture(view->Zoom()).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!map->OverviewPicture(view->Zoom()).isNull(), kDrawn);
         QCOMPARE(colourOf(frame(), far + 5), plain);
     }
 
