@@ -11,15 +11,19 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleOptionGraphicsItem>
 #include <QSvgGenerator>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -47,6 +51,8 @@ constexpr double kMaxZoom = 4;
 
 // Levels of detail (device pixels per map unit).
 constexpr double kOutlineLod = 0.08;  // boxes get outlines
+// The largest overview picture: just below outlines.
+constexpr double kOverviewLod = kOutlineLod * 0.999;
 constexpr double kArrowLod = 0.25;    // arrowheads (8 units) are 2 pixels long
 constexpr double kIdLod = 0.5;        // ids are readable (6 pixels high)
 constexpr double kTextLod = 0.9;      // the first line and the picture too
@@ -99,6 +105,22 @@ const QColor kHeatColors[kHeatLevels] = {QColor(0xd1, 0xd5, 0xdb), QColor(0xfe, 
                                          QColor(0xf9, 0x73, 0x16), QColor(0xdc, 0x26, 0x26)};
 // Upper bounds of the levels, in percent of the runs.
 constexpr int kHeatPercents[kHeatLevels] = {0, 5, 25, 50, 75, 100};
+
+// The overview's boxes by colour, in the order PaintBoxes draws them.
+constexpr int kPlainKind = 0, kQuestionKind = 1, kUnreachableKind = 2, kHeatKind = 3,
+              kErrorKind = kHeatKind + kHeatLevels, kWarningKind = kErrorKind + 1,
+              kOverviewKinds = kWarningKind + 1;
+
+QColor OverviewFill(int kind) {
+    switch (kind) {
+        case kPlainKind: return kBoxLine;
+        case kQuestionKind: return kQuestionLine;
+        case kUnreachableKind: return kGrey;
+        case kErrorKind: return kErrorColor;
+        case kWarningKind: return kWarningColor;
+        default: return kHeatColors[kind - kHeatKind];
+    }
+}
 
 QPen Cosmetic(const QColor& color, double width = 1) {
     QPen pen(color, width);
@@ -320,8 +342,10 @@ TStoryMapItem::TStoryMapItem() {
 }
 
 void TStoryMapItem::SetHeat(std::vector<std::uint64_t> visits, std::uint64_t runs) {
+    if (visits.empty() && heat_.empty()) return;  // no heat before or after: nothing to redraw
     heat_ = std::move(visits);
     heatRuns_ = runs;
+    RedrawOverview();  // its boxes have the old colours
     update();
 }
 
@@ -375,12 +399,19 @@ void TStoryMapItem::SetData(StoryMapData data) {
     for (const MapRegion& region : data_.Regions) bounds_ |= region.Area;
     selected_ = 0;
     neighbour_.assign(count, 0);
+    RedrawOverview();
     update();
 }
 
 void TStoryMapItem::SetMarks(const std::vector<ChapterMark>& marks) {
     if (marks.size() != data_.Chapters.size()) return;  // made for another book
-    for (size_t i = 1; i < marks.size(); ++i) data_.Chapters[i].Mark = marks[i];
+    bool changed = false;
+    for (size_t i = 1; i < marks.size(); ++i) {
+        changed |= data_.Chapters[i].Mark != marks[i];
+        data_.Chapters[i].Mark = marks[i];
+    }
+    if (!changed) return;
+    RedrawOverview();  // its boxes have the old marks' colours
     update();
 }
 
@@ -395,6 +426,7 @@ QRectF TStoryMapItem::BoxRect(int chapter) const {
 void TStoryMapItem::Select(int chapter) {
     if (chapter < 0 || size_t(chapter) >= data_.Chapters.size()) chapter = 0;
     if (chapter == selected_) return;
+    const QRectF before = SelectionArea();
     if (selected_)
         for (int k : linksOf_[size_t(selected_)]) {
             neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 0;
@@ -406,7 +438,22 @@ void TStoryMapItem::Select(int chapter) {
             neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 1;
             neighbour_[size_t(data_.Layout.Links[size_t(k)].To)] = 1;
         }
-    update();
+    // Only the old and the new selection's neighbourhoods change.
+    update(before | SelectionArea());
+}
+
+QRectF TStoryMapItem::SelectionArea() const {
+    if (!selected_) return {};
+    QRectF area = BoxRect(selected_);
+    for (int k : linksOf_[size_t(selected_)]) {
+        const MapLink& link = data_.Layout.Links[size_t(k)];
+        area |= shapes_[size_t(k)].Bounds | BoxRect(link.From) | BoxRect(link.To);
+    }
+    // The selection's pens are a few pixels wide at any zoom.
+    double zoom = 1;
+    if (scene() && !scene()->views().isEmpty()) zoom = scene()->views().first()->transform().m11();
+    const double reach = 4 / std::max(zoom, kMinZoom);
+    return area.adjusted(-reach, -reach, reach, reach);
 }
 
 bool TStoryMapItem::IsNeighbour(int chapter) const {
@@ -434,11 +481,190 @@ void TStoryMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
         if (invertible) exposed &= toItem.mapRect(QRectF(0, 0, device->width(), device->height()));
     }
     painter->setRenderHint(QPainter::Antialiasing, lod >= kIdLod);
-    PaintRegions(painter, exposed, lod);
-    PaintLinks(painter, exposed, lod);
-    PaintBoxes(painter, exposed, lod);
-    if (lod >= kCaptionLod) PaintCaptions(painter, exposed);
+    // Vector files get every box drawn; screens and pictures, the overview.
+    const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster || !PaintOverview(painter, exposed, lod)) {
+        PaintRegions(painter, exposed, lod);
+        PaintLinks(painter, exposed, lod);
+        PaintBoxes(painter, exposed, lod);
+        if (lod >= kCaptionLod) PaintCaptions(painter, exposed);
+    }
     PaintRegionNames(painter, exposed, lod);
+}
+
+// What the overview pictures are drawn from, copied so that the book may
+// change while they are drawn; the pictures, as each is done.
+struct MapOverview {
+    QRectF Bounds;
+    std::vector<std::pair<QRectF, QColor>> Regions;
+    std::vector<QLineF> Lines[2];  // by Back
+    std::vector<QRectF> Boxes[kOverviewKinds];
+    std::vector<double> Scales;    // picture pixels per map unit, largest first
+    std::atomic<bool> Cancelled{false};
+    std::mutex Lock;
+    std::vector<QImage> Pictures;  // by scale; null until drawn
+};
+
+namespace {
+
+// Drawn in the picture's pixels, as the minimap is, with the colours
+// PaintBoxes gives boxes without outlines: whole pixels fill fast, and
+// every box keeps at least one.
+QImage DrawOverview(const MapOverview& overview, double scale) {
+    const QRectF& bounds = overview.Bounds;
+    QImage picture(std::max(1, int(std::ceil(bounds.width() * scale))),
+                   std::max(1, int(std::ceil(bounds.height() * scale))), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(kMapBackground);
+    const QPointF origin = bounds.topLeft();
+    const auto toPicture = [&](const QRectF& area) {
+        return QRect(int((area.left() - origin.x()) * scale), int((area.top() - origin.y()) * scale),
+                     std::max(1, int(std::lround(area.width() * scale))),
+                     std::max(1, int(std::lround(area.height() * scale))));
+    };
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    for (const auto& [area, fill] : overview.Regions) {
+        painter.setBrush(fill);
+        painter.drawRect(toPicture(area));
+    }
+    for (int back = 0; back < 2; ++back) {
+        std::vector<QLineF> lines;
+        lines.reserve(overview.Lines[back].size());
+        for (const QLineF& line : overview.Lines[back])
+            lines.emplace_back((line.p1() - origin) * scale, (line.p2() - origin) * scale);
+        DrawLines(&painter, lines, Cosmetic(back ? kBackLinkColor : kLinkColor));
+    }
+    painter.setPen(Qt::NoPen);
+    std::vector<QRect> rects;
+    for (int kind = 0; kind < kOverviewKinds; ++kind) {
+        if (overview.Boxes[kind].empty()) continue;
+        rects.clear();
+        for (const QRectF& box : overview.Boxes[kind]) rects.push_back(toPicture(box));
+        painter.setBrush(OverviewFill(kind));
+        painter.drawRects(rects.data(), int(rects.size()));
+    }
+    return picture;
+}
+
+// One thread that runs only when the processor would idle: the window's
+// frames never wait for an overview.
+QThreadPool& OverviewPainters() {
+    static QThreadPool pool;
+    static const bool ready = [] {
+        pool.setMaxThreadCount(1);
+        pool.setThreadPriority(QThread::IdlePriority);
+        return true;
+    }();
+    (void)ready;
+    return pool;
+}
+
+}  // namespace
+
+TStoryMapItem::~TStoryMapItem() {
+    if (overview_) overview_->Cancelled = true;
+}
+
+void TStoryMapItem::RedrawOverview() {
+    if (overview_) overview_->Cancelled = true;  // its pictures show the map as it was
+    overview_ = std::make_shared<MapOverview>();
+    MapOverview& overview = *overview_;
+    overview.Bounds = bounds_;
+    if (bounds_.isEmpty()) return;
+    // Levels a factor of the square root of two apart, so that a picture
+    // is never shrunk by more than that; the smallest is a few hundred
+    // pixels across.
+    for (double scale = kOverviewLod; scale * std::max(bounds_.width(), bounds_.height()) >= 256;
+         scale /= M_SQRT2)
+        overview.Scales.push_back(scale);
+    if (overview.Scales.empty()) return;  // a small book: every box drawn at any zoom
+    overview.Pictures.resize(overview.Scales.size());
+    for (size_t k = 0; k < data_.Regions.size(); ++k)
+        overview.Regions.emplace_back(data_.Regions[k].Area, RegionFill(k));
+    overview.Lines[0] = allLines_[0];
+    overview.Lines[1] = allLines_[1];
+    const bool heat = ShowsHeat();
+    for (const MapBox& box : data_.Layout.Boxes) {
+        const MapChapter& c = data_.Chapters[size_t(box.Chapter)];
+        int kind = kPlainKind;
+        if (c.Mark == ChapterMark::Error)
+            kind = kErrorKind;
+        else if (c.Mark == ChapterMark::Warning)
+            kind = kWarningKind;
+        else if (heat)
+            kind = kHeatKind + HeatLevel(heat_[size_t(box.Chapter)], heatRuns_);
+        else if (c.Unreachable)
+            kind = kUnreachableKind;
+        else if (c.Question)
+            kind = kQuestionKind;
+        overview.Boxes[kind].emplace_back(box.X, box.Y, box.Width, box.Height);
+    }
+    // The level of the whole book in the window first, then those on the
+    // way in from it, then the rest.
+    size_t first = overview.Scales.size() - 1;
+    if (scene() && !scene()->views().isEmpty()) {
+        const QSize room = scene()->views().first()->viewport()->size();
+        const double whole = std::min(room.width() / bounds_.width(), room.height() / bounds_.height());
+        while (first > 0 && overview.Scales[first] < whole) --first;
+    }
+    std::vector<size_t> order;
+    for (size_t k = first + 1; k-- > 0;) order.push_back(k);
+    for (size_t k = first + 1; k < overview.Scales.size(); ++k) order.push_back(k);
+    OverviewPainters().start([job = overview_, order] {
+        for (size_t k : order) {
+            if (job->Cancelled) return;
+            QImage picture = DrawOverview(*job, job->Scales[k]);
+            const std::lock_guard<std::mutex> hold(job->Lock);
+            job->Pictures[k] = std::move(picture);
+        }
+    });
+}
+
+QImage TStoryMapItem::OverviewPicture(double lod, double* scale) const {
+    if (lod >= kOverviewLod || !overview_ || overview_->Scales.empty()) return {};
+    // The smallest picture that is not enlarged.
+    const std::vector<double>& scales = overview_->Scales;
+    size_t k = 0;
+    while (k + 1 < scales.size() && scales[k + 1] >= lod) ++k;
+    if (scale) *scale = scales[k];
+    const std::lock_guard<std::mutex> hold(overview_->Lock);
+    return overview_->Pictures[k];
+}
+
+bool TStoryMapItem::PaintOverview(QPainter* painter, const QRectF& exposed, double lod) {
+    double scale = 1;
+    const QImage picture = OverviewPicture(lod, &scale);
+    if (picture.isNull()) return false;  // not drawn yet, or none at this zoom
+    const QRectF area = exposed & bounds_;
+    if (!area.isEmpty()) {
+        const QRectF source((area.left() - bounds_.left()) * scale,
+                            (area.top() - bounds_.top()) * scale, area.width() * scale,
+                            area.height() * scale);
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, lod < scale);
+        painter->drawImage(area, picture, source);
+        painter->restore();
+    }
+    PaintSelectionOver(painter);
+    return true;
+}
+
+// The selected chapter, its links and its neighbours as PaintLinks and
+// PaintBoxes draw them when boxes have no outlines.
+void TStoryMapItem::PaintSelectionOver(QPainter* painter) const {
+    if (!selected_) return;
+    std::vector<QLineF> chosen;
+    std::vector<QRectF> neighbours;
+    for (int k : linksOf_[size_t(selected_)]) {
+        const LinkShape& shape = shapes_[size_t(k)];
+        chosen.insert(chosen.end(), shape.Whole.begin(), shape.Whole.end());
+        const MapLink& link = data_.Layout.Links[size_t(k)];
+        for (int end : {link.From, link.To})
+            if (end != selected_) neighbours.push_back(BoxRect(end));
+    }
+    DrawLines(painter, chosen, Cosmetic(kSelectedColor, 2));
+    DrawRects(painter, neighbours, QPen(Qt::NoPen), kNeighbourFill);
+    DrawRects(painter, {BoxRect(selected_)}, Cosmetic(kSelectedColor, 3), kNeighbourFill);
 }
 
 void TStoryMapItem::PaintRegions(QPainter* painter, const QRectF& exposed, double) const {

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,8 @@ private:
     std::vector<std::vector<int>> cells_;
 };
 
+struct MapOverview;
+
 // The whole book as one item: boxes and links are painted in batches
 // (drawRects, drawLines) with as much detail as the zoom lets the author
 // read.  Long links are drawn whole only for the selected chapter; other
@@ -103,6 +106,7 @@ private:
 class TStoryMapItem : public QGraphicsItem {
 public:
     TStoryMapItem();
+    ~TStoryMapItem() override;
 
     void SetData(StoryMapData data);
     // The problem marks, by chapter (index 0 unused), when the check of
@@ -131,6 +135,11 @@ public:
     void SetHeat(std::vector<std::uint64_t> visits, std::uint64_t runs);
     bool ShowsHeat() const { return !heat_.empty() && heat_.size() == data_.Chapters.size(); }
 
+    // The picture of the whole book a frame at this zoom is drawn from
+    // (a null picture while it is still being drawn); null when such a
+    // frame draws every box.
+    QImage OverviewPicture(double lod, double* scale = nullptr) const;
+
 private:
     struct LinkShape {
         std::vector<QLineF> Whole;  // along the gaps between boxes
@@ -143,6 +152,18 @@ private:
     void PaintLinks(QPainter* painter, const QRectF& exposed, double lod) const;
     void PaintCaptions(QPainter* painter, const QRectF& exposed) const;
     void PaintBoxes(QPainter* painter, const QRectF& exposed, double lod);
+    // Below the zoom where boxes get outlines the map is drawn from
+    // pictures of the whole book (none selected), one per zoom level, and
+    // the selection over them: a frame costs one scaled picture, not
+    // thousands of boxes and links.  The pictures are drawn away from the
+    // window's thread after the book or the heat changes; until a level is
+    // ready, frames draw every box as before.
+    bool PaintOverview(QPainter* painter, const QRectF& exposed, double lod);
+    void PaintSelectionOver(QPainter* painter) const;
+    // What the selection changes on screen: its box, its links and its
+    // neighbours.
+    QRectF SelectionArea() const;
+    void RedrawOverview();
 
     StoryMapData data_;
     TMapGrid grid_;
@@ -155,6 +176,7 @@ private:
     std::vector<QString> elidedIds_;         // filled as boxes come into view
     QRectF bounds_;                          // the layout and the folder regions
     int selected_ = 0;
+    std::shared_ptr<MapOverview> overview_;
     std::vector<char> neighbour_;
     std::vector<std::uint64_t> heat_;
     std::uint64_t heatRuns_ = 0;

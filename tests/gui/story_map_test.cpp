@@ -615,6 +615,55 @@ private slots:
         QVERIFY(marked.width() > picture.width() / 2 || marked.height() > picture.height() / 2);
     }
 
+    // Far out, frames come from a picture of the whole book: it shows the
+    // boxes in their colours, the selection drawn over it, and the heat
+    // once it is turned on.
+    void overviewOfTheWholeBook() {
+        test::WriteBytes(dir->File("chain.xml"), test::Cp1251Xml(ChainBook(2000)));
+        Open(dir->File("chain.xml"));
+        Form1->StoryMap1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(MapForm()));
+        ui::TStoryMapView* view = MapForm()->View;
+        ui::TStoryMapItem* map = MapForm()->Map;
+        view->SetZoom(0.05);
+        const int far = 1000, neighbour = 1001;
+        view->centerOn(map->BoxRect(far).center());
+        const auto frame = [&] {
+            QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            view->render(&painter, QRectF(image.rect()), view->viewport()->rect());
+            return image;
+        };
+        const auto colourOf = [&](const QImage& image, int chapter) {
+            return image.pixelColor(view->mapFromScene(map->BoxRect(chapter).center()));
+        };
+        // The pictures are drawn when the processor would idle: a busy
+        // machine may take a while.
+        constexpr int kDrawn = 60000;
+        QVERIFY(map->OverviewPicture(0.2).isNull());  // close up: every box drawn
+        QTRY_VERIFY_WITH_TIMEOUT(!map->OverviewPicture(view->Zoom()).isNull(), kDrawn);
+        const QColor plain(0x6b, 0x72, 0x80), neighbourFill(0xfe, 0xf9, 0xc3);
+        QImage image = frame();
+        QCOMPARE(colourOf(image, far), plain);
+        QCOMPARE(colourOf(image, neighbour), plain);
+
+        map->Select(far);
+        image = frame();
+        QCOMPARE(colourOf(image, neighbour), neighbourFill);
+        QVERIFY(colourOf(image, far) != plain);
+        QCOMPARE(colourOf(image, far + 5), plain);
+
+        // Every chapter seen by every run: the deepest heat.
+        MapForm()->ShowHeat(std::vector<std::uint64_t>(2001, 3), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!map->OverviewPicture(view->Zoom()).isNull(), kDrawn);
+        image = frame();
+        QCOMPARE(colourOf(image, far + 5), ui::HeatColor(ui::kHeatLevels - 1));
+        QCOMPARE(colourOf(image, neighbour), neighbourFill);
+        MapForm()->ClearHeat();
+        QTRY_VERIFY_WITH_TIMEOUT(!map->OverviewPicture(view->Zoom()).isNull(), kDrawn);
+        QCOMPARE(colourOf(frame(), far + 5), plain);
+    }
+
     // A choice's caption is ready to be written along its arrow; a next
     // link has none.
     void captionsOfChoices() {
