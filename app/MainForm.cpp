@@ -506,35 +506,31 @@ void TForm1::OpenImportedStory(const std::string& storyPath, const ImportedStory
 }
 
 void TForm1::ExportTwee1Click() {
-    Guarded([this] {
-        if (!HoldsBook(*book_)) {
-            ShowMessage(MessageKind::Error, kNothingToExport);
-            return;
-        }
-        if (!ExportDialog1.Execute(this)) return;
-        ExportTweeFile(*book_, TweeFileName(ToNativeFileName(ExportDialog1.FileName)));
+    ExportBook(ExportDialog1, [this](const std::string& chosen) {
+        ExportTweeFile(*book_, TweeFileName(chosen));
     });
 }
 
 void TForm1::ExportEpub1Click() {
-    Guarded([this] {
-        if (!HoldsBook(*book_)) {
-            ShowMessage(MessageKind::Error, kNothingToExport);
-            return;
-        }
-        if (!ExportEpubDialog1.Execute(this)) return;
-        WriteEpub(*book_, EpubFileName(ToNativeFileName(ExportEpubDialog1.FileName)));
-    });
+    ExportBook(ExportEpubDialog1,
+               [this](const std::string& chosen) { WriteEpub(*book_, EpubFileName(chosen)); });
 }
 
 void TForm1::ExportWeb1Click() {
-    Guarded([this] {
+    ExportBook(WebExportDialog1, [this](const std::string& chosen) {
+        WriteWebBook(*book_, WebBookFileName(chosen));
+    });
+}
+
+void TForm1::ExportBook(TFileDialog& dialog,
+                        const std::function<void(const std::string& chosen)>& write) {
+    Guarded([&] {
         if (!HoldsBook(*book_)) {
             ShowMessage(MessageKind::Error, kNothingToExport);
             return;
         }
-        if (!WebExportDialog1.Execute(this)) return;
-        WriteWebBook(*book_, WebBookFileName(ToNativeFileName(WebExportDialog1.FileName)));
+        if (!dialog.Execute(this)) return;
+        write(ToNativeFileName(dialog.FileName));
     });
 }
 

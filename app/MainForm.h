@@ -164,6 +164,10 @@ public:
     void ExportTwee1Click();
     void ExportEpub1Click();
     void ExportWeb1Click();
+    // An export the File menu offers: the book is asked for, then a file
+    // name, then the form is written there.
+    void ExportBook(xq::ui::TFileDialog& dialog,
+                    const std::function<void(const std::string& chosen)>& write);
     void Replace1Click();
 
     // A change to the book was made and recorded in the session: the list,

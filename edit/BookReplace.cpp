@@ -13,25 +13,12 @@ namespace xq {
 namespace {
 
 constexpr std::string_view kOpen = "[[";
-constexpr std::string_view kClose = "]]";
-constexpr std::string_view kArrow = "->";
-
-// Each Windows-1251 byte in upper case, by the editor's one rule (Cp1251Upper).
-const std::array<unsigned char, 256>& FoldTable() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> folded{};
-        for (int c = 0; c < 256; ++c)
-            folded[c] = static_cast<unsigned char>(Cp1251Upper(std::string(1, char(c)))[0]);
-        return folded;
-    }();
-    return table;
-}
 
 // Letters of both alphabets (every byte that has another case, and а-я,
 // Ё, ё among them) and the digits.
 const std::array<bool, 256>& WordTable() {
     static const std::array<bool, 256> table = [] {
-        const auto& fold = FoldTable();
+        const auto& fold = Cp1251UpperTable();
         std::array<bool, 256> word{};
         for (int c = 0; c < 256; ++c) {
             if (fold[c] != c) word[c] = word[fold[c]] = true;
@@ -48,9 +35,10 @@ struct Span {
     size_t Begin = 0, End = 0;  // [Begin, End)
 };
 
-// Where a match may lie in a chapter's text.  Links never span lines, the
-// first "]]" after "[[" closes and the rightmost "->" splits, as in
-// check/ChoiceLinks.
+// Where a match may lie in a chapter's text: outside the links a question
+// plays, and in their captions; never in a target, its "->" or the
+// brackets.  The links are those of the shared grammar (check/ChoiceLinks),
+// so what is kept is exactly what the reader takes as a link.
 std::vector<Span> EditableSpans(std::string_view text, bool isQuestion,
                                 ReplaceOptions::Scope scope) {
     const bool captions = scope == ReplaceOptions::Scope::Captions;
@@ -60,25 +48,12 @@ std::vector<Span> EditableSpans(std::string_view text, bool isQuestion,
         return spans;
     }
     size_t plainFrom = 0;  // texts: where the text outside markup resumes
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        for (size_t from = start;;) {
-            const size_t open = text.substr(0, end).find(kOpen, from);
-            const size_t close = open == std::string_view::npos
-                                     ? open
-                                     : text.substr(0, end).find(kClose, open + kOpen.size());
-            if (close == std::string_view::npos) break;
-            const size_t innerStart = open + kOpen.size();
-            const std::string_view inner = text.substr(innerStart, close - innerStart);
-            const size_t arrow = inner.rfind(kArrow);
-            if (!captions) spans.push_back({plainFrom, open});
-            if (arrow != std::string_view::npos && arrow > 0)
-                spans.push_back({innerStart, innerStart + arrow});
-            plainFrom = close + kClose.size();
-            from = plainFrom;
-        }
-        start = end + 1;
+    for (const LinkSpan& link : ScanLinkSpans(text)) {
+        if (link.Plain) continue;  // the reader shows it as text
+        if (!captions) spans.push_back({plainFrom, link.Start});
+        if (link.ArrowEnd > link.ArrowStart)
+            spans.push_back({link.Start + kOpen.size(), link.ArrowStart});
+        plainFrom = link.End;
     }
     if (!captions) spans.push_back({plainFrom, text.size()});
     spans.erase(
@@ -131,7 +106,7 @@ private:
         return out;
     }
     static void Fold(std::string& s) {
-        const auto& fold = FoldTable();
+        const auto& fold = Cp1251UpperTable();
         for (char& c : s) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
     }
     bool WholeEnough(std::string_view text, size_t begin, size_t end) const {

@@ -13,24 +13,13 @@
 namespace xq {
 namespace {
 
-// Each Windows-1251 byte in upper case, as Cp1251Upper gives it.
-const std::array<unsigned char, 256>& FoldTable() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> folded{};
-        for (int c = 0; c < 256; ++c)
-            folded[c] = static_cast<unsigned char>(Cp1251Upper(std::string(1, char(c)))[0]);
-        return folded;
-    }();
-    return table;
-}
-
 // A needle searched for in any letter case: a 10,000-chapter book is
 // searched on every keystroke.  The text is scanned (memchr) for one byte
 // of the needle, in each of its cases, and the needle is compared around
 // each place found; a byte without case (a digit) is rare and scans fastest.
 class FoldedNeedle {
 public:
-    explicit FoldedNeedle(std::string_view needle) : fold_(FoldTable()) {
+    explicit FoldedNeedle(std::string_view needle) : fold_(Cp1251UpperTable()) {
         for (char c : needle) needle_.push_back(fold_[static_cast<unsigned char>(c)]);
         if (needle_.empty()) return;
         anchor_ = needle_.size() - 1;

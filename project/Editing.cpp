@@ -85,6 +85,15 @@ std::string Cp1251Upper(std::string_view s) {
     return out;
 }
 
+const std::array<unsigned char, 256>& Cp1251UpperTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> upper{};
+        for (int c = 0; c < 256; ++c) upper[size_t(c)] = UpperLetter(static_cast<unsigned char>(c));
+        return upper;
+    }();
+    return table;
+}
+
 bool IsQuestionCaption(std::string_view comboText) {
     return Cp1251Upper(comboText) == Cp1251Upper(QuestionCaption());
 }

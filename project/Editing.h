@@ -1,5 +1,5 @@
 #pragma once
-
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +34,8 @@ std::string MemoWholeText(const std::vector<std::string>& lines);
 
 // Upper case of Windows-1251 text, Cyrillic letters included.
 std::string Cp1251Upper(std::string_view s);
+// The same for each byte, as a table: searches fold a whole book with it.
+const std::array<unsigned char, 256>& Cp1251UpperTable();
 // Whether the combo box text asks for a question chapter: equal to
 // "ВОПРОС" in any letter case, nothing trimmed.
 bool IsQuestionCaption(std::string_view comboText);
