@@ -38,6 +38,13 @@ struct StoryGraph {
 
 StoryGraph BuildStoryGraph(const TBook& book);
 
+// The graph of the book after an edit, from the graph `before` of its
+// chapters `beforeTags` (index 0 unused): only chapters whose type, next
+// link or text changed are scanned again.  Built afresh when a chapter
+// was added, removed, renamed or moved.
+StoryGraph RefreshStoryGraph(StoryGraph before, const std::vector<TMyTag>& beforeTags,
+                             const TBook& book);
+
 
 // Steps from chapter `from` to every chapter along the links (-1 where
 // none leads); index 0 unused.

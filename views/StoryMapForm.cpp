@@ -185,6 +185,12 @@ bool SameLinks(const TMyTag& before, const TMyTag& after) {
            before.Next == after.Next && before.Text == after.Text;
 }
 
+// Whether a chapter's id, text and picture, all the map converts of it,
+// are the same in both states.
+bool SameWords(const TMyTag& before, const TMyTag& after) {
+    return before.Id == after.Id && before.Text == after.Text && before.Splash == after.Splash;
+}
+
 // Each chapter of the new map with the mark it had on the old one, by id.
 void KeepMarks(const std::vector<MapChapter>& before, std::vector<MapChapter>& after) {
     QHash<QString, ChapterMark> marks;
@@ -220,18 +226,35 @@ QString HeatLevelText(int level) {
 
 StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
                      const StoryLayout* keep) {
+    if (book.ErrorFlag || !book.XMLDocument1.HasDocument() || book.TagCount == 0) return {};
+    return MapBook(book, BuildStoryGraph(book), problems, keep);
+}
+
+StoryMapData MapBook(const TBook& book, const StoryGraph& graph,
+                     const std::vector<Problem>& problems, const StoryLayout* keep,
+                     const std::vector<MapChapter>* before,
+                     const std::vector<TMyTag>* beforeTags) {
     StoryMapData data;
     if (book.ErrorFlag || !book.XMLDocument1.HasDocument() || book.TagCount == 0) return data;
-    const StoryGraph graph = BuildStoryGraph(book);
+    const bool reuse = before && beforeTags && before->size() == size_t(book.TagCount) + 1 &&
+                       beforeTags->size() == before->size();
     data.Layout = keep ? *keep : LayOutStory(book, graph);
     data.Chapters.resize(size_t(book.TagCount) + 1);
     const std::vector<int> steps = StepsFrom(graph, 1);
     for (int i = 1; i <= book.TagCount; ++i) {
         const TMyTag& tag = book.Tags[size_t(i)];
         MapChapter& chapter = data.Chapters[size_t(i)];
-        chapter.Id = ToQString(tag.Id);
-        chapter.FirstLine = FirstLineOf(tag.Text);
-        chapter.Picture = FileNameOf(tag.Splash);
+        if (reuse && SameWords((*beforeTags)[size_t(i)], tag)) {
+            // Shared, not converted again: 10,000 texts take longer.
+            const MapChapter& was = (*before)[size_t(i)];
+            chapter.Id = was.Id;
+            chapter.FirstLine = was.FirstLine;
+            chapter.Picture = was.Picture;
+        } else {
+            chapter.Id = ToQString(tag.Id);
+            chapter.FirstLine = FirstLineOf(tag.Text);
+            chapter.Picture = FileNameOf(tag.Splash);
+        }
         chapter.Question = tag.IsQuestion;
         chapter.Unreachable = steps[size_t(i)] < 0;
     }
@@ -368,6 +391,7 @@ void TStoryMapItem::SetData(StoryMapData data) {
         const MapLink& link = layout.Links[k];
         LinkShape shape;
         double length = 0;
+        shape.Whole.reserve(std::max<size_t>(routes[k].size(), 2) - 1);
         for (size_t p = 0; p + 1 < routes[k].size(); ++p) {
             shape.Whole.emplace_back(ToQt(routes[k][p]), ToQt(routes[k][p + 1]));
             shape.Bounds |= Bounds(shape.Whole.back());
@@ -390,7 +414,7 @@ void TStoryMapItem::SetData(StoryMapData data) {
             lines.insert(lines.end(), shape.Whole.begin(), shape.Whole.end());
             AddArrowhead(heads, shape.Whole.back());
         }
-        shapes_.push_back(shape);
+        shapes_.push_back(std::move(shape));
         linksOf_[size_t(link.From)].push_back(int(k));
         if (link.To != link.From) linksOf_[size_t(link.To)].push_back(int(k));
     }
@@ -1235,8 +1259,12 @@ void TStoryMapForm::Rebuild() {
     // the edit at once, each chapter keeping its mark, and the marks follow
     // the check once idle.
     const bool checked = check_->IsCurrent();
-    StoryMapData data = MapBook(book_, checked ? check_->Problems() : std::vector<Problem>(),
-                                keep ? &Map->Data().Layout : nullptr);
+    // The chapters scanned, and converted for the screen, are those that
+    // changed since the last map: a link made scans one text, not 10,000.
+    graph_ = RefreshStoryGraph(std::move(graph_), laidOut_, book_);
+    StoryMapData data = MapBook(book_, graph_, checked ? check_->Problems() : std::vector<Problem>(),
+                                keep ? &Map->Data().Layout : nullptr, &Map->Data().Chapters,
+                                &laidOut_);
     if (!checked) {
         KeepMarks(Map->Data().Chapters, data.Chapters);
         check_->CheckWhenIdle();
@@ -1244,7 +1272,8 @@ void TStoryMapForm::Rebuild() {
     // Only the chapters that changed are copied: 10,000 texts take longer.
     laidOut_.resize(size_t(book_.TagCount) + 1);
     for (int i = 1; i <= book_.TagCount; ++i)
-        if (!SameLinks(laidOut_[size_t(i)], book_.Tags[size_t(i)]))
+        if (!SameLinks(laidOut_[size_t(i)], book_.Tags[size_t(i)]) ||
+            laidOut_[size_t(i)].Splash != book_.Tags[size_t(i)].Splash)
             laidOut_[size_t(i)] = book_.Tags[size_t(i)];
     if (!keep) ClearHeat();  // the visits were counted for other chapters
     Map->SetData(std::move(data));

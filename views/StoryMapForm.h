@@ -64,6 +64,14 @@ std::vector<ChapterMark> ChapterMarks(size_t chapters, const std::vector<Problem
 // the book out again.
 StoryMapData MapBook(const TBook& book, const std::vector<Problem>& problems,
                      const StoryLayout* keep = nullptr);
+// The same over the book's story graph; `before`: an earlier map's
+// chapters, made from the chapters `beforeTags` (both index 0 unused),
+// whose converted words are shared where a chapter's id, text and picture
+// did not change.
+StoryMapData MapBook(const TBook& book, const StoryGraph& graph,
+                     const std::vector<Problem>& problems, const StoryLayout* keep,
+                     const std::vector<MapChapter>* before = nullptr,
+                     const std::vector<TMyTag>* beforeTags = nullptr);
 
 // Whether a layout made for the chapters `laidOut` (index 0 unused) still
 // holds for the book: the same chapters, with the same ids and links.
@@ -339,6 +347,7 @@ private:
     const TBook& book_;
     // The chapters as they stood at the last layout (their ids and links).
     std::vector<TMyTag> laidOut_;
+    StoryGraph graph_;  // of laidOut_
     QGraphicsScene* scene_;
     bool stale_ = true;
     bool fitPending_ = true;  // the first book shown is fitted to the window

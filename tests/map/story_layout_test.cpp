@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -647,6 +648,56 @@ TEST(Layout, FolderRegionsCoverTheirChapters) {
         EXPECT_GE(region.Chapters, 2);
     }
     EXPECT_EQ(covered, 448);
+}
+
+// A graph brought up to date after an edit is the graph built afresh:
+// unchanged chapters keep their links only while every id stays put.
+TEST(StoryGraphRefresh, MatchesAFreshGraphAfterEachEdit) {
+    const std::vector<Chapter> base = {{"/q", "", "[[b]] [[c]]"},
+                                       {"/b", "/c"},
+                                       {"/c", "/d"},
+                                       {"/d", "$$$END$$$"}};
+    struct Edit {
+        const char* Name;
+        std::function<void(std::vector<Chapter>&)> Apply;
+    };
+    const std::vector<Edit> edits = {
+        {"Nothing", [](std::vector<Chapter>&) {}},
+        {"ChoiceAdded", [](std::vector<Chapter>& c) { c[0].Choices += " [[Go->d]]"; }},
+        {"TextBecomesQuestion",
+         [](std::vector<Chapter>& c) {
+             c[1].Choices = "[[q]] [[$$$END$$$]]";
+             c[1].Type = Kind::Question;
+         }},
+        {"NextToTheEnd", [](std::vector<Chapter>& c) { c[2].Next = "$$$END$$$"; }},
+        {"NextToNoChapter", [](std::vector<Chapter>& c) { c[2].Next = "/nowhere"; }},
+        // /b's next and /q's choice are unchanged but lead nowhere now.
+        {"TargetRenamed", [](std::vector<Chapter>& c) { c[2].Id = "/c2"; }},
+        {"ChapterAdded", [](std::vector<Chapter>& c) { c.push_back({"/e", "/q"}); }},
+        {"ChaptersSwapped", [](std::vector<Chapter>& c) { std::swap(c[1], c[2]); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        const std::unique_ptr<TBook> before = MakeBook(base);
+        std::vector<Chapter> changed = base;
+        edit.Apply(changed);
+        const std::unique_ptr<TBook> after = MakeBook(changed);
+        const std::vector<TMyTag> beforeTags(before->Tags.begin(),
+                                             before->Tags.begin() + before->TagCount + 1);
+        const StoryGraph refreshed =
+            RefreshStoryGraph(BuildStoryGraph(*before), beforeTags, *after);
+        const StoryGraph fresh = BuildStoryGraph(*after);
+        EXPECT_EQ(refreshed.IndexOf, fresh.IndexOf);
+        EXPECT_EQ(refreshed.Next, fresh.Next);
+        EXPECT_EQ(refreshed.Ending, fresh.Ending);
+        EXPECT_EQ(refreshed.PlaysChoices, fresh.PlaysChoices);
+        ASSERT_EQ(refreshed.Links.size(), fresh.Links.size());
+        for (size_t i = 1; i < fresh.Links.size(); ++i) {
+            ASSERT_EQ(refreshed.Links[i].Links.size(), fresh.Links[i].Links.size()) << i;
+            for (size_t k = 0; k < fresh.Links[i].Links.size(); ++k)
+                EXPECT_EQ(refreshed.Links[i].Links[k].Target, fresh.Links[i].Links[k].Target);
+        }
+    }
 }
 
 }  // namespace
