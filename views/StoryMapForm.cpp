@@ -387,17 +387,26 @@ void TStoryMapItem::SetData(StoryMapData data) {
     }
     linksOf_.assign(count, {});
     const std::vector<std::vector<MapPoint>> routes = LinkRoutes(layout);
+    // Every link's lines in one array, held to its exact size so that the
+    // shapes may point into it: 16,000 small arrays take long to make and
+    // to free.
+    size_t lineCount = 0;
+    for (const std::vector<MapPoint>& route : routes)
+        lineCount += std::max<size_t>(route.size(), 2) - 1;
+    linkLines_.clear();
+    linkLines_.reserve(lineCount);
     for (size_t k = 0; k < layout.Links.size(); ++k) {
         const MapLink& link = layout.Links[k];
         LinkShape shape;
         double length = 0;
-        shape.Whole.reserve(std::max<size_t>(routes[k].size(), 2) - 1);
+        const size_t first = linkLines_.size();
         for (size_t p = 0; p + 1 < routes[k].size(); ++p) {
-            shape.Whole.emplace_back(ToQt(routes[k][p]), ToQt(routes[k][p + 1]));
-            shape.Bounds |= Bounds(shape.Whole.back());
-            length += shape.Whole.back().length();
+            linkLines_.emplace_back(ToQt(routes[k][p]), ToQt(routes[k][p + 1]));
+            shape.Bounds |= Bounds(linkLines_.back());
+            length += linkLines_.back().length();
         }
-        if (shape.Whole.empty()) shape.Whole.emplace_back();
+        if (linkLines_.size() == first) linkLines_.emplace_back();
+        shape.Whole = {linkLines_.data() + first, linkLines_.data() + linkLines_.size()};
         shape.Long = link.Span > kShortSpan || length > kLongRoute;
         shape.Tail = Part(shape.Whole.front(), true);
         shape.Head = Part(shape.Whole.back(), false);

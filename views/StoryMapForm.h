@@ -149,8 +149,17 @@ public:
     QImage OverviewPicture(double lod, double* scale = nullptr) const;
 
 private:
+    // A link's lines, a run of linkLines_.
+    struct LineRun {
+        const QLineF* First = nullptr;
+        const QLineF* Last = nullptr;  // one past the run
+        const QLineF* begin() const { return First; }
+        const QLineF* end() const { return Last; }
+        const QLineF& front() const { return *First; }
+        const QLineF& back() const { return Last[-1]; }
+    };
     struct LinkShape {
-        std::vector<QLineF> Whole;  // along the gaps between boxes
+        LineRun Whole;  // along the gaps between boxes; never empty
         QLineF Tail, Head;          // the stubs of a long link
         QRectF Bounds, TailBounds, HeadBounds;
         bool Long = false;
@@ -176,6 +185,7 @@ private:
     StoryMapData data_;
     TMapGrid grid_;
     std::vector<LinkShape> shapes_;
+    std::vector<QLineF> linkLines_;  // what the shapes' lines point into
     // What every link shows when none is selected (whole, or its stubs),
     // and its arrowheads, by Back: a view of most of the book draws these
     // as they stand rather than gathering them each frame.
