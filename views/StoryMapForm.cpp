@@ -27,6 +27,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "check/ChoiceLinks.h"
 #include "check/StoryGraph.h"
@@ -374,7 +375,10 @@ void TStoryMapItem::SetHeat(std::vector<std::uint64_t> visits, std::uint64_t run
 
 void TStoryMapItem::SetData(StoryMapData data) {
     prepareGeometryChange();
-    data_ = std::move(data);
+    // The map before is freed once the window is idle, after the new one
+    // is on screen: its 16,000 captions take a while to free.
+    auto before = std::make_shared<StoryMapData>(std::exchange(data_, std::move(data)));
+    QTimer::singleShot(0, [before] {});
     const StoryLayout& layout = data_.Layout;
     grid_.Build(layout);
     const size_t count = data_.Chapters.size();
@@ -385,7 +389,15 @@ void TStoryMapItem::SetData(StoryMapData data) {
         allStubs_[back].clear();
         allHeads_[back].clear();
     }
-    linksOf_.assign(count, {});
+    // The links of each chapter, in link order, as runs of one array.
+    linkStarts_.assign(count + 1, 0);
+    for (const MapLink& link : layout.Links) {
+        ++linkStarts_[size_t(link.From) + 1];
+        if (link.To != link.From) ++linkStarts_[size_t(link.To) + 1];
+    }
+    for (size_t i = 1; i < linkStarts_.size(); ++i) linkStarts_[i] += linkStarts_[i - 1];
+    linkIndices_.resize(size_t(linkStarts_.back()));
+    std::vector<int> filled(linkStarts_.begin(), linkStarts_.end() - 1);
     const std::vector<std::vector<MapPoint>> routes = LinkRoutes(layout);
     // Every link's lines in one array, held to its exact size so that the
     // shapes may point into it: 16,000 small arrays take long to make and
@@ -424,8 +436,8 @@ void TStoryMapItem::SetData(StoryMapData data) {
             AddArrowhead(heads, shape.Whole.back());
         }
         shapes_.push_back(std::move(shape));
-        linksOf_[size_t(link.From)].push_back(int(k));
-        if (link.To != link.From) linksOf_[size_t(link.To)].push_back(int(k));
+        linkIndices_[size_t(filled[size_t(link.From)]++)] = int(k);
+        if (link.To != link.From) linkIndices_[size_t(filled[size_t(link.To)]++)] = int(k);
     }
     elidedIds_.assign(count, QString());
     bounds_ = QRectF(0, 0, layout.Width, layout.Height);
@@ -461,13 +473,13 @@ void TStoryMapItem::Select(int chapter) {
     if (chapter == selected_) return;
     const QRectF before = SelectionArea();
     if (selected_)
-        for (int k : linksOf_[size_t(selected_)]) {
+        for (int k : LinksOf(selected_)) {
             neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 0;
             neighbour_[size_t(data_.Layout.Links[size_t(k)].To)] = 0;
         }
     selected_ = chapter;
     if (selected_)
-        for (int k : linksOf_[size_t(selected_)]) {
+        for (int k : LinksOf(selected_)) {
             neighbour_[size_t(data_.Layout.Links[size_t(k)].From)] = 1;
             neighbour_[size_t(data_.Layout.Links[size_t(k)].To)] = 1;
         }
@@ -478,7 +490,7 @@ void TStoryMapItem::Select(int chapter) {
 QRectF TStoryMapItem::SelectionArea() const {
     if (!selected_) return {};
     QRectF area = BoxRect(selected_);
-    for (int k : linksOf_[size_t(selected_)]) {
+    for (int k : LinksOf(selected_)) {
         const MapLink& link = data_.Layout.Links[size_t(k)];
         area |= shapes_[size_t(k)].Bounds | BoxRect(link.From) | BoxRect(link.To);
     }
@@ -688,7 +700,7 @@ void TStoryMapItem::PaintSelectionOver(QPainter* painter) const {
     if (!selected_) return;
     std::vector<QLineF> chosen;
     std::vector<QRectF> neighbours;
-    for (int k : linksOf_[size_t(selected_)]) {
+    for (int k : LinksOf(selected_)) {
         const LinkShape& shape = shapes_[size_t(k)];
         chosen.insert(chosen.end(), shape.Whole.begin(), shape.Whole.end());
         const MapLink& link = data_.Layout.Links[size_t(k)];
@@ -778,7 +790,7 @@ void TStoryMapItem::PaintLinks(QPainter* painter, const QRectF& exposed, double 
             if (heads) DrawLines(painter, allHeads_[back], pen);
         }
         if (selected_)
-            for (int k : linksOf_[size_t(selected_)]) {
+            for (int k : LinksOf(selected_)) {
                 const LinkShape& shape = shapes_[size_t(k)];
                 chosen.insert(chosen.end(), shape.Whole.begin(), shape.Whole.end());
                 if (heads) AddArrowhead(chosen, shape.Whole.back());

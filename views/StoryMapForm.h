@@ -190,7 +190,19 @@ private:
     // and its arrowheads, by Back: a view of most of the book draws these
     // as they stand rather than gathering them each frame.
     std::vector<QLineF> allLines_[2], allStubs_[2], allHeads_[2];
-    std::vector<std::vector<int>> linksOf_;  // link indices by chapter
+    // Link indices by chapter: chapter c's are linkIndices_ from
+    // linkStarts_[c] up to linkStarts_[c + 1].
+    std::vector<int> linkStarts_, linkIndices_;
+    struct IndexRun {
+        const int* First = nullptr;
+        const int* Last = nullptr;  // one past the run
+        const int* begin() const { return First; }
+        const int* end() const { return Last; }
+    };
+    IndexRun LinksOf(int chapter) const {
+        const int* at = linkIndices_.data();
+        return {at + linkStarts_[size_t(chapter)], at + linkStarts_[size_t(chapter) + 1]};
+    }
     std::vector<QString> elidedIds_;         // filled as boxes come into view
     QRectF bounds_;                          // the layout and the folder regions
     int selected_ = 0;
