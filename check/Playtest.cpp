@@ -423,7 +423,9 @@ private:
     int at_ = 0;
 };
 
-constexpr size_t kWalkers = 8;
+// Runs a thread keeps going at once: twelve fill each one's wait on
+// memory a little better than eight; more gain nothing.
+constexpr size_t kWalkers = 12;
 
 // The figures of some of the runs; sums of whole numbers, so that shares
 // played on several threads add up to the same figures in any order.
