@@ -423,7 +423,9 @@ private:
     int at_ = 0;
 };
 
-constexpr size_t kWalkers = 8;
+// Runs a thread keeps going at once: twelve fill each one's wait on
+// memory a little better than eight; more gain nothing.
+constexpr size_t kWalkers = 12;
 
 // The figures of some of the runs; sums of whole numbers, so that shares
 // played on several threads add up to the same figures in any order.
@@ -514,6 +516,123 @@ struct Tally {
         LongestWords = std::max(LongestWords, other.LongestWords);
     }
 };
+
+// ---- The lean walk -----------------------------------------------------
+
+// Most books have no closed loop, no stretch with more moves than kept in
+// place, and runs whose chapters and words each fit 32 bits.  Their runs
+// take a leaner step: chapters and words counted by one add, no check for
+// a loop or for moves kept elsewhere, the tables held in the loop's own
+// variables.  The same rules, chances and figures as the Walker.
+struct LeanStretch {
+    // Chapters in the low half, words in the high.
+    std::uint64_t Advance = 0;
+    std::uint32_t Moves = 0;
+    int In[kMovesInPlace] = {};
+};
+
+// The lean stretches, or none where the book needs the full walk.
+std::vector<LeanStretch> LeanStretches(const PlayGraph& play, std::uint64_t bound) {
+    constexpr std::uint64_t kHalf = 0xFFFFFFFFull;
+    if (!play.TrapSize.empty()) return {};
+    std::vector<LeanStretch> lean(play.Stretches.size());
+    for (size_t id = 1; id < play.Stretches.size(); ++id) {
+        const Stretch& stretch = play.Stretches[id];
+        // A run takes at most `bound` steps before it is stuck.
+        if (stretch.Moves > kMovesInPlace || bound + stretch.Chapters > kHalf ||
+            (stretch.Words > 0 && bound > kHalf / stretch.Words))
+            return {};
+        lean[id].Advance = std::uint64_t{stretch.Words} << 32 | stretch.Chapters;
+        lean[id].Moves = stretch.Moves;
+        std::copy(std::begin(stretch.In), std::end(stretch.In), lean[id].In);
+    }
+    return lean;
+}
+
+struct LeanWalker {
+    Chance Draws{0, 0};
+    std::uint64_t Total = 0;   // as LeanStretch::Advance
+    std::uint16_t* Seen = nullptr;
+    std::uint64_t Run = 0;
+    int At = 0;
+    std::uint16_t Tag = 0;
+    bool Busy = false;
+};
+
+// Runs first..last on the lean stretches, counted into tally.
+void PlayLean(const PlayGraph& play, const std::vector<LeanStretch>& lean, std::uint64_t seed,
+              std::uint64_t first, std::uint64_t last, std::uint64_t bound, Tally& tally,
+              size_t samplesKept) {
+    const size_t stretches = play.Stretches.size();
+    const LeanStretch* const table = lean.data();
+    std::uint32_t* const visits = tally.Visits.data();
+    const auto leanBound = static_cast<std::uint32_t>(bound);
+    const int start = play.StretchOf[1];
+    LeanWalker walkers[kWalkers];
+    std::uint64_t next = first;
+    size_t going = 0;
+    auto begin = [&](size_t w) {
+        LeanWalker& walker = walkers[w];
+        walker.Draws = Chance(seed, next);
+        walker.Total = 0;
+        walker.Tag = tally.NextTag(w);
+        walker.Run = next++;
+        walker.At = start;
+    };
+    for (size_t w = 0; w < kWalkers; ++w) walkers[w].Seen = tally.Seen.data() + w * stretches;
+    for (size_t w = 0; w < kWalkers && next < last; ++w, ++going) {
+        begin(w);
+        walkers[w].Busy = true;
+    }
+    while (going > 0) {
+        for (size_t w = 0; w < kWalkers; ++w) {
+            LeanWalker& walker = walkers[w];
+            if (!walker.Busy) continue;
+            const int at = walker.At;
+            const LeanStretch& stretch = table[at];
+            const std::uint64_t total = walker.Total + stretch.Advance;
+            std::uint16_t& mark = walker.Seen[at];
+            const bool firstTime = mark != walker.Tag;
+            RunOutcome outcome;
+            if (static_cast<std::uint32_t>(total) > leanBound) [[unlikely]] {
+                // The run shows chapters up to one past the bound, then is stuck.
+                const auto chapters = static_cast<std::uint32_t>(walker.Total);
+                if (firstTime)
+                    for (std::uint64_t k = 0; k <= leanBound - chapters; ++k)
+                        ++tally.Partial[size_t(play.Order[play.StretchStart[size_t(at)] + k])];
+                outcome.End = RunEnd::Stuck;
+                outcome.Chapters = chapters;
+                outcome.Words = walker.Total >> 32;
+            } else {
+                walker.Total = total;
+                visits[at] += firstTime;
+                mark = walker.Tag;
+                const int move = stretch.In[walker.Draws.BelowOrNone(stretch.Moves)];
+                if (move > 0) [[likely]] {
+                    walker.At = move;
+                    continue;
+                }
+                if (move == kEndMove) {
+                    outcome.End = RunEnd::Ending;
+                    outcome.At = play.Order[play.StretchStart[size_t(at)] +
+                                            static_cast<std::uint32_t>(stretch.Advance) - 1];
+                } else {
+                    outcome.End = RunEnd::Broken;
+                    outcome.At = -move - 1;
+                }
+                outcome.Chapters = static_cast<std::uint32_t>(total);
+                outcome.Words = total >> 32;
+            }
+            tally.Count(outcome, walker.Run, samplesKept);
+            if (next < last) {
+                begin(w);
+            } else {
+                walker.Busy = false;
+                --going;
+            }
+        }
+    }
+}
 
 // Runs are played in blocks of this many; threads take blocks in turn
 // and the caller hears of progress after each block it plays.
@@ -739,6 +858,7 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     std::atomic<std::uint64_t> nextBlock{0}, played{0};
     std::atomic<bool> stop{false};
     std::vector<Tally> tallies(threads, Tally(static_cast<size_t>(n) + 1, play.Stretches.size()));
+    const std::vector<LeanStretch> lean = LeanStretches(play, bound);
     auto work = [&](unsigned thread, bool tells) {
         Tally& tally = tallies[thread];
         for (;;) {
@@ -746,6 +866,14 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
             const std::uint64_t block = nextBlock.fetch_add(1);
             if (block >= blocks) return;
             const std::uint64_t last = std::min(runs, (block + 1) * kRunsPerBlock);
+            if (!lean.empty()) {
+                PlayLean(play, lean, options.Seed, block * kRunsPerBlock, last, bound, tally,
+                         samplesKept);
+                const std::uint64_t done = played.fetch_add(last - block * kRunsPerBlock) +
+                                           (last - block * kRunsPerBlock);
+                if (tells && progress && !progress(done)) stop = true;
+                continue;
+            }
             Walker walkers[kWalkers];
             bool busy[kWalkers] = {};
             std::uint64_t next = block * kRunsPerBlock;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "BookSupport.h"
@@ -225,6 +226,35 @@ TEST(Playtest, RunsPlayedAgainGiveTheFigures) {
     EXPECT_EQ(visits, r.Visits);
     EXPECT_DOUBLE_EQ(static_cast<double>(chapters) / runs, r.Length.MeanChapters);
     EXPECT_EQ(played.Ids(r.NeverVisited), std::vector<std::string>{"y"});
+}
+
+// A closed loop no run reaches changes no figure, though a book with one
+// is walked by the full step and one without by the lean step.
+TEST(Playtest, ClosedLoopNoRunReachesChangesNoFigure) {
+    const std::vector<std::string> book = {"start: a",       "a? b c x",    "b: d", "c? d a -",
+                                           "d? e нет a",     "e: f",        "f? - c", "x: -"};
+    std::vector<std::string> withLoop = book;
+    withLoop.insert(withLoop.end(), {"z1: z2", "z2: z1"});
+    for (int threads : {1, 3}) {
+        const PlaytestOptions options{5000, 11, 2, false, threads};
+        const Played lean = Play(book, options), full = Play(withLoop, options);
+        const PlaytestReport &a = lean.report, &b = full.report;
+        ASSERT_EQ(b.Visits.size(), a.Visits.size() + 2);
+        EXPECT_TRUE(std::equal(a.Visits.begin(), a.Visits.end(), b.Visits.begin()));
+        EXPECT_EQ(a.Broken, b.Broken);
+        EXPECT_GT(a.Broken, 0u);
+        ASSERT_EQ(a.BrokenLinks.size(), b.BrokenLinks.size());
+        EXPECT_EQ(a.BrokenLinks[0].Runs, b.BrokenLinks[0].Runs);
+        ASSERT_EQ(a.Endings.size(), b.Endings.size());
+        for (size_t i = 0; i < a.Endings.size(); ++i) {
+            EXPECT_EQ(a.Endings[i].Runs, b.Endings[i].Runs);
+            EXPECT_EQ(a.Endings[i].SampleRuns, b.Endings[i].SampleRuns);
+        }
+        EXPECT_EQ(a.Length.MeanChapters, b.Length.MeanChapters);
+        EXPECT_EQ(a.Length.LongestChapters, b.Length.LongestChapters);
+        EXPECT_EQ(a.Length.MeanWords, b.Length.MeanWords);
+        EXPECT_EQ(a.Length.ShortestWords, b.Length.ShortestWords);
+    }
 }
 
 TEST(Playtest, StopsWhenTheProgressSaysSo) {
