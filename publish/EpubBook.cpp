@@ -11,6 +11,7 @@
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
+#include "publish/MarkupText.h"
 
 namespace xq {
 namespace {
@@ -34,35 +35,6 @@ const char* const kStyle =
     "span.broken { color: #777; }\n"
     "div.unreached { display: none; }\n";
 
-// Text for XHTML: & < > " escaped; control characters XML does not allow
-// dropped.  UTF-8 in, UTF-8 out.
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
-        }
-    }
-}
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    AppendEscaped(out, text);
-    return out;
-}
-
 bool IsBlankLine(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -80,7 +52,7 @@ void AppendParagraphs(std::string& out, std::string_view text) {
             open = false;
         } else {
             out += open ? "<br/>" : "<p>";
-            AppendEscaped(out, line);
+            AppendMarkupText(out, line);
             open = true;
         }
         start = end + 1;
@@ -201,7 +173,7 @@ public:
         : book_(book),
           reader_(book),
           ways_(book),
-          title_(Escaped(Cp1251ToUtf8(book.ProjectName))),
+          title_(MarkupText(Cp1251ToUtf8(book.ProjectName))),
           language_(BookLanguage(book)) {
         if (IsBlankLine(title_)) title_ = "Untitled";
     }
@@ -271,11 +243,11 @@ private:
     static void AppendLink(std::string& out, const std::string& href, const std::string& caption) {
         if (href.empty()) {
             out += "<span class=\"broken\">";
-            AppendEscaped(out, caption);
+            AppendMarkupText(out, caption);
             out += "</span>";
         } else {
             out += "<a href=\"" + href + "\">";
-            AppendEscaped(out, caption);
+            AppendMarkupText(out, caption);
             out += "</a>";
         }
     }
@@ -349,7 +321,7 @@ private:
         out += "<div class=\"unreached\" hidden=\"hidden\">\n<ul>\n";
         for (int k : unreached_) {
             out += "<li><a href=\"" + SectionHref(k) + "\">";
-            AppendEscaped(out, Cp1251ToUtf8(WrittenId(book_.Tags[k].Id)));
+            AppendMarkupText(out, Cp1251ToUtf8(WrittenId(book_.Tags[k].Id)));
             out += "</a></li>\n";
         }
         out += "</ul>\n</div>\n";

@@ -8,6 +8,7 @@
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
+#include "publish/MarkupText.h"
 #include "publish/WebBookPlayer.h"
 
 namespace xq {
@@ -85,24 +86,6 @@ std::string CaptionUnbroken(std::string caption) {
     for (char& c : caption)
         if (c == '\n') c = ' ';
     return caption;
-}
-
-std::string HtmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 }  // namespace
@@ -226,12 +209,12 @@ std::string WebBookPage(const TBook& book) {
     page +=
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "img-src data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
-    page += "<title>" + HtmlText(Cp1251ToUtf8(book.ProjectName)) + "</title>\n";
+    page += "<title>" + MarkupText(Cp1251ToUtf8(book.ProjectName)) + "</title>\n";
     page += "<style>\n";
     page += kWebBookStyle;
     page += "</style>\n</head>\n<body>\n";
     page += "<main id=\"screen\" class=\"screen\"><h1 tabindex=\"-1\">" +
-            HtmlText(Cp1251ToUtf8(book.ProjectName)) + "</h1>\n";
+            MarkupText(Cp1251ToUtf8(book.ProjectName)) + "</h1>\n";
     page += "<noscript><p>Эта книга читается в браузере с включённым JavaScript.</p></noscript>"
             "</main>\n";
     page += "<p id=\"status\" class=\"visually-hidden\" aria-live=\"polite\"></p>\n";
