@@ -60,14 +60,6 @@ void AppendParagraphs(std::string& out, std::string_view text) {
     if (open) out += "</p>\n";
 }
 
-// A caption as the author wrote it: the phone's line breaks of a listed
-// caption fall at blanks, so a blank again.
-std::string OneLine(std::string caption) {
-    for (char& c : caption)
-        if (c == '\n') c = ' ';
-    return caption;
-}
-
 int DocumentOf(int index) { return (index - 1) / kSectionsPerDocument + 1; }
 
 std::string DocumentName(int document) { return "doc" + std::to_string(document) + ".xhtml"; }
@@ -274,7 +266,7 @@ private:
             out += "<ul class=\"choices\">\n";
             for (std::size_t c = 0; c < screen.Choices.size(); ++c) {
                 out += "<li>";
-                AppendLink(out, Href(ways[c], document), OneLine(screen.Choices[c]));
+                AppendLink(out, Href(ways[c], document), CaptionOnOneLine(screen.Choices[c]));
                 out += "</li>\n";
             }
             out += "</ul>\n";

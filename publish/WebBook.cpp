@@ -80,14 +80,6 @@ void AppendWay(std::string& out, const PhoneScreen& to) {
         out += std::to_string(to.Chapter);
 }
 
-// The web page shows a caption whole: the phone's list breaks it for its
-// 240-pixel screen only, at blanks.
-std::string CaptionUnbroken(std::string caption) {
-    for (char& c : caption)
-        if (c == '\n') c = ' ';
-    return caption;
-}
-
 }  // namespace
 
 std::string JsonString(std::string_view utf8) {
@@ -178,7 +170,7 @@ std::string WebBookData(const TBook& book) {
         out += ",\"choices\":[";
         for (std::size_t c = 0; c < screen.Choices.size(); ++c) {
             if (c > 0) out += ',';
-            out += '[' + JsonString(CaptionUnbroken(screen.Choices[c])) + ',';
+            out += '[' + JsonString(CaptionOnOneLine(screen.Choices[c])) + ',';
             AppendWay(out, reader.Step(screen, static_cast<int>(c)));
             out += ']';
         }

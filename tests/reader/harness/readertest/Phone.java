@@ -198,14 +198,14 @@ final class Phone implements AutoCloseable {
 
     /**
      * Picks the choice with this caption and presses "Выбрать". The caption
-     * is as shown or as written, the reader's line breaks read as blanks.
+     * is as shown or as written, without the reader's line breaks.
      */
     void choose(String caption) {
         ChoiceGroup list = choiceList();
         Check.that(list != null, "no choices on this screen");
         int index = list.strings().indexOf(caption);
         for (int i = 0; index < 0 && i < list.size(); i++) {
-            if (list.getString(i).replace('\n', ' ').equals(caption)) {
+            if (list.getString(i).replace("\n", "").equals(caption)) {
                 index = i;
             }
         }

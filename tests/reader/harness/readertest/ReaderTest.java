@@ -167,8 +167,9 @@ public final class ReaderTest {
             Phone phone = start(book);
             phone.press(NEXT);
             equal(Choice.TEXT_WRAP_ON, phone.choiceFitPolicy(), "fit policy");
-            equal(List.of("вернуться на\nопушку", "Позвать\nсмотрителя", "Превысокомногорассмотрительствующий\nпуть",
-                    "Ну и ну,\nпревысокогорные"), phone.choices(), "choices");
+            equal(List.of("вернуться на \nопушку", "Позвать \nсмотрителя",
+                    "Превысокомногорассмотрительствующий \nпуть", "Ну и ну, \nпревысокогорные"),
+                    phone.choices(), "choices");
             phone.choose("Позвать смотрителя");
             equal("Конец.", phone.text(), "the choice leads on");
         });
