@@ -1,5 +1,6 @@
 #include "interop/ImportReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Encoding.h"
@@ -11,6 +12,98 @@ void AppendHex(std::string& out, unsigned char byte) {
     char text[5];
     std::snprintf(text, sizeof text, "\\x%02x", byte);
     out += text;
+}
+
+// Characters of printable UTF-8 text (every byte of it starts or continues one).
+std::size_t CharCount(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The byte where character `chars` of printable UTF-8 text starts.
+std::size_t ByteOfChar(std::string_view s, std::size_t chars) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == chars) break;
+    return i;
+}
+
+// A stretch of a loss: the system's own words, or what it quotes of the
+// story or of the package between double quotes or in parentheses.
+struct Stretch {
+    std::string Text;
+    bool Quoted = false;
+    std::size_t Chars = 0;
+};
+
+std::vector<Stretch> Stretches(std::string_view line) {
+    std::vector<Stretch> out;
+    std::size_t plainFrom = 0;
+    const auto add = [&](std::size_t from, std::size_t to, bool quoted) {
+        if (to > from) out.push_back({std::string(line.substr(from, to - from)), quoted, 0});
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        std::size_t close = std::string_view::npos;
+        if (line[i] == '"') {
+            close = line.find('"', i + 1);
+        } else if (line[i] == '(') {
+            for (std::size_t j = i, depth = 0; j < line.size() && close == std::string_view::npos;
+                 ++j)
+                if (line[j] == '(')
+                    ++depth;
+                else if (line[j] == ')' && --depth == 0)
+                    close = j;
+        }
+        if (close == std::string_view::npos) continue;
+        add(plainFrom, i + 1, false);
+        add(i + 1, close, true);
+        plainFrom = i = close;
+    }
+    add(plainFrom, line.size(), false);
+    for (Stretch& s : out) s.Chars = CharCount(s.Text);
+    return out;
+}
+
+// A quoted stretch cut to `chars` characters, its start and its end kept.
+std::string CutMiddle(const std::string& text, std::size_t chars) {
+    const std::size_t keep = chars - 1;  // the ellipsis takes one place
+    const std::size_t tail = keep / 3, head = keep - tail;
+    const std::size_t total = CharCount(text);
+    return text.substr(0, ByteOfChar(text, head)) + "…" +
+           text.substr(ByteOfChar(text, total - tail));
+}
+
+// A loss line of at most about maxChars characters: its quoted stretches
+// are cut to one length, the longest first, each to no fewer than a few
+// characters, so that what the system says, to its end, stays whole.  A
+// loss with too little quoted to cut is cut at its end.
+std::string ShortenedLoss(const std::string& line, std::size_t maxChars) {
+    constexpr std::size_t kFewest = 12;
+    std::vector<Stretch> stretches = Stretches(line);
+    std::size_t plain = 0, longest = 0, total = 0;
+    for (const Stretch& s : stretches) {
+        total += s.Chars;
+        if (s.Quoted)
+            longest = std::max(longest, s.Chars);
+        else
+            plain += s.Chars;
+    }
+    if (total <= maxChars) return line;
+    const auto lengthAt = [&](std::size_t cap) {
+        std::size_t n = plain;
+        for (const Stretch& s : stretches)
+            if (s.Quoted) n += std::min(s.Chars, cap);
+        return n;
+    };
+    std::size_t cap = longest;
+    while (cap > kFewest && lengthAt(cap) > maxChars) --cap;
+    std::string out;
+    for (const Stretch& s : stretches)
+        out += s.Quoted && s.Chars > cap ? CutMiddle(s.Text, cap) : s.Text;
+    if (CharCount(out) <= maxChars) return out;
+    return out.substr(0, ByteOfChar(out, maxChars)) + "…";
 }
 
 }  // namespace
@@ -50,7 +143,7 @@ std::vector<std::string> ImportReportLines(const ImportedStory& story) {
     for (const ImportedStory::Loss& loss : story.Losses)
         lines.push_back((loss.Passage.empty() ? std::string("(unnamed passage)")
                                               : PrintableText(loss.Passage, kReportNameChars)) +
-                        ": " + PrintableText(loss.What, kReportWhatChars));
+                        ": " + ShortenedLoss(PrintableText(loss.What), kReportWhatChars));
     return lines;
 }
 

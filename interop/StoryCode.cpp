@@ -120,11 +120,27 @@ FoundLink ReadLinkInside(std::string_view inside, std::string& setter) {
     return link;
 }
 
+std::size_t LinkClose(std::string_view s, std::size_t from, std::size_t firstClose) {
+    const std::size_t setter = s.substr(0, firstClose).find("][", from);
+    if (setter == npos) return firstClose;
+    int depth = 0;
+    for (std::size_t k = setter + 2; k < s.size() && s[k] != '\n'; ++k) {
+        if (s[k] == '[') {
+            ++depth;
+        } else if (s[k] == ']') {
+            if (depth == 0) return s.compare(k, 2, "]]") == 0 ? k : firstClose;
+            --depth;
+        }
+    }
+    return firstClose;
+}
+
 Scanner::Scanner(std::string_view text, StoryFormat format)
     : s_(text),
       lower_(text.find('<') == npos ? std::string() : Lower(text)),  // for HTML only
       newline_(s_, "\n"),
       linkClose_(s_, "]]"),
+      bracketClose_(s_, "]"),
       sugarClose_(s_, ">>"),
       snowmanClose_(s_, "%>"),
       brace_(s_, "}"),
@@ -178,7 +194,7 @@ bool Scanner::Step() {
         case '/':
             return sugarCube_ && SugarCubeComment();
         case '[':
-            return Link() || (harlowe_ && HarloweNamedHook());
+            return Link() || (sugarCube_ && SugarCubeImage()) || (harlowe_ && HarloweNamedHook());
         case '(':
             return harlowe_ && HarloweMacro();
         case '|':
@@ -304,7 +320,7 @@ bool Scanner::LinkStartsAt(std::size_t i) {
 
 bool Scanner::Link() {
     if (!LinkStartsAt(i_)) return false;
-    const std::size_t close = linkClose_.From(i_ + 2);
+    const std::size_t close = LinkClose(s_, i_ + 2, linkClose_.From(i_ + 2));
     const std::string_view written = s_.substr(i_, close + 2 - i_);
     std::string setter;
     FoundLink link = ReadLinkInside(s_.substr(i_ + 2, close - i_ - 2), setter);
