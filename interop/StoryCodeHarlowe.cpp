@@ -183,17 +183,18 @@ bool Scanner::HarloweMacro() {
             else
                 Tell(kind::Computed, code);
             break;
-        case Role::ClickGoTo:
-            // The words clicked: a string, or the hook "?name" names.
+        case Role::ClickGoTo: {
+            // The words clicked: a string, or those of the hook "?name" names.
+            const std::string words = literal(0) ? args[0].Value
+                                      : !args.empty() && args[0].Is == Arg::Kind::HookRef
+                                          ? HarloweHookWords(args[0].Value)
+                                          : std::string();
             if (literal(1))
-                CodeLink(literal(0) ? args[0].Value
-                         : !args.empty() && args[0].Is == Arg::Kind::HookRef
-                             ? HarloweHookWords(args[0].Value)
-                             : std::string(),
-                         args[1].Value, code);
+                CodeLink(words, args[1].Value, code);
             else
                 Tell(kind::Computed, code);
             break;
+        }
         default:
             Tell(kind::Code, code);
     }
@@ -251,12 +252,11 @@ std::string Scanner::HarloweHookWords(std::string_view ref) {
             if (s_[open] != '[' || harloweClose_[open] == npos) continue;
             const std::size_t close = harloweClose_[open];
             const std::string_view text = s_.substr(open + 1, close - open - 1);
-            std::size_t b = open;
-            if (b >= 2 && (s_[b - 1] == '>' || s_[b - 1] == ')')) {
-                std::size_t a = b - 1;
+            if (open >= 2 && (s_[open - 1] == '>' || s_[open - 1] == ')')) {
+                std::size_t a = open - 1;
                 while (a > 0 && IsNameChar(s_[a - 1])) --a;
-                if (a > 0 && a < b - 1 && s_[a - 1] == '|')
-                    namedHooks_.emplace(Lower(s_.substr(a, b - 1 - a)), text);
+                if (a > 0 && a < open - 1 && s_[a - 1] == '|')
+                    namedHooks_.emplace(Lower(s_.substr(a, open - 1 - a)), text);
             }
             std::size_t e = close + 2;
             while (e < s_.size() && IsNameChar(s_[e])) ++e;

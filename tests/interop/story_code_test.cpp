@@ -57,62 +57,47 @@ const char* kBody = "text of a link's code dropped";
 std::vector<ScanCase> Cases() {
     return {
         // Links as Twine writes them, in any format.
-        {"links of every written form stay where they are",
-         U,
+        {"links of every written form stay where they are", U,
          "A [[Go->Cave]] [[Cave<-Back]] [[Out|Cave]] [[Cave]].",
          "A [[Go->Cave]] [[Cave<-Back]] [[Out|Cave]] [[Cave]].",
          {{"Go", "Cave"}, {"Back", "Cave"}, {"Out", "Cave"}, {"", "Cave"}},
          {}},
-        {"an external link leaves its caption as words",
-         U,
+        {"an external link leaves its caption as words", U,
          "See [[Twine|https://twinery.org/]], [[mail->mailto:a@b.c]] or [[//x.org]]. [[In]]",
          "See Twine, mail or //x.org. [[In]]",
          {{"", "In"}},
          {"external link dropped, its caption kept"}},
-        {"setter links in each form are choices to their passage, the setter told",
-         S,
+        {"setter links in each form are choices to their passage, the setter told", S,
          "[[What question?|The Question][$choice to 1]] [[t->P][$x to 1]] [[P][$x]] "
          "[[F|P][$list to [\"a\", \"b\"]]]",
          "[[What question?|The Question][$choice to 1]] [[t->P][$x to 1]] [[P][$x]] "
          "[[F|P][$list to [\"a\", \"b\"]]]",
          {{"What question?", "The Question"}, {"t", "P"}, {"", "P"}, {"F", "P"}},
          {"setter dropped from the link"}},
-        {"a link over two lines is no link; \"[[\" alone stays text",
-         U,
-         "[[a\nb]] [[ and [x]",
-         "[[a\nb]] [[ and [x]",
-         {},
-         {}},
+        {"a link over two lines is no link; \"[[\" alone stays text", U, "[[a\nb]] [[ and [x]",
+         "[[a\nb]] [[ and [x]", {}, {}},
 
         // Harlowe.
-        {"Harlowe: link-goto with and without a caption, click-goto",
-         H,
+        {"Harlowe: link-goto with and without a caption, click-goto", H,
          "(link-goto: \"Enter\", \"Cave\") (link-goto: \"Pit\") (click-goto: ?door, \"Hall\")",
          "[[Enter->Cave]] [[Pit]] [[Hall]]",
          {{"Enter", "Cave"}, {"", "Pit"}, {"", "Hall"}},
          {kNav}},
-        {"Harlowe: go-to inside a link hook is a choice with the link's words",
-         H,
+        {"Harlowe: go-to inside a link hook is a choice with the link's words", H,
          "(link: \"Open the door\")[(set: $o to true)(goto: \"Hall\")]\n"
          "(link-reveal-goto: \"Run\", \"Out\")[Gone.]",
          "[[Open the door->Hall]]\n[[Run->Out]]",
          {{"Open the door", "Hall"}, {"Run", "Out"}},
          {kCode, kNav, kBody}},
-        {"Harlowe: a link in a hook, no stray bracket; the if's link is conditional",
-         H,
-         "(if: $x)[[[Go->B]]]",
-         "[[Go->B]]",
-         {{"Go", "B", true}},
-         {kCode, kCond}},
-        {"Harlowe: if/else keeps the first branch's words and every link",
-         H,
+        {"Harlowe: a link in a hook, no stray bracket; the if's link is conditional", H,
+         "(if: $x)[[[Go->B]]]", "[[Go->B]]", {{"Go", "B", true}}, {kCode, kCond}},
+        {"Harlowe: if/else keeps the first branch's words and every link", H,
          "Door. (if: $key)[It opens. [[In]]](else-if: $axe)[You break it. [[Break->In]]]"
          "(else:)[Locked. [[Back]]] End.",
          "Door. It opens. [[In]][[Break->In]][[Back]] End.",
          {{"", "In", true}, {"Break", "In", true}, {"", "Back", true}},
          {kCode, kCond, kBranch}},
-        {"Harlowe: strings span lines; click-goto on a named hook takes its words",
-         H,
+        {"Harlowe: strings span lines; click-goto on a named hook takes its words", H,
          "(link: \"Climb the\nladder\")[(goto: \"Roof\")]\n"
          "(click-goto: ?door, \"Hall\") |door>[Open the door]\n"
          "(click-goto: ?Gate, \"Yard\") [the gate]<gate| (click-goto: ?x, \"Z\") |x>[(b:)[y]]",
@@ -120,57 +105,47 @@ std::vector<ScanCase> Cases() {
          "[[the gate->Yard]] the gate [[Z]] y",
          {{"Climb the ladder", "Roof"}, {"Open the door", "Hall"}, {"the gate", "Yard"}, {"", "Z"}},
          {kCode, kNav, kHook}},
-        {"Harlowe: a bare go-to redirects, told; a computed one goes, told",
-         H,
+        {"Harlowe: a bare go-to redirects, told; a computed one goes, told", H,
          "(set: $n to 2)\n(goto: \"Next\")\n(goto: $where)",
          "[[Next]]\n",
          {{"", "Next"}},
          {kCode, kRedirect, "navigation to a computed passage dropped"}},
-        {"Harlowe: named hooks and joined changers lose their marks",
-         H,
+        {"Harlowe: named hooks and joined changers lose their marks", H,
          "|a>[one] [two]<b| (if: $x)+(text-style: \"bold\")[three] (print: \"a)\") four",
          "one two three  four",
          {},
          {kCode, kHook}},
-        {"Harlowe: braces that collapse whitespace go, lines of code only go whole",
-         H,
-         "{\n(set: $a to 1)\nWords {a} b\n}",
-         "Words a b\n",
-         {},
+        {"Harlowe: braces that collapse whitespace go, lines of code only go whole", H,
+         "{\n(set: $a to 1)\nWords {a} b\n}", "Words a b\n", {},
          {"whitespace-collapsing braces dropped, their text kept", kCode}},
 
         // SugarCube.
-        {"SugarCube: link and button macros in each form",
-         S,
+        {"SugarCube: link and button macros in each form", S,
          "<<link \"Enter\" \"Cave\">><</link>> <<link [[Leave|Road]]>><</link>> "
          "<<button [[Pit]]>><</button>> <<link \"Hall\" `$next`>><</link>>",
          "[[Enter->Cave]] [[Leave->Road]] [[Pit]] ",
          {{"Enter", "Cave"}, {"Leave", "Road"}, {"", "Pit"}},
          {kNav, "navigation to a computed passage dropped"}},
-        {"SugarCube: go-to in a link's body takes the link's words; links in it stay",
-         S,
+        {"SugarCube: go-to in a link's body takes the link's words; links in it stay", S,
          "<<link \"Rest\">><<set $hp to 10>><<goto \"Camp\">><</link>>\n"
          "<<button \"Flee\">>You run. <<goto [[Woods]]>><</button>>\n"
          "<<link \"Map\">>[[Look->Map]]<</link>>",
          "[[Rest->Camp]]\n[[Flee->Woods]]\n[[Look->Map]]",
          {{"Rest", "Camp"}, {"Flee", "Woods"}, {"Look", "Map"}},
          {kCode, kNav, kBody}},
-        {"SugarCube: image links are choices, their title the caption; a bare image goes",
-         S,
+        {"SugarCube: image links are choices, their title the caption; a bare image goes", S,
          "[img[Map|map.png][Atlas]] [<IMG[x.png][Atlas][$seen to true]] [img[deco.png]] "
          "<<link [[Go|Atlas][$a to [1]]]>><</link>>",
          "[[Map->Atlas]] [[Atlas]]  [[Go->Atlas]]",
          {{"Map", "Atlas"}, {"", "Atlas"}, {"Go", "Atlas"}},
          {kNav, "setter dropped from the link", "image dropped"}},
-        {"SugarCube: if/elseif/else, one branch's words, every link conditional",
-         S,
+        {"SugarCube: if/elseif/else, one branch's words, every link conditional", S,
          "<<if $gold > 5>>\nRich.\n[[Buy]]\n<<elseif $gold > 0>>\nPoor.\n"
          "<<else>>\nBroke. [[Beg]]\n<</if>>\nBye.",
          "Rich.\n[[Buy]]\n[[Beg]]\nBye.",
          {{"", "Buy", true}, {"", "Beg", true}},
          {kCode, kCond, kBranch}},
-        {"SugarCube: a bare go-to redirects; script, comments and the rest go whole",
-         S,
+        {"SugarCube: a bare go-to redirects; script, comments and the rest go whole", S,
          "<<script>>alert('<<goto \"X\">>')<</script>>/* note */<<set $a to 1>>Hi.<<goto "
          "\"Next\">>",
          "Hi.[[Next]]",
@@ -178,44 +153,33 @@ std::vector<ScanCase> Cases() {
          {kScript, "comment dropped", kCode, kRedirect}},
 
         // Chapbook.
-        {"Chapbook: the vars section and inserts go, link inserts are choices",
-         C,
+        {"Chapbook: the vars section and inserts go, link inserts are choices", C,
          "gold: 5\nname (true): 'Ann'\n--\nHi {name}. {link to: 'Cave', label: 'Enter'} "
          "{link to: 'Pit'} {back link}",
          "Hi . [[Enter->Cave]] [[Pit]] ",
          {{"Enter", "Cave"}, {"", "Pit"}},
          {"vars section dropped", kCode, kNav}},
-        {"Chapbook: modifiers make sections; notes go whole",
-         C,
+        {"Chapbook: modifiers make sections; notes go whole", C,
          "Start.\n[if gold > 3]\nRich. {link to: 'Shop'}\n[else]\nPoor. [[Beg]]\n[continue]\n"
          "Go on.\n[note]\nfix this [[Never]]\n[continue]\nEnd.",
          "Start.\nRich. [[Shop]]\n[[Beg]]\nGo on.\nEnd.",
          {{"", "Shop", true}, {"", "Beg", true}},
          {kCode, kNav, kCond, kBranch, "comment dropped"}},
-        {"Chapbook forms need the format's word when it is unknown",
-         U,
-         "Chapter: One\n--\n{curly} words [note]",
-         "Chapter: One\n--\n{curly} words [note]",
-         {},
+        {"Chapbook forms need the format's word when it is unknown", U,
+         "Chapter: One\n--\n{curly} words [note]", "Chapter: One\n--\n{curly} words [note]", {},
          {}},
-        {"with the format unknown, vars written as vars still go",
-         U,
-         "gold: 5\nname: 'Ann'\n--\nHi.",
-         "Hi.",
-         {},
-         {"vars section dropped"}},
+        {"with the format unknown, vars written as vars still go", U,
+         "gold: 5\nname: 'Ann'\n--\nHi.", "Hi.", {}, {"vars section dropped"}},
 
         // Snowman and HTML.
-        {"Snowman: code goes, the if's first branch stays, data-passage links are choices",
-         W,
+        {"Snowman: code goes, the if's first branch stays, data-passage links are choices", W,
          "<% s.hp = 3 %>HP <%= s.hp %>. <% if (s.hp > 2) { %>Strong "
          "<a class=\"x\" data-passage=\"Fight\">Fight <b>now</b></a><% } else { %>Weak "
          "[[Rest]]<% } %>!",
          "HP . Strong [[Fight now->Fight]][[Rest]]!",
          {{"Fight now", "Fight", true}, {"", "Rest", true}},
          {kCode, kNav, kCond, kBranch}},
-        {"HTML: script and style go whole, tags go and their words stay, <br> breaks",
-         U,
+        {"HTML: script and style go whole, tags go and their words stay, <br> breaks", U,
          "<style>p{}</style><script>var a = '[[X]]';</script><p class=\"a\">One<br>two</p> "
          "a < b <!-- hidden [[Y]] -->",
          "One\ntwo a < b ",
@@ -248,10 +212,9 @@ TEST(ScanPassage, ChangesGroupedPerKind) {
     for (int i = 0; i < 12; ++i) passage += "<<set $gold to " + std::to_string(i) + ">>";
     passage += "<<set $a_very_long_variable_name to \"a string that goes on and on and on\">>";
     passage += "(set: $b to 1)[[x|https://a.b]]";
-    EXPECT_EQ(
-        ScanPassage(passage).Changes,
-        (std::vector<std::string>{"code dropped (14 places), first: <<set $gold to 0>>",
-                                  "external link dropped, its caption kept: [[x|https://a.b]]"}));
+    EXPECT_EQ(ScanPassage(passage).Changes,
+              (std::vector<std::string>{"code dropped (14 places), first: <<set $gold to 0>>",
+                                        "external link dropped, its caption kept: [[x|https://a.b]]"}));
     const std::string longCode = "<<set $a_very_long_variable_name to \"a string that goes on\">>";
     const std::vector<std::string> one = ScanPassage(longCode).Changes;
     ASSERT_EQ(one.size(), 1u);

@@ -195,7 +195,8 @@ TEST(PhoneCaptions, LongCaptionsBreakAsTheSharedTableSays) {
         ASSERT_EQ(std::string::npos, line.find('\t', tab + 1)) << "line " << number;
         const std::string caption = line.substr(0, tab);
         std::string listed = line.substr(tab + 1);
-        for (size_t at; (at = listed.find("<LF>")) != std::string::npos;) listed.replace(at, 4, "\n");
+        for (size_t at; (at = listed.find("<LF>")) != std::string::npos;)
+            listed.replace(at, 4, "\n");
         EXPECT_EQ(listed, Cp1251ToUtf8(CaptionAsListed(Utf8ToCp1251(caption))))
             << "line " << number;
     }
