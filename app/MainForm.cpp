@@ -418,13 +418,13 @@ void TForm1::SpeedButton1Click() {
     });
 }
 
-bool TForm1::MayConvert() {
+bool TForm1::MayConvert(const char* verb) {
     std::vector<Problem> problems = CheckLoadedBook(*book_);
     // The counts follow this check: no second one may start during the run.
     countsTimer_->stop();
     if (countsShown_) ShowProblemCounts(problems);
     if (problems.empty()) return true;
-    const QString question = ConvertAnywayText(problems);
+    const QString question = ConvertAnywayText(problems, verb);
     ShowProblems(std::move(problems));
     return AskQuestion(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -529,6 +529,7 @@ void TForm1::ExportBook(TFileDialog& dialog,
             ShowMessage(MessageKind::Error, kNothingToExport);
             return;
         }
+        if (!MayConvert("Export")) return;
         if (!dialog.Execute(this)) return;
         write(ToNativeFileName(dialog.FileName));
     });
