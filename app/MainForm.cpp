@@ -512,13 +512,14 @@ void TForm1::ExportTwee1Click() {
 }
 
 void TForm1::ExportEpub1Click() {
-    ExportBook(ExportEpubDialog1,
-               [this](const std::string& chosen) { WriteEpub(*book_, EpubFileName(chosen)); });
+    ExportBook(ExportEpubDialog1, [this](const std::string& chosen) {
+        if (MayConvert("Export")) WriteEpub(*book_, EpubFileName(chosen));
+    });
 }
 
 void TForm1::ExportWeb1Click() {
     ExportBook(WebExportDialog1, [this](const std::string& chosen) {
-        WriteWebBook(*book_, WebBookFileName(chosen));
+        if (MayConvert("Export")) WriteWebBook(*book_, WebBookFileName(chosen));
     });
 }
 
@@ -529,7 +530,6 @@ void TForm1::ExportBook(TFileDialog& dialog,
             ShowMessage(MessageKind::Error, kNothingToExport);
             return;
         }
-        if (!MayConvert("Export")) return;
         if (!dialog.Execute(this)) return;
         write(ToNativeFileName(dialog.FileName));
     });
