@@ -418,13 +418,13 @@ void TForm1::SpeedButton1Click() {
     });
 }
 
-bool TForm1::MayConvert() {
+bool TForm1::MayConvert(const char* verb) {
     std::vector<Problem> problems = CheckLoadedBook(*book_);
     // The counts follow this check: no second one may start during the run.
     countsTimer_->stop();
     if (countsShown_) ShowProblemCounts(problems);
     if (problems.empty()) return true;
-    const QString question = ConvertAnywayText(problems);
+    const QString question = ConvertAnywayText(problems, verb);
     ShowProblems(std::move(problems));
     return AskQuestion(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -512,13 +512,14 @@ void TForm1::ExportTwee1Click() {
 }
 
 void TForm1::ExportEpub1Click() {
-    ExportBook(ExportEpubDialog1,
-               [this](const std::string& chosen) { WriteEpub(*book_, EpubFileName(chosen)); });
+    ExportBook(ExportEpubDialog1, [this](const std::string& chosen) {
+        if (MayConvert("Export")) WriteEpub(*book_, EpubFileName(chosen));
+    });
 }
 
 void TForm1::ExportWeb1Click() {
     ExportBook(WebExportDialog1, [this](const std::string& chosen) {
-        WriteWebBook(*book_, WebBookFileName(chosen));
+        if (MayConvert("Export")) WriteWebBook(*book_, WebBookFileName(chosen));
     });
 }
 

@@ -270,9 +270,9 @@ private:
     // are no problems.
     void ShowProblemCounts(const std::vector<xq::Problem>& problems);
     void ShowProblems(std::vector<xq::Problem> problems);
-    // Before a run: true when the check finds nothing, or the author, shown
-    // what it finds, chooses to convert anyway.
-    bool MayConvert();
+    // Before a run (or an export, verb "Export"): true when the check finds
+    // nothing, or the author, shown what it finds, chooses to go on anyway.
+    bool MayConvert(const char* verb = "Convert");
     void ShowStatus(const QString& text);
 
     // The list's lines built again from the table (after a chapter command

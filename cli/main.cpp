@@ -98,18 +98,20 @@ constexpr const char* kUsage =
     "                 and a summary; exit 0 when OUT.xml was written\n"
     "  --story NAME   the story of an archive to import (the first by default)\n"
     "  export [--ifid UUID] FILE OUT.twee\n"
-    "                 load FILE as check does and write it as Twee 3; FILE is\n"
-    "                 only read. The story's IFID is the one FILE's project\n"
+    "                 load FILE as check does, print what check --all finds\n"
+    "                 as 'Warning: chapter: message' lines, and write it as\n"
+    "                 Twee 3; FILE is only read. The story's IFID is the one FILE's project\n"
     "                 element keeps (attribute ifid), else one derived from\n"
     "                 the project name and package folder, the same on every\n"
     "                 export\n"
     "  --ifid UUID    the IFID to name the story with instead (Twee only)\n"
     "  export FILE OUT.epub\n"
     "                 write it as an EPUB 3 book instead (OUT ends in .epub,\n"
-    "                 any letter case): one section per chapter as the phone\n"
+    "                 any letter case): one page per chapter as the phone\n"
     "                 shows it, choices and next links as links, pictures\n"
     "                 with the first chapter's as the cover; its identifier\n"
-    "                 is the IFID a Twee export names the story with\n"
+    "                 is the IFID a Twee export names the story with, its\n"
+    "                 author the project element's author attribute\n"
     "  export FILE OUT.html\n"
     "                 write the book as one web page (.html, .htm) that plays\n"
     "                 it in a browser as the phone reader does: pictures and\n"
@@ -332,6 +334,15 @@ int Playtest(const std::vector<std::string>& args) {
     ExitWith(Loaded(loaded) ? 0 : 1);
 }
 
+// What the whole-book check finds, told before a book is packed or
+// exported, each a warning: the run goes on as the window's question lets
+// it, and a broken link reaches the reader as the reader shows one.
+void PrintProblemsFirst(const xq::TBook& book) {
+    if (book.TagCount == 0) return;
+    for (const xq::Problem& problem : xq::CheckBook(book, xq::DefaultCheckOptions()))
+        std::cout << xq::ProblemLine(problem, "Warning") << '\n';
+}
+
 int Pack(const std::vector<std::string>& args) {
     int status = 0;
     const auto line = ParseArguments("pack", args, {"--outside-folder"}, status);
@@ -341,9 +352,7 @@ int Pack(const std::vector<std::string>& args) {
     const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
     // What the check finds is told, not enforced: the run decides as the
     // convert button does.
-    if (Loaded(loaded) && book->TagCount > 0)
-        for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
-            std::cout << xq::ProblemLine(problem, "Warning") << '\n';
+    if (Loaded(loaded)) PrintProblemsFirst(*book);
     xq::PackagingOptions options;
     options.WriteOutsideBook = line->Has("--outside-folder");
     const bool completed = xq::RunPackaging(*book, view, options);
@@ -481,6 +490,7 @@ int Export(const std::vector<std::string>& args) {
         PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
+    PrintProblemsFirst(*book);
     try {
         // The form follows OUT's extension; each writes whole or not at all.
         if (IsEpubName(outFile)) {

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
 #include "publish/MarkupText.h"
+#include "publish/PublishedWords.h"
 #include "publish/WebBookPlayer.h"
 
 namespace xq {
@@ -21,7 +22,6 @@ constexpr std::uint64_t kMaxPictureBytes = 16u << 20;
 // The words of the page around the reader's own (the reader's come from
 // PhoneScreen.h and its screens).
 constexpr const char* kBackWord = "Назад";
-constexpr const char* kPictureWord = "Иллюстрация";
 constexpr const char* kChoicesWord = "Выбор";
 // The start of the reader's alert for a link to no chapter; the page shows
 // it for a link into the book that names none, too.
@@ -202,6 +202,8 @@ std::string WebBookPage(const TBook& book) {
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "img-src data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
     page += "<title>" + MarkupText(Cp1251ToUtf8(book.ProjectName)) + "</title>\n";
+    if (!book.Author.empty())
+        page += "<meta name=\"author\" content=\"" + MarkupText(Cp1251ToUtf8(book.Author)) + "\">\n";
     page += "<style>\n";
     page += kWebBookStyle;
     page += "</style>\n</head>\n<body>\n";

@@ -43,14 +43,14 @@ QString ProblemCountText(const std::vector<Problem>& problems) {
            Counted(CountOf(problems, Severity::Warning), "warning", "warnings");
 }
 
-QString ConvertAnywayText(const std::vector<Problem>& problems) {
+QString ConvertAnywayText(const std::vector<Problem>& problems, const char* verb) {
     QStringList counts;
     if (const int errors = CountOf(problems, Severity::Error))
         counts << Counted(errors, "error", "errors");
     if (const int warnings = CountOf(problems, Severity::Warning))
         counts << Counted(warnings, "warning", "warnings");
-    return QStringLiteral("The book has %1. Convert it anyway?")
-        .arg(counts.join(QStringLiteral(" and ")));
+    return QStringLiteral("The book has %1. %2 it anyway?")
+        .arg(counts.join(QStringLiteral(" and ")), QString::fromLatin1(verb));
 }
 
 // A file is named as the system names it (UTF-8); a link target as the

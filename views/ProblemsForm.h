@@ -25,8 +25,9 @@ namespace xq::ui {
 QString ProblemCountText(const std::vector<Problem>& problems);
 
 // The question before converting a book with problems: "The book has 2
-// errors and 1 warning. Convert it anyway?", naming only the kinds found.
-QString ConvertAnywayText(const std::vector<Problem>& problems);
+// errors and 1 warning. Convert it anyway?", naming only the kinds found;
+// before an export, "... Export it anyway?".
+QString ConvertAnywayText(const std::vector<Problem>& problems, const char* verb = "Convert");
 
 // A problem's target for the screen: a file is named in UTF-8, as the
 // system names it; a link target is written in Windows-1251.

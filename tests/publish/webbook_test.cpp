@@ -98,6 +98,12 @@ TEST(WebBookPage, HoldsEverythingItShows) {
               std::string::npos);
     EXPECT_EQ(page.find("<!DOCTYPE html>\n<html lang=\"ru\">"), 0u);
     EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width"), std::string::npos);
+    // The book names no author: the page claims none.
+    EXPECT_EQ(page.find("name=\"author\""), std::string::npos);
+    disk.book->Author = Utf8ToCp1251("Анна \"Ю\" <&>");
+    EXPECT_NE(WebBookPage(*disk.book)
+                  .find("<meta name=\"author\" content=\"Анна &quot;Ю&quot; &lt;&amp;&gt;\">\n"),
+              std::string::npos);
 }
 
 // A picture the reader would show but that cannot be read fails the
