@@ -32,6 +32,7 @@
 #include "platform/Memory.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
+#include "publish/ExportForms.h"
 #include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
@@ -120,6 +121,8 @@ constexpr const char* kUsage =
     "when it is the input file (links followed) or anything but a regular\n"
     "file, an import whose book does not load writes nothing, and an existing\n"
     "OUT is replaced whole or not at all. Exit 1: nothing was written.\n"
+    "export writes Twee only to .twee, .tw or .txt; an OUT of any other\n"
+    "extension, or one that is a book's project file, is refused.\n"
     "\n"
     "The reason behind a failure goes to standard error as\n"
     "'xml2quillet-cli: file: reason'.\n";
@@ -372,8 +375,6 @@ bool IsHtmlName(const std::string& path) {
     return ext == ".html" || ext == ".htm";
 }
 
-bool IsEpubName(const std::string& path) { return LowerExtension(path) == ".epub"; }
-
 // The reason behind a failure, on standard error; exit status 1: nothing
 // was written.
 int Failure(const std::string& file, const std::string& reason) {
@@ -466,10 +467,12 @@ int Export(const std::vector<std::string>& args) {
     const std::string& outFile = files[1];
     // An EPUB and a web book are named by the book's own IFID, the one a
     // Twee export of it gives without --ifid.
-    if (ifid && (IsEpubName(outFile) || xq::IsWebBookFileName(outFile)))
+    const std::optional<xq::ExportForm> named = xq::ExportFormOf(outFile);
+    if (ifid && named && named != xq::ExportForm::Twee)
         return UsageError("--ifid is for a Twee OUT only");
+    xq::ExportForm form;
     try {
-        xq::CheckOutputFile(outFile, file);
+        form = xq::CheckExportOutput(outFile, file);
     } catch (const xq::FileError& e) {
         return Failure(e.File(), e.Reason());
     }
@@ -483,9 +486,9 @@ int Export(const std::vector<std::string>& args) {
     }
     try {
         // The form follows OUT's extension; each writes whole or not at all.
-        if (IsEpubName(outFile)) {
+        if (form == xq::ExportForm::Epub) {
             xq::WriteEpub(*book, outFile);
-        } else if (xq::IsWebBookFileName(outFile)) {
+        } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
