@@ -77,7 +77,8 @@ constexpr const char* kUsage =
     "  --seed S       the seed of the runs (1 by default): the same seed gives\n"
     "                 the same figures on every machine\n"
     "  pack FILE      load FILE as check does, check the whole book and print\n"
-    "                 its problems as 'Warning: chapter: message' lines, then\n"
+    "                 its problems as check --all does ('Error: ...' for\n"
+    "                 everything that stops the package), then\n"
     "                 build the phone package as the convert button does,\n"
     "                 printing each status text as 'Status: text'; exit 0\n"
     "                 when the project was completed.\n"
@@ -342,11 +343,12 @@ int Pack(const std::vector<std::string>& args) {
     auto book = std::make_unique<xq::TBook>();
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
-    // What the check finds is told, not enforced: the run decides as the
-    // convert button does.
+    // What the check finds is told as the check tells it (whatever stops
+    // the package is an error there too); the run decides as the convert
+    // button does.
     if (Loaded(loaded) && book->TagCount > 0)
         for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
-            std::cout << xq::ProblemLine(problem, "Warning") << '\n';
+            std::cout << xq::ProblemLine(problem) << '\n';
     xq::PackagingOptions options;
     options.WriteOutsideBook = line->Has("--outside-folder");
     const bool completed = xq::RunPackaging(*book, view, options);
