@@ -14,6 +14,7 @@
 #include "packager/PackageWriter.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
+#include "project/Editing.h"
 
 namespace xq {
 namespace {
@@ -190,6 +191,23 @@ void CheckMusic(const TBook& book, SourceInspector& sources, std::vector<Problem
         out.push_back(Warning("", "Music is taken from outside the book's folder", path, true));
 }
 
+// Chapters whose files differ only in letter case are two files in the
+// package but one on a FAT memory card, where a phone may keep the book:
+// each later one is told with the first of its spelling.
+void CheckLetterCase(const TBook& book, std::vector<std::vector<Problem>>& byChapter) {
+    std::unordered_map<std::string, int> first;
+    for (int i = 1; i <= book.TagCount; ++i) {
+        const auto [at, added] = first.emplace(Cp1251Upper(book.Tags[i].Id), i);
+        const std::string& other = book.Tags[at->second].Id;
+        if (!added && other != book.Tags[i].Id)
+            byChapter[static_cast<size_t>(i)].push_back(
+                Warning(book.Tags[i].Id,
+                        "Id differs from another chapter's only in letter case: one file on a "
+                        "FAT memory card",
+                        other));
+    }
+}
+
 }  // namespace
 
 std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
@@ -239,6 +257,8 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
             out.push_back(Warning(
                 tag.Id, "No ending can be reached from this chapter (a loop with no way out)"));
     }
+
+    CheckLetterCase(book, byChapter);
 
     // Refusals come first, each where it belongs.
     refusing.Join();

@@ -81,6 +81,8 @@ std::string Question(const std::string& id, const std::string& text,
 
 const std::string kEnd = "$$$END$$$";
 const std::string kLoop = "No ending can be reached from this chapter (a loop with no way out)";
+const std::string kCase =
+    "Id differs from another chapter's only in letter case: one file on a FAT memory card";
 
 TEST(BookCheck, OneCheckEachOnASmallBook) {
     const struct {
@@ -199,6 +201,12 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
              b.Load(Text("a", kEnd, "", "a.png"));
          },
          {"W The package is estimated at 1075 KB: many phones refuse a .jar over 1 MB"}},
+        {"ids that differ only in letter case, Cyrillic too: one file on a FAT card",
+         [](Book& b) {
+             b.Load(Question("Intro", "[[intro]] [[Глава]] [[ГЛАВА]]") + Text("intro", kEnd) +
+                    Text("Глава", kEnd) + Text("ГЛАВА", kEnd));
+         },
+         {"W /intro: " + kCase + ": /Intro", "W /ГЛАВА: " + kCase + ": /Глава"}},
         {"a picture from outside the book's folder, by path or by link",
          [](Book& b) {
              test::WriteBytes(b.dir.File("elsewhere/x.png"), test::PngBytes(16, 16));
