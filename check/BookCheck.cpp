@@ -229,6 +229,8 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
             Warning("", "The package folder is outside the book's folder", outside->Folder, true));
     if (const std::optional<std::string> holder = PackageFolderHoldingBook(book))
         bookWide.push_back(Error("", "The package folder holds the book itself", *holder, true));
+    if (const std::optional<SourceFolderClash> clash = PackageFolderMeetsSources(book))
+        bookWide.push_back(Error("", "The package folder " + clash->What, clash->Folder, true));
     if (book.SettingsLostCharacters > 0)
         bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
     const BookStatistics stats =

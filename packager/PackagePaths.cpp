@@ -58,6 +58,26 @@ std::optional<std::string> PackageFolderHoldingBook(const TBook& book) {
     return folder;
 }
 
+std::optional<SourceFolderClash> PackageFolderMeetsSources(const TBook& book) {
+    const std::string folder = ResolvedEntryPath(PackageFolderPath(book));
+    if (IsLink(folder)) return std::nullopt;  // replaced, not written through
+    const std::string bookFolder = ResolvedPath(ProjectFileFolder(book));
+    const std::string music = MusicSource(book);
+    const std::pair<const char*, std::string> sources[] = {
+        {"the picture folder", PictureFolderPath(book)},
+        {"the music's folder", music.empty() ? "" : music.substr(0, music.rfind('/'))}};
+    for (const auto& [what, path] : sources) {
+        if (path.empty()) continue;
+        const std::string source = ResolvedPath(path);
+        if (source == folder) return SourceFolderClash{folder, std::string("is ") + what};
+        if (IsWithin(source, folder)) return SourceFolderClash{folder, std::string("holds ") + what};
+        // Inside the book's own folder is where a package belongs.
+        if (IsWithin(folder, source) && !IsWithin(bookFolder, source))
+            return SourceFolderClash{folder, std::string("lies inside ") + what};
+    }
+    return std::nullopt;
+}
+
 std::string PackageDirSettingFor(const std::string& projectFile, const std::string& dir) {
     const std::string native = NativeForm(dir);
     if (native.empty() || native[0] != '/') return dir;

@@ -79,6 +79,19 @@ std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book);
 // so it refuses such a folder.  nullopt for any other.
 std::optional<std::string> PackageFolderHoldingBook(const TBook& book);
 
+// The package folder (native, links on the way resolved) when it is,
+// holds or lies inside the picture folder or the music's folder, and which
+// ("is the picture folder", "holds the music's folder", ...): the run
+// replaces the package folder whole and would write chapters among the
+// author's files, so it refuses such a folder.  Lying inside a source
+// folder that is or holds the book's own folder is where a package
+// belongs, and passes.
+struct SourceFolderClash {
+    std::string Folder;
+    std::string What;
+};
+std::optional<SourceFolderClash> PackageFolderMeetsSources(const TBook& book);
+
 // The package folder setting (Windows-1251) a new book at projectFile
 // (native) is written with: a folder inside the book's folder as a path
 // relative to it ("." for the folder itself), anything else as it is.

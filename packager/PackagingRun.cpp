@@ -154,6 +154,11 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
         Fail(view, Utf8ToCp1251(reason + "!"), reason);
         return false;
     }
+    if (const std::optional<SourceFolderClash> clash = PackageFolderMeetsSources(book)) {
+        const std::string reason = "The package folder " + clash->Folder + " " + clash->What;
+        Fail(view, Utf8ToCp1251(reason + "!"), reason);
+        return false;
+    }
     const std::string folder = PackageFolderPath(book);
     const std::string name = Cp1251ToUtf8(book.ProjectName);
     const OwnFiles own{name + ".zip", name + ".jar", name + ".jad"};

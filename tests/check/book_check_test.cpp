@@ -201,6 +201,9 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
              b.Load(Text("a", kEnd, "", "a.png"));
          },
          {"W The package is estimated at 1075 KB: many phones refuse a .jar over 1 MB"}},
+        {"a package folder that is the picture folder",
+         [](Book& b) { b.Load(Text("draft.txt", kEnd), "name=\"pics\" dir=\".\" splashdir=\"pics\""); },
+         {"E The package folder is the picture folder: STORY/pics"}},
         {"ids that differ only in letter case, Cyrillic too: one file on a FAT card",
          [](Book& b) {
              b.Load(Question("Intro", "[[intro]] [[Глава]] [[ГЛАВА]]") + Text("intro", kEnd) +

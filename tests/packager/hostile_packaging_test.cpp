@@ -171,6 +171,18 @@ TEST(HostilePackaging, RefusedBooksWriteNothing) {
         {"a picture folder Windows-1251 lacks",
          "<project name=\"Book\" dir=\"out\" splashdir=\"bilder-é\"/>", Chapter("a", "x.png"),
          "Error: Project setting can't be a file name!(splashdir='bilder-?')"},
+        {"a package folder that is the picture folder would put chapters among its files",
+         "<project name=\"pics\" dir=\".\" splashdir=\"pics\"/>", Chapter("draft.txt"),
+         "Error: The package folder STORY/pics is the picture folder!"},
+        {"a package folder that holds the picture folder",
+         "<project name=\"Book\" dir=\".\" splashdir=\"Book/pics\"/>", Chapter("a"),
+         "Error: The package folder STORY/Book holds the picture folder!"},
+        {"a package folder inside the picture folder",
+         "<project name=\"Book\" dir=\"pics\" splashdir=\"pics\"/>", Chapter("a"),
+         "Error: The package folder STORY/pics/Book lies inside the picture folder!"},
+        {"a package folder that is the music's folder",
+         "<project name=\"tunes\" dir=\".\" bgmusic=\"tunes/theme.mid\"/>", Chapter("a"),
+         "Error: The package folder STORY/tunes is the music's folder!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +190,10 @@ TEST(HostilePackaging, RefusedBooksWriteNothing) {
         h.Load(c.project, c.chapters);
         const auto before = Snapshot(h.dir.Path(), "");
         EXPECT_FALSE(h.Run());
-        EXPECT_EQ(h.view.messages, Lines{c.message});
+        std::string message = c.message;
+        if (const size_t at = message.find("STORY"); at != std::string::npos)
+            message.replace(at, 5, h.dir.File("story"));
+        EXPECT_EQ(h.view.messages, Lines{message});
         EXPECT_EQ(Snapshot(h.dir.Path(), ""), before);
     }
 }
@@ -263,19 +278,10 @@ TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
                      "b", "c", "a.png"}));
 }
 
-// The package folder may be the picture folder or hold the project file:
-// the run never writes over a file of the book.
+// The package folder may hold the project file or be reached through a
+// link: the run never writes over a file of the book.  (One that is the
+// picture folder is refused: see RefusedBooksWriteNothing.)
 TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
-    {
-        SCOPED_TRACE("package folder is the picture folder");
-        Hostile h;
-        h.Load("<project name=\"pics\" dir=\".\" splashdir=\"pics\"/>", Chapter("a", "a.png"));
-        ASSERT_TRUE(h.Run());
-        EXPECT_EQ(h.view.messages, kCompleted);
-        EXPECT_EQ(test::ReadBytes(h.dir.File("story/pics/a.png")), "picture");
-        EXPECT_EQ(test::ReadJar(h.dir.File("story/pics/pics.jar")).back(),
-                  (test::ZipEntry{"a.png", "picture"}));
-    }
     {
         SCOPED_TRACE("the package folder is the book's own folder");
         Hostile h;
