@@ -225,8 +225,7 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
     SourceInspector sources(book);
     CheckMusic(book, sources, bookWide);
     if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book))
-        bookWide.push_back(
-            Warning("", "The package folder is outside the book's folder", outside->Folder, true));
+        bookWide.push_back(Warning("", outside->Message, outside->Folder, true));
     if (const std::optional<std::string> holder = PackageFolderHoldingBook(book))
         bookWide.push_back(Error("", "The package folder holds the book itself", *holder, true));
     if (const std::optional<SourceFolderClash> clash = PackageFolderMeetsSources(book))

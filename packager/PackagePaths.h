@@ -60,18 +60,22 @@ std::string MusicSource(const TBook& book);
 // id).  Empty for a chapter without a picture.
 std::string ArchiveEntryName(std::string_view inner);
 
-// A package folder outside the book's folder: where it really is (links
-// resolved) and the reason, "The package folder <folder> is outside the
-// book's folder" (UTF-8).
+// A package folder the book may not write to unasked: where it really is
+// (links resolved), the reason, "The package folder <folder> is outside
+// the book's folder" (UTF-8), and the same without the folder, for lists
+// that name it apart.
 struct OutsideFolder {
     std::string Folder;
     std::string Reason;
+    std::string Message;
 };
 
 // The package folder belongs to the book: nullopt when it lies inside the
 // project file's folder (or is that folder), compared once links and ".."
-// are resolved; else where it leads.  Nothing may be written there unless
-// the person running the tool agrees.
+// are resolved, passes through no hidden folder (a name starting with ".")
+// on the way there, and that folder is not the user's home folder (where a
+// stranger's book would reach every hidden folder); else where it leads.
+// Nothing may be written there unless the person running the tool agrees.
 std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book);
 
 // The package folder (native, links on the way resolved) when it is the
