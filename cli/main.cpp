@@ -91,7 +91,9 @@ constexpr const char* kUsage =
     "                 data folder. A package folder outside FILE's folder\n"
     "                 (absolute, or reached through .. or a link) is\n"
     "                 refused with exit 1\n"
-    "  --outside-folder  write the package there all the same\n"
+    "  --outside-folder  write the package there all the same, and take\n"
+    "                 pictures and music from outside FILE's folder (left out\n"
+    "                 and listed as errors otherwise)\n"
     "  import STORY OUT.xml\n"
     "                 read a Twee 3 file (.twee, .tw) or a Twine 2 published\n"
     "                 HTML file or library archive (.html) and write it as a\n"
@@ -346,11 +348,14 @@ int Pack(const std::vector<std::string>& args) {
     // What the check finds is told as the check tells it (whatever stops
     // the package is an error there too); the run decides as the convert
     // button does.
-    if (Loaded(loaded) && book->TagCount > 0)
-        for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
-            std::cout << xq::ProblemLine(problem) << '\n';
     xq::PackagingOptions options;
     options.WriteOutsideBook = line->Has("--outside-folder");
+    if (Loaded(loaded) && book->TagCount > 0) {
+        xq::CheckOptions checking = xq::DefaultCheckOptions();
+        checking.TakeOutsideFiles = options.WriteOutsideBook;
+        for (const xq::Problem& problem : xq::CheckBook(*book, checking))
+            std::cout << xq::ProblemLine(problem) << '\n';
+    }
     const bool completed = xq::RunPackaging(*book, view, options);
     if (!completed && !options.WriteOutsideBook && Loaded(loaded) &&
         xq::PackageFolderOutsideBook(*book))

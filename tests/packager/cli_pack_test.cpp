@@ -80,7 +80,7 @@ TEST(CliPack, OutputAndExitCodes) {
              "\nStatus: All directories created...\nStatus: Running pkzip...\n"
              "Warning: " +
              dir.File("work/story/pics/gone.png") +
-             ": No such file or directory\n"
+             ": Picture can't be read (No such file or directory): the package leaves it out\n"
              "Information: Project completed!\nStatus: All completed: " +
              package + "\n",
          0},

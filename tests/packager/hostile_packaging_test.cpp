@@ -270,12 +270,41 @@ TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
     EXPECT_EQ(h.view.messages, kCompleted);
     EXPECT_EQ(
         h.view.warnings,
-        (Lines{"/dev/zero: not a regular file: character device",
-               h.dir.File("story/pics/fifo.png") + ": not a regular file: FIFO",
-               h.dir.File("story/pics/huge.png") + ": File too large (more than 16777216 bytes)"}));
+        (Lines{"/dev/zero: Music can't be read (not a regular file: character device): the "
+               "package leaves it out",
+               h.dir.File("story/pics/fifo.png") +
+                   ": Picture can't be read (not a regular file: FIFO): the package leaves it out",
+               h.dir.File("story/pics/huge.png") +
+                   ": Picture is larger than 16 MiB: the package leaves it out"}));
     EXPECT_EQ(test::Names(test::ReadJar(h.package + "/Book.jar")),
               (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "a",
                      "b", "c", "a.png"}));
+}
+
+// A picture that is a link to a private file outside the book's folder, or
+// one the check cannot decode, is left out and told, unless the author
+// agreed to files from outside.
+TEST(HostilePackaging, PicturesFromOutsideTheBookStayPrivate) {
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "agreed" : "not agreed");
+        Hostile h;
+        fs::create_symlink(h.dir.File("precious/file"), h.dir.File("story/pics/key.png"));
+        test::WriteBytes(h.dir.File("story/pics/zero.png"), test::PngBytes(0, 16));
+        h.Load("<project name=\"Book\" dir=\"out\" splashdir=\"pics\"/>",
+               Chapter("a", "key.png") + Chapter("b", "zero.png") + Chapter("c", "a.png"));
+        ASSERT_TRUE(RunPackaging(*h.book, h.view, PackagingOptions{h.dir.File("tool"), agreed}));
+        const std::string zero = h.dir.File("story/pics/zero.png") +
+                                 ": Picture can't be decoded (IHDR gives an impossible size 0x16)";
+        const std::string key =
+            h.dir.File("story/pics/key.png") + ": Picture is taken from outside the book's folder";
+        EXPECT_EQ(h.view.warnings, agreed ? Lines{zero} : (Lines{key, zero}));
+        Lines names = {"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt",
+                       "a"};
+        if (agreed) names.push_back("key.png");
+        names.insert(names.end(), {"b", "c", "a.png"});
+        EXPECT_EQ(test::Names(test::ReadJar(h.dir.File("story/out/Book/Book.jar"))), names);
+        EXPECT_EQ(fs::exists(h.dir.File("story/out/Book/key.png")), agreed);
+    }
 }
 
 // The package folder may hold the project file or be reached through a
