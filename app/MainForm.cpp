@@ -410,7 +410,8 @@ void TForm1::SpeedButton1Click() {
         if (!MayConvert()) return;
         PackagingOptions options;
         if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(*book_)) {
-            if (!MayWriteOutsideBook(this, ResolvedPath(book_->ProjectFilePath), outside->Folder))
+            if (!MayWriteOutsideBook(this, ResolvedPath(book_->ProjectFilePath), outside->Folder,
+                                     outside->Reason))
                 return;
             options.WriteOutsideBook = true;
         }

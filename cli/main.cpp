@@ -32,6 +32,7 @@
 #include "platform/Memory.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
+#include "publish/ExportForms.h"
 #include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
@@ -76,7 +77,8 @@ constexpr const char* kUsage =
     "  --seed S       the seed of the runs (1 by default): the same seed gives\n"
     "                 the same figures on every machine\n"
     "  pack FILE      load FILE as check does, check the whole book and print\n"
-    "                 its problems as 'Warning: chapter: message' lines, then\n"
+    "                 its problems as check --all does ('Error: ...' for\n"
+    "                 everything that stops the package), then\n"
     "                 build the phone package as the convert button does,\n"
     "                 printing each status text as 'Status: text'; exit 0\n"
     "                 when the project was completed.\n"
@@ -89,7 +91,9 @@ constexpr const char* kUsage =
     "                 data folder. A package folder outside FILE's folder\n"
     "                 (absolute, or reached through .. or a link) is\n"
     "                 refused with exit 1\n"
-    "  --outside-folder  write the package there all the same\n"
+    "  --outside-folder  write the package there all the same, and take\n"
+    "                 pictures and music from outside FILE's folder (left out\n"
+    "                 and listed as errors otherwise)\n"
     "  import STORY OUT.xml\n"
     "                 read a Twee 3 file (.twee, .tw) or a Twine 2 published\n"
     "                 HTML file or library archive (.html) and write it as a\n"
@@ -122,6 +126,8 @@ constexpr const char* kUsage =
     "when it is the input file (links followed) or anything but a regular\n"
     "file, an import whose book does not load writes nothing, and an existing\n"
     "OUT is replaced whole or not at all. Exit 1: nothing was written.\n"
+    "export writes Twee only to .twee, .tw or .txt; an OUT of any other\n"
+    "extension, or one that is a book's project file, is refused.\n"
     "\n"
     "The reason behind a failure goes to standard error as\n"
     "'xml2quillet-cli: file: reason'.\n";
@@ -350,11 +356,17 @@ int Pack(const std::vector<std::string>& args) {
     auto book = std::make_unique<xq::TBook>();
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
-    // What the check finds is told, not enforced: the run decides as the
-    // convert button does.
-    if (Loaded(loaded)) PrintProblemsFirst(*book);
+    // What the check finds is told as the check tells it (whatever stops
+    // the package is an error there too); the run decides as the convert
+    // button does.
     xq::PackagingOptions options;
     options.WriteOutsideBook = line->Has("--outside-folder");
+    if (Loaded(loaded) && book->TagCount > 0) {
+        xq::CheckOptions checking = xq::DefaultCheckOptions();
+        checking.TakeOutsideFiles = options.WriteOutsideBook;
+        for (const xq::Problem& problem : xq::CheckBook(*book, checking))
+            std::cout << xq::ProblemLine(problem) << '\n';
+    }
     const bool completed = xq::RunPackaging(*book, view, options);
     if (!completed && !options.WriteOutsideBook && Loaded(loaded) &&
         xq::PackageFolderOutsideBook(*book))
@@ -380,8 +392,6 @@ bool IsHtmlName(const std::string& path) {
     const std::string ext = LowerExtension(path);
     return ext == ".html" || ext == ".htm";
 }
-
-bool IsEpubName(const std::string& path) { return LowerExtension(path) == ".epub"; }
 
 // The reason behind a failure, on standard error; exit status 1: nothing
 // was written.
@@ -475,10 +485,12 @@ int Export(const std::vector<std::string>& args) {
     const std::string& outFile = files[1];
     // An EPUB and a web book are named by the book's own IFID, the one a
     // Twee export of it gives without --ifid.
-    if (ifid && (IsEpubName(outFile) || xq::IsWebBookFileName(outFile)))
+    const std::optional<xq::ExportForm> named = xq::ExportFormOf(outFile);
+    if (ifid && named && named != xq::ExportForm::Twee)
         return UsageError("--ifid is for a Twee OUT only");
+    xq::ExportForm form;
     try {
-        xq::CheckOutputFile(outFile, file);
+        form = xq::CheckExportOutput(outFile, file);
     } catch (const xq::FileError& e) {
         return Failure(e.File(), e.Reason());
     }
@@ -493,9 +505,9 @@ int Export(const std::vector<std::string>& args) {
     PrintProblemsFirst(*book);
     try {
         // The form follows OUT's extension; each writes whole or not at all.
-        if (IsEpubName(outFile)) {
+        if (form == xq::ExportForm::Epub) {
             xq::WriteEpub(*book, outFile);
-        } else if (xq::IsWebBookFileName(outFile)) {
+        } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));

@@ -36,6 +36,7 @@ struct ImportCase {
 };
 
 const char* kData = ":: StoryTitle\nCave Story\n\n";
+const std::string kNul(1, '\0');
 
 // Names inside a template reader, as the packaging run would meet them.
 const std::vector<std::string> kTemplate = {"META-INF/MANIFEST.MF", "icon.png",
@@ -227,6 +228,24 @@ std::vector<ImportCase> Cases() {
           {"/Trail (2)", "Text", "$$$END$$$", "/", "A.\n"},
           {"/Trail", "Text", "$$$END$$$", "/", "B.\n"}},
          {"Trail : the id \"Trail\" was taken; it became \"Trail (2)\""}},
+        {"a NUL byte in a passage's name: every passage still read, the NUL told",
+         Html(Passage("1", "Start", "[[Two]]") + Passage("2", "Tw" + kNul + "o", "2.[[Three]]") +
+              Passage("3", "Three", "3.[[Four]]") + Passage("4", "Four", "4.")),
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[Two]]\n"},
+          {"/Tw_o", "Text", "/Three", "/", "2.\n"},
+          {"/Three", "Text", "/Four", "/", "3.\n"},
+          {"/Four", "Text", "$$$END$$$", "/", "4.\n"}},
+         {"1 NUL byte(s) of the file were read as"}},
+        {"a NUL byte in a passage's tags or in the story's name loses no passage",
+         "<html><body><tw-storydata name=\"W" + kNul + "eb\" startnode=\"1\">" +
+             Passage("1", "Start", "[[Two]]") +
+             "<tw-passagedata pid=\"2\" name=\"Two\" tags=\"a" + kNul +
+             "b\">2.[[Three]]</tw-passagedata>" + Passage("3", "Three", "3.") +
+             "</tw-storydata></body></html>",
+         {{"/Start", "Text", "/Two", "/", ""},
+          {"/Two", "Text", "/Three", "/", "2.\n"},
+          {"/Three", "Text", "$$$END$$$", "/", "3.\n"}},
+         {"2 NUL byte(s) of the file were read as"}},
         {"Twee keeps a name's escaped outer spaces as Twine writes them",
          std::string(kData) + ":: Start\n[[Go->Trail ]]\n:: Trail\\  {\"position\":\"1,1\"}\nT.\n",
          {{"/Start", "Text", "/Trail", "/", ""}, {"/Trail", "Text", "$$$END$$$", "/", "T.\n"}},
