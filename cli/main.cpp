@@ -32,6 +32,7 @@
 #include "platform/Memory.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
+#include "publish/PrintBook.h"
 #include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
@@ -47,6 +48,7 @@ constexpr const char* kUsage =
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
+    "       xml2quillet-cli export [--paper a5|a4|letter] FILE OUT.pdf\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -115,6 +117,15 @@ constexpr const char* kUsage =
     "                 it in a browser as the phone reader does: pictures and\n"
     "                 player inside, nothing fetched; OUT.html#ID opens the\n"
     "                 chapter ID\n"
+    "  export FILE OUT.pdf\n"
+    "                 print the book as a paper gamebook (.pdf): each chapter a\n"
+    "                 numbered section, the first one 1, each choice 'turn to\n"
+    "                 N', linked in the PDF; prints 'Warning: chapter: message'\n"
+    "                 for what the paper cannot show. The numbers are kept in\n"
+    "                 FILE's name with .sections.txt in place of its extension\n"
+    "                 ('number id' lines): each export keeps them and gives new\n"
+    "                 chapters free numbers\n"
+    "  --paper SIZE   a5 (the default), a4 or letter (PDF only)\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
@@ -374,6 +385,8 @@ bool IsHtmlName(const std::string& path) {
 
 bool IsEpubName(const std::string& path) { return LowerExtension(path) == ".epub"; }
 
+bool IsPdfName(const std::string& path) { return LowerExtension(path) == ".pdf"; }
+
 // The reason behind a failure, on standard error; exit status 1: nothing
 // was written.
 int Failure(const std::string& file, const std::string& reason) {
@@ -445,8 +458,20 @@ int Import(const std::vector<std::string>& args) {
     ExitWith(0);
 }
 
+// Prints the loaded book to OUT.pdf; what the paper cannot show is listed
+// first, as the check lists its problems.
+int PrintBook(const xq::TBook& book, const std::string& outFile, xq::PaperSize paper) {
+    const xq::PrintedBook printed = xq::WritePrintBook(book, outFile, paper);
+    for (const xq::Problem& problem : printed.Problems)
+        std::cout << xq::PrintableText(xq::ProblemLine(problem)) << '\n';
+    std::cout << "Exported " << book.TagCount << " chapters to " << xq::PrintableText(outFile)
+              << " (" << printed.Pages << " pages)\n";
+    ExitWith(0);
+}
+
 int Export(const std::vector<std::string>& args) {
     std::optional<std::string> ifid;
+    std::optional<xq::PaperSize> paper;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ifid") {
@@ -455,6 +480,10 @@ int Export(const std::vector<std::string>& args) {
                 return UsageError("--ifid takes a UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX), not '" +
                                   xq::PrintableText(args[i + 1], 80) + "'");
             ifid = xq::AsciiUpper(args[++i]);
+        } else if (args[i] == "--paper") {
+            paper = i + 1 < args.size() ? xq::PaperSizeNamed(args[i + 1]) : std::nullopt;
+            if (!paper) return UsageError("--paper takes a5, a4 or letter");
+            ++i;
         } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
             return UsageError("unknown option '" + xq::PrintableText(args[i]) + "'");
         } else {
@@ -468,6 +497,8 @@ int Export(const std::vector<std::string>& args) {
     // Twee export of it gives without --ifid.
     if (ifid && (IsEpubName(outFile) || xq::IsWebBookFileName(outFile)))
         return UsageError("--ifid is for a Twee OUT only");
+    if (paper && !IsPdfName(outFile)) return UsageError("--paper is for a PDF OUT only");
+    if (ifid && IsPdfName(outFile)) return UsageError("--ifid is for a Twee OUT only");
     try {
         xq::CheckOutputFile(outFile, file);
     } catch (const xq::FileError& e) {
@@ -483,7 +514,9 @@ int Export(const std::vector<std::string>& args) {
     }
     try {
         // The form follows OUT's extension; each writes whole or not at all.
-        if (IsEpubName(outFile)) {
+        if (IsPdfName(outFile)) {
+            return PrintBook(*book, outFile, paper.value_or(xq::PaperSize::A5));
+        } else if (IsEpubName(outFile)) {
             xq::WriteEpub(*book, outFile);
         } else if (xq::IsWebBookFileName(outFile)) {
             xq::WriteWebBook(*book, outFile);
