@@ -171,6 +171,8 @@ std::string AddPdfNavigation(const std::string& pdf, const std::vector<PdfLink>&
         QPDFWriter writer(document);
         writer.setOutputMemory();
         writer.setDeterministicID(true);
+        // The drawing's streams are compressed already: copied, not redone.
+        writer.setDecodeLevel(qpdf_dl_none);
         writer.setObjectStreamMode(qpdf_o_generate);
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
