@@ -162,6 +162,7 @@ TEST(PrintBook, NumbersSurviveAddingDeletingAndRenamingBetweenExports) {
     const ChapterOpResult renamed = RenameChapter(*book, index, "seventh");
     ASSERT_TRUE(renamed.Done()) << renamed.Refusal;
     CarrySectionNumber(bookPath, "/ch7", "/seventh");
+    EXPECT_EQ(NumbersIn(SectionNumbersPathFor(bookPath)).at("seventh"), first.at("ch7"));
     WritePrintBook(*book, pdf, PaperSize::A5);
 
     const std::map<std::string, int> second = NumbersIn(SectionNumbersPathFor(bookPath));
