@@ -395,13 +395,12 @@ private:
     }
 
     Layout NewLayout(const std::string& text, PangoFontDescription* font, double width,
-                     PangoAlignment alignment = PANGO_ALIGN_LEFT, bool justify = false) {
+                     PangoAlignment alignment = PANGO_ALIGN_LEFT) {
         Layout layout(pango_layout_new(context_), LayoutUnref());
         pango_layout_set_font_description(layout.get(), font);
         pango_layout_set_width(layout.get(), pango_units_from_double(width));
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout.get(), alignment);
-        pango_layout_set_justify(layout.get(), justify);
         pango_layout_set_text(layout.get(), text.c_str(), -1);
         return layout;
     }
@@ -419,7 +418,9 @@ private:
     // A paragraph as one row per line, so that a long one may run on to
     // the next page.
     void AddLines(std::vector<Row>& rows, const std::string& text, double before) {
-        Layout layout = NewLayout(text, body_, paper_.TextWidth(), PANGO_ALIGN_LEFT, true);
+        // Ragged right: with no hyphenation, justified lines of a narrow page
+        // gape, and readers that take text out of the PDF lose its order.
+        Layout layout = NewLayout(text, body_, paper_.TextWidth());
         PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
         int line = 0;
         do {

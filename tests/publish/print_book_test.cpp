@@ -237,5 +237,38 @@ TEST(PrintBook, PaperSizesAndFileNames) {
     EXPECT_EQ(PrintBookFileName("dir/book.PDF"), "dir/book.PDF");
 }
 
+test::RunResult Cli(const std::string& args) {
+    return test::RunCommand(std::string("'") + XQ_CLI + "' " + args);
+}
+
+TEST(PrintBookCli, ExportToPdfListsWhatThePaperCannotShowAndTakesAPaperSize) {
+    test::TempDir dir;
+    const std::string bookPath = dir.File("book.xml");
+    test::WriteBytes(bookPath, BookXml(Chapter("start", "$$$END$$$",
+                                               "Where?\n[[Left->left]]\n[[Nowhere->missing]]",
+                                               "Question") +
+                                       Chapter("left", "$$$END$$$", "Left.")));
+    const test::RunResult printed =
+        Cli("export --paper LETTER '" + bookPath + "' '" + dir.File("out.pdf") + "'");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find("Warning: start: The choice leads to no chapter"),
+              std::string::npos)
+        << printed.out;
+    EXPECT_NE(printed.out.find("Exported 2 chapters to"), std::string::npos) << printed.out;
+    EXPECT_EQ(test::ReadBytes(dir.File("out.pdf")).rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(FileExists(dir.File("book.sections.txt")));
+
+    // A paper size is for a PDF only, and one of the three.
+    for (const std::string& args :
+         {"export --paper a3 '" + bookPath + "' '" + dir.File("x.pdf") + "'",
+          "export --paper a4 '" + bookPath + "' '" + dir.File("x.epub") + "'",
+          "export '" + bookPath + "' '" + dir.File("x.pdf") + "' --paper"}) {
+        const test::RunResult refused = Cli(args);
+        EXPECT_EQ(refused.status, 2) << args;
+        EXPECT_NE(refused.err.find("--paper"), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(FileExists(dir.File("x.pdf")));
+}
+
 }  // namespace
 }  // namespace xq
