@@ -251,7 +251,7 @@ TEST(PrintBookCli, ExportToPdfListsWhatThePaperCannotShowAndTakesAPaperSize) {
     const test::RunResult printed =
         Cli("export --paper LETTER '" + bookPath + "' '" + dir.File("out.pdf") + "'");
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_NE(printed.out.find("Warning: start: The choice leads to no chapter"),
+    EXPECT_NE(printed.out.find("Warning: /start: The choice leads to no chapter"),
               std::string::npos)
         << printed.out;
     EXPECT_NE(printed.out.find("Exported 2 chapters to"), std::string::npos) << printed.out;
