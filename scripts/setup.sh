@@ -17,6 +17,7 @@ PACKAGES=(
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libhunspell-dev hunspell-ru hunspell-en-us hunspell
   epubcheck chromium
+  libpango1.0-dev libcairo2-dev libqpdf-dev qpdf poppler-utils python3-pypdf
 )
 if [ "${XQ_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
