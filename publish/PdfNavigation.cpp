@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace xq {
@@ -154,21 +155,47 @@ private:
 
 }  // namespace
 
-std::string AddPdfNavigation(const std::string& pdf, const std::vector<PdfLink>& links,
-                             std::vector<PdfSectionStart> sections, const std::string& language) {
-    std::sort(sections.begin(), sections.end(),
-              [](const PdfSectionStart& a, const PdfSectionStart& b) { return a.Number < b.Number; });
+std::string JoinPdfParts(const std::vector<PdfPart>& parts, const std::string& language) {
     try {
-        QPDF document;
-        document.setSuppressWarnings(true);
-        document.processMemoryFile("printed book", pdf.data(), pdf.size());
-        Navigation navigation(document, sections);
+        // The other parts are read while the whole is written.
+        std::vector<std::unique_ptr<QPDF>> documents;
+        std::vector<PdfLink> links;
+        std::vector<PdfSectionStart> sections;
+        int offset = 0;
+        for (const PdfPart& part : parts) {
+            auto document = std::make_unique<QPDF>();
+            document->setSuppressWarnings(true);
+            document->processMemoryFile("printed book", part.Pdf.data(), part.Pdf.size());
+            const std::vector<QPDFPageObjectHelper> pages =
+                QPDFPageDocumentHelper(*document).getAllPages();
+            if (!documents.empty()) {
+                QPDFPageDocumentHelper whole(*documents.front());
+                for (const QPDFPageObjectHelper& page : pages) whole.addPage(page, false);
+            }
+            for (PdfLink link : part.Links) {
+                link.Page += offset;
+                links.push_back(link);
+            }
+            for (PdfSectionStart start : part.Starts) {
+                start.Page += offset;
+                sections.push_back(start);
+            }
+            offset += static_cast<int>(pages.size());
+            documents.push_back(std::move(document));
+        }
+        if (documents.empty()) throw std::runtime_error("nothing was drawn");
+        std::sort(sections.begin(), sections.end(),
+                  [](const PdfSectionStart& a, const PdfSectionStart& b) {
+                      return a.Number < b.Number;
+                  });
+        QPDF& whole = *documents.front();
+        Navigation navigation(whole, sections);
         navigation.AddLinks(links);
         navigation.AddNamedDestinations();
         navigation.AddOutline();
-        document.getRoot().replaceKey("/Lang", Object::newString(language));
+        whole.getRoot().replaceKey("/Lang", Object::newString(language));
 
-        QPDFWriter writer(document);
+        QPDFWriter writer(whole);
         writer.setOutputMemory();
         writer.setDeterministicID(true);
         // The drawing's streams are compressed already: copied, not redone.

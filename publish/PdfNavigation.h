@@ -23,13 +23,21 @@ struct PdfSectionStart {
     double Top = 0;
 };
 
-// The PDF with a link annotation for each link, a named destination for
-// each section (its number, so "book.pdf#nameddest=12" opens section 12),
-// an outline listing the sections by number in hundreds, the catalog's
-// language and the outline shown on opening.  The file is rewritten with
-// an identifier drawn from its contents, so the same input gives the same
-// bytes.  Throws std::runtime_error when the PDF cannot be read.
-std::string AddPdfNavigation(const std::string& pdf, const std::vector<PdfLink>& links,
-                             std::vector<PdfSectionStart> sections, const std::string& language);
+// A PDF drawn apart, with its links and section starts (pages counted
+// within it).
+struct PdfPart {
+    std::string Pdf;
+    std::vector<PdfLink> Links;
+    std::vector<PdfSectionStart> Starts;
+};
+
+// The parts' pages one after the other as one PDF, with a link annotation
+// for each link, a named destination for each section (its number, so
+// "book.pdf#nameddest=12" opens section 12), an outline listing the
+// sections by number (in hundreds in a large book), the catalog's language
+// and the outline shown on opening.  The file is written with an
+// identifier drawn from its contents, so the same parts give the same
+// bytes.  Throws std::runtime_error when a part cannot be read.
+std::string JoinPdfParts(const std::vector<PdfPart>& parts, const std::string& language);
 
 }  // namespace xq

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "model/ChapterIds.h"
 #include "platform/Encoding.h"
@@ -284,35 +285,87 @@ std::string OneLine(std::string caption) {
     return caption;
 }
 
-class PrintWriter {
-public:
-    PrintWriter(const TBook& book, PaperSize size, const SectionNumbers& kept)
-        : book_(book),
-          reader_(book),
-          paper_(PaperOf(size)),
-          words_(PrintWordsFor(BookLanguage(book))),
-          title_(Cp1251ToUtf8(book.ProjectName)) {
-        if (title_.find_first_not_of(" \t") == std::string::npos) title_ = "Untitled";
-        reader_.IndexIds();
+// What every part of the printing shares, fixed before drawing starts:
+// the chapters' screens, where their links lead and their numbers.
+struct PrintPlan {
+    PrintPlan(const TBook& book, PaperSize size, const SectionNumbers& kept)
+        : Book(book),
+          Reader(book),
+          Frame(PaperOf(size)),
+          Words(PrintWordsFor(BookLanguage(book))),
+          Title(Cp1251ToUtf8(book.ProjectName)) {
+        if (Title.find_first_not_of(" \t") == std::string::npos) Title = "Untitled";
+        Reader.IndexIds();
         ReadLinks();
         std::vector<std::string> ids(static_cast<std::size_t>(book.TagCount) + 1);
         for (int k = 1; k <= book.TagCount; ++k) ids[static_cast<std::size_t>(k)] = book.Tags[k].Id;
-        numbers_ = NumberSections(ids, links_, kept);
+        Numbers = NumberSections(ids, Links, kept);
     }
 
-    ~PrintWriter() {
+    std::vector<int> ChaptersInNumberOrder() const {
+        std::vector<int> order;
+        for (int k = 1; k <= Book.TagCount; ++k) order.push_back(k);
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            return Numbers[static_cast<std::size_t>(a)] < Numbers[static_cast<std::size_t>(b)];
+        });
+        return order;
+    }
+
+    const TBook& Book;
+    PhoneReader Reader;
+    Paper Frame;  // the page and its margins
+    const PrintWords& Words;
+    std::string Title;
+    std::vector<PhoneScreen> Screens;     // each chapter's, as the reader shows it
+    std::vector<std::vector<int>> Links;  // chapters each one leads to; 0: the end or nowhere
+    std::vector<int> Numbers;
+
+private:
+    void ReadLinks() {
+        Links.assign(static_cast<std::size_t>(Book.TagCount) + 1, {});
+        Screens.resize(Links.size());
+        for (int k = 1; k <= Book.TagCount; ++k) {
+            std::vector<int>& to = Links[static_cast<std::size_t>(k)];
+            const PhoneScreen& screen = Screens[static_cast<std::size_t>(k)] = Reader.Show(k);
+            if (screen.Choices.empty()) {
+                to.push_back(Reader.Find(screen.Next));
+            } else {
+                for (const std::string& target : screen.Targets)
+                    to.push_back(Reader.Find(StoredId(target)));
+            }
+        }
+    }
+};
+
+// One part of the book drawn as a PDF of its own.
+struct DrawnPart {
+    PdfPart Drawn;
+    int Pages = 0;
+    std::vector<Problem> Problems;
+};
+
+// Draws a run of sections with its own surface, fonts and pictures, so
+// that two painters may work at once (Pango's font maps are per thread).
+class PartPainter {
+public:
+    explicit PartPainter(const PrintPlan& plan)
+        : plan_(plan), paper_(plan.Frame), words_(plan.Words) {}
+
+    ~PartPainter() {
         for (auto& [path, picture] : pictures_)
             if (picture) cairo_surface_destroy(picture);
         for (PangoFontDescription* font : {body_, bold_, number_, title_font_, header_})
             if (font) pango_font_description_free(font);
     }
 
-    PrintedBook Print() {
-        PrintedBook out;
-        std::string pdf;
+    // The chapters' sections in this order, after the title page and the
+    // reading guide when `front`.
+    DrawnPart Draw(const std::vector<int>& chapters, bool front) {
+        DrawnPart out;
+        std::string& pdf = out.Drawn.Pdf;
         cairo_surface_t* surface =
             cairo_pdf_surface_create_for_stream(AppendTo, &pdf, paper_.Width, paper_.Height);
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title_.c_str());
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, plan_.Title.c_str());
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, kCreated);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, kCreated);
         cairo_t* cr = cairo_create(surface);
@@ -329,11 +382,13 @@ public:
         Pages pages(cr, paper_);
         pages.SetContext(context);
         pages.SetHeaderFont(header_);
-        DrawTitlePage(cr);
-        pages.Skip();
-        pages.Place(ReadingGuide());
-        pages.Turn();
-        for (int k : ChaptersInNumberOrder()) pages.Place(Section(k));
+        if (front) {
+            DrawTitlePage(cr);
+            pages.Skip();
+            pages.Place(ReadingGuide());
+            pages.Turn();
+        }
+        for (int k : chapters) pages.Place(Section(k));
         pages.Turn();
 
         g_object_unref(context);
@@ -344,39 +399,15 @@ public:
         if (status != CAIRO_STATUS_SUCCESS)
             throw std::runtime_error(std::string("Can't draw the PDF: ") +
                                      cairo_status_to_string(status));
-        out.Pdf = AddPdfNavigation(pdf, pages.Links(), pages.Starts(), words_.Language);
+        out.Drawn.Links = pages.Links();
+        out.Drawn.Starts = pages.Starts();
         out.Pages = pages.Count();
-        out.Numbers = std::move(numbers_);
         out.Problems = std::move(problems_);
         return out;
     }
 
 private:
-    // Where each chapter's choices and next link lead: chapter indices,
-    // 0 for the end of the book or nowhere.
-    void ReadLinks() {
-        links_.assign(static_cast<std::size_t>(book_.TagCount) + 1, {});
-        screens_.resize(links_.size());
-        for (int k = 1; k <= book_.TagCount; ++k) {
-            std::vector<int>& to = links_[static_cast<std::size_t>(k)];
-            const PhoneScreen& screen = screens_[static_cast<std::size_t>(k)] = reader_.Show(k);
-            if (screen.Choices.empty()) {
-                to.push_back(reader_.Find(screen.Next));
-            } else {
-                for (const std::string& target : screen.Targets)
-                    to.push_back(reader_.Find(StoredId(target)));
-            }
-        }
-    }
-
-    std::vector<int> ChaptersInNumberOrder() const {
-        std::vector<int> order;
-        for (int k = 1; k <= book_.TagCount; ++k) order.push_back(k);
-        std::sort(order.begin(), order.end(), [this](int a, int b) {
-            return numbers_[static_cast<std::size_t>(a)] < numbers_[static_cast<std::size_t>(b)];
-        });
-        return order;
-    }
+    int NumberOf(int chapter) const { return plan_.Numbers[static_cast<std::size_t>(chapter)]; }
 
     void MakeFonts() {
         const double size = paper_.FontSize;
@@ -483,12 +514,12 @@ private:
 
     void DrawTitlePage(cairo_t* cr) {
         std::vector<Row> rows;
-        rows.push_back(Whole(NewLayout(title_, title_font_, paper_.TextWidth(), PANGO_ALIGN_CENTER),
-                             0));
-        if (book_.TagCount > 0) {
-            const PhoneScreen& first = screens_[1];
+        rows.push_back(Whole(
+            NewLayout(plan_.Title, title_font_, paper_.TextWidth(), PANGO_ALIGN_CENTER), 0));
+        if (plan_.Book.TagCount > 0) {
+            const PhoneScreen& first = plan_.Screens[1];
             if (!first.Picture.empty())
-                AddPicture(rows, first.Picture, book_.Tags[1].Id, paper_.BodyHeight() * 0.45,
+                AddPicture(rows, first.Picture, plan_.Book.Tags[1].Id, paper_.BodyHeight() * 0.45,
                            paper_.FontSize * 3);
         }
         double y = paper_.Top + paper_.BodyHeight() * 0.22;
@@ -520,12 +551,11 @@ private:
     }
 
     Block Section(int k) {
-        // Each chapter is printed once: its screen is not needed after.
-        const PhoneScreen screen = std::move(screens_[static_cast<std::size_t>(k)]);
-        const TMyTag& tag = book_.Tags[k];
+        const PhoneScreen& screen = plan_.Screens[static_cast<std::size_t>(k)];
+        const TMyTag& tag = plan_.Book.Tags[k];
         const double gap = paper_.FontSize * 0.6;
         Block block;
-        block.Number = numbers_[static_cast<std::size_t>(k)];
+        block.Number = NumberOf(k);
         Row heading = Whole(NewLayout(std::to_string(block.Number), number_, paper_.TextWidth(),
                                       PANGO_ALIGN_CENTER),
                             paper_.FontSize * 1.6);
@@ -536,7 +566,7 @@ private:
         for (const std::string& paragraph : Paragraphs(screen.Text))
             AddLines(block.Rows, paragraph, gap);
 
-        const std::vector<int>& to = links_[static_cast<std::size_t>(k)];
+        const std::vector<int>& to = plan_.Links[static_cast<std::size_t>(k)];
         if (screen.Choices.empty()) {
             AddWayOn(block.Rows, tag, to.front());
         } else {
@@ -553,7 +583,7 @@ private:
         std::size_t bold = std::string::npos;
         int link = 0;
         if (chapter > 0) {
-            link = numbers_[static_cast<std::size_t>(chapter)];
+            link = NumberOf(chapter);
             text += kDash;
             bold = text.size();
             text += WithNumber(words_.TurnTo, link);
@@ -581,7 +611,7 @@ private:
     void AddWayOn(std::vector<Row>& rows, const TMyTag& tag, int chapter) {
         const double before = paper_.FontSize * 0.7;
         if (chapter > 0) {
-            const int number = numbers_[static_cast<std::size_t>(chapter)];
+            const int number = NumberOf(chapter);
             Row row = Whole(NewLayout(WithNumber(words_.TurnToEnd, number), bold_,
                                       paper_.TextWidth()),
                             before);
@@ -611,14 +641,9 @@ private:
         pango_attr_list_unref(attributes);
     }
 
-    const TBook& book_;
-    PhoneReader reader_;
-    Paper paper_;
+    const PrintPlan& plan_;
+    const Paper& paper_;
     const PrintWords& words_;
-    std::string title_;
-    std::vector<std::vector<int>> links_;
-    std::vector<PhoneScreen> screens_;  // each chapter's, as the reader shows it
-    std::vector<int> numbers_;
     std::vector<Problem> problems_;
     std::map<std::string, cairo_surface_t*> pictures_;
     PangoContext* context_ = nullptr;
@@ -628,6 +653,48 @@ private:
     PangoFontDescription* title_font_ = nullptr;
     PangoFontDescription* header_ = nullptr;
 };
+
+// A book this large is drawn in two halves at once, each from a fresh page.
+constexpr std::size_t kHalvesFrom = 400;
+
+PrintedBook Print(const TBook& book, PaperSize paper, const SectionNumbers& kept) {
+    const PrintPlan plan(book, paper, kept);
+    const std::vector<int> order = plan.ChaptersInNumberOrder();
+    const std::size_t split = order.size() >= kHalvesFrom ? order.size() / 2 : order.size();
+    DrawnPart first, second;
+    std::exception_ptr secondFailure;
+    std::thread helper;
+    if (split < order.size())
+        helper = std::thread([&] {
+            try {
+                second = PartPainter(plan).Draw({order.begin() + static_cast<std::ptrdiff_t>(split),
+                                                 order.end()},
+                                                false);
+            } catch (...) {
+                secondFailure = std::current_exception();
+            }
+        });
+    std::exception_ptr firstFailure;
+    try {
+        first = PartPainter(plan).Draw(
+            {order.begin(), order.begin() + static_cast<std::ptrdiff_t>(split)}, true);
+    } catch (...) {
+        firstFailure = std::current_exception();
+    }
+    if (helper.joinable()) helper.join();
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    if (secondFailure) std::rethrow_exception(secondFailure);
+
+    PrintedBook out;
+    std::vector<PdfPart> parts{std::move(first.Drawn)};
+    if (split < order.size()) parts.push_back(std::move(second.Drawn));
+    out.Pdf = JoinPdfParts(parts, plan.Words.Language);
+    out.Pages = first.Pages + second.Pages;
+    out.Numbers = plan.Numbers;
+    out.Problems = std::move(first.Problems);
+    out.Problems.insert(out.Problems.end(), second.Problems.begin(), second.Problems.end());
+    return out;
+}
 
 bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -652,7 +719,7 @@ const PrintWords& PrintWordsFor(std::string_view language) {
 }
 
 PrintedBook BuildPrintBook(const TBook& book, PaperSize paper, const SectionNumbers& kept) {
-    return PrintWriter(book, paper, kept).Print();
+    return Print(book, paper, kept);
 }
 
 PrintedBook WritePrintBook(const TBook& book, const std::string& path, PaperSize paper) {
