@@ -22,7 +22,7 @@ const char* const kPdfFileFilter = "PDF documents|*.pdf|All files|*.*";
 
 // The paper the author picks; false when the form is cancelled.
 bool AskPaper(TForm1& window, PaperSize& paper) {
-    TInputForm form{QStringLiteral("Export to print (PDF)"),
+    TInputForm form{QStringLiteral("Print (PDF)"),
                     {{QStringLiteral("Paper size:"), QStringLiteral("A5"),
                       {QStringLiteral("A5"), QStringLiteral("A4"), QStringLiteral("Letter")}}}};
     if (!Prompts().InputForm(&window, form)) return false;
