@@ -118,6 +118,25 @@ struct Block {
     std::vector<Row> Rows;
 };
 
+// A row with its top at y: a picture centred, text from the left margin.
+void DrawRow(cairo_t* cr, const Paper& paper, const Row& row, double y) {
+    const double x = paper.Side + row.Indent;
+    if (row.Picture) {
+        cairo_save(cr);
+        cairo_translate(cr, paper.Side + (paper.TextWidth() - row.Width) / 2, y);
+        cairo_scale(cr, row.Scale, row.Scale);
+        cairo_set_source_surface(cr, row.Picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    } else if (row.Line >= 0) {
+        cairo_move_to(cr, x + row.LineX, y + row.Baseline);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(row.Text.get(), row.Line));
+    } else {
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, row.Text.get());
+    }
+}
+
 // The whole book as a paged PDF: blocks are placed down the page, a page
 // is drawn once it is full, and the links and section starts are noted
 // for AddPdfNavigation.
@@ -204,22 +223,8 @@ private:
     }
 
     void Draw(const Row& row, double y) {
+        DrawRow(cr_, paper_, row, y);
         const double x = paper_.Side + row.Indent;
-        if (row.Picture) {
-            cairo_save(cr_);
-            cairo_translate(cr_, paper_.Side + (paper_.TextWidth() - row.Width) / 2, y);
-            cairo_scale(cr_, row.Scale, row.Scale);
-            cairo_set_source_surface(cr_, row.Picture, 0, 0);
-            cairo_paint(cr_);
-            cairo_restore(cr_);
-        } else if (row.Line >= 0) {
-            cairo_move_to(cr_, x + row.LineX, y + row.Baseline);
-            pango_cairo_show_layout_line(cr_,
-                                         pango_layout_get_line_readonly(row.Text.get(), row.Line));
-        } else {
-            cairo_move_to(cr_, x, y);
-            pango_cairo_show_layout(cr_, row.Text.get());
-        }
         if (row.Link > 0) {
             const double width = row.LinkWidth > 0 ? row.LinkWidth : paper_.TextWidth() - row.Indent;
             links_.push_back({page_, x, y, x + width, y + row.Height, row.Link});
@@ -525,17 +530,7 @@ private:
         double y = paper_.Top + paper_.BodyHeight() * 0.22;
         for (const Row& row : rows) {
             y += row.Before;
-            if (row.Picture) {
-                cairo_save(cr);
-                cairo_translate(cr, paper_.Side + (paper_.TextWidth() - row.Width) / 2, y);
-                cairo_scale(cr, row.Scale, row.Scale);
-                cairo_set_source_surface(cr, row.Picture, 0, 0);
-                cairo_paint(cr);
-                cairo_restore(cr);
-            } else {
-                cairo_move_to(cr, paper_.Side, y);
-                pango_cairo_show_layout(cr, row.Text.get());
-            }
+            DrawRow(cr, paper_, row, y);
             y += row.Height;
         }
         cairo_show_page(cr);
