@@ -17,6 +17,7 @@
 #include "app/ChapterCommands.h"
 #include "app/ChapterFindBar.h"
 #include "app/ListLines.h"
+#include "app/PrintCommand.h"
 #include "app/TwineCommands.h"
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/NewProjectForm.h"
@@ -269,6 +270,7 @@ void TForm1::CreateMenu() {
     ExportTwee1 = AddItem(File1, QStringLiteral("Export to Twee..."));
     ExportEpub1 = AddItem(File1, QStringLiteral("Export to EPUB..."));
     ExportWeb1 = AddItem(File1, QStringLiteral("Export to web page..."));
+    ExportPrint1 = AddItem(File1, QStringLiteral("Export to print (PDF)..."));
     File1->addSeparator();
     RecentFiles1 = File1->addMenu(QStringLiteral("Recent files"));
     File1->addSeparator();
@@ -294,6 +296,7 @@ void TForm1::CreateMenu() {
     connect(ExportTwee1, &QAction::triggered, this, [this] { ExportTwee1Click(); });
     connect(ExportEpub1, &QAction::triggered, this, [this] { ExportEpub1Click(); });
     connect(ExportWeb1, &QAction::triggered, this, [this] { ExportWeb1Click(); });
+    connect(ExportPrint1, &QAction::triggered, this, [this] { ExportPrintCommand(*this); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });

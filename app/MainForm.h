@@ -86,6 +86,7 @@ public:
     QAction* ExportTwee1;
     QAction* ExportEpub1;
     QAction* ExportWeb1;
+    QAction* ExportPrint1;
     xq::ui::TFileDialog ImportDialog1;
     xq::ui::TFileDialog ExportDialog1;
     xq::ui::TFileDialog ExportEpubDialog1;

@@ -33,6 +33,7 @@
 #include "project/Loader.h"
 #include "publish/Epub.h"
 #include "publish/ExportForms.h"
+#include "publish/PrintBook.h"
 #include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
@@ -48,6 +49,7 @@ constexpr const char* kUsage =
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
+    "       xml2quillet-cli export [--paper a5|a4|letter] FILE OUT.pdf\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -121,6 +123,15 @@ constexpr const char* kUsage =
     "                 it in a browser as the phone reader does: pictures and\n"
     "                 player inside, nothing fetched; OUT.html#ID opens the\n"
     "                 chapter ID\n"
+    "  export FILE OUT.pdf\n"
+    "                 print the book as a paper gamebook (.pdf): each chapter a\n"
+    "                 numbered section, the first one 1, each choice 'turn to\n"
+    "                 N', linked in the PDF; prints 'Warning: chapter: message'\n"
+    "                 for what the paper cannot show. The numbers are kept in\n"
+    "                 FILE's name with .sections.txt in place of its extension\n"
+    "                 ('number id' lines): each export keeps them and gives new\n"
+    "                 chapters free numbers\n"
+    "  --paper SIZE   a5 (the default), a4 or letter (PDF only)\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
@@ -464,8 +475,20 @@ int Import(const std::vector<std::string>& args) {
     ExitWith(0);
 }
 
+// Prints the loaded book to OUT.pdf; what the paper cannot show is listed
+// first, as the check lists its problems.
+int PrintBook(const xq::TBook& book, const std::string& outFile, xq::PaperSize paper) {
+    const xq::PrintedBook printed = xq::WritePrintBook(book, outFile, paper);
+    for (const xq::Problem& problem : printed.Problems)
+        std::cout << xq::PrintableText(xq::ProblemLine(problem)) << '\n';
+    std::cout << "Exported " << book.TagCount << " chapters to " << xq::PrintableText(outFile)
+              << " (" << printed.Pages << " pages)\n";
+    ExitWith(0);
+}
+
 int Export(const std::vector<std::string>& args) {
     std::optional<std::string> ifid;
+    std::optional<xq::PaperSize> paper;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ifid") {
@@ -474,6 +497,10 @@ int Export(const std::vector<std::string>& args) {
                 return UsageError("--ifid takes a UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX), not '" +
                                   xq::PrintableText(args[i + 1], 80) + "'");
             ifid = xq::AsciiUpper(args[++i]);
+        } else if (args[i] == "--paper") {
+            paper = i + 1 < args.size() ? xq::PaperSizeNamed(args[i + 1]) : std::nullopt;
+            if (!paper) return UsageError("--paper takes a5, a4 or letter");
+            ++i;
         } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
             return UsageError("unknown option '" + xq::PrintableText(args[i]) + "'");
         } else {
@@ -488,6 +515,7 @@ int Export(const std::vector<std::string>& args) {
     const std::optional<xq::ExportForm> named = xq::ExportFormOf(outFile);
     if (ifid && named && named != xq::ExportForm::Twee)
         return UsageError("--ifid is for a Twee OUT only");
+    if (paper && named != xq::ExportForm::Pdf) return UsageError("--paper is for a PDF OUT only");
     xq::ExportForm form;
     try {
         form = xq::CheckExportOutput(outFile, file);
@@ -505,7 +533,9 @@ int Export(const std::vector<std::string>& args) {
     PrintProblemsFirst(*book);
     try {
         // The form follows OUT's extension; each writes whole or not at all.
-        if (form == xq::ExportForm::Epub) {
+        if (form == xq::ExportForm::Pdf) {
+            return PrintBook(*book, outFile, paper.value_or(xq::PaperSize::A5));
+        } else if (form == xq::ExportForm::Epub) {
             xq::WriteEpub(*book, outFile);
         } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);

@@ -17,6 +17,7 @@ struct FormRow {
 // any other name may be a file of the author's that Twee text would replace.
 constexpr FormRow kForms[] = {
     {".epub", ExportForm::Epub},  {".html", ExportForm::WebBook}, {".htm", ExportForm::WebBook},
+    {".pdf", ExportForm::Pdf},
     {".twee", ExportForm::Twee},  {".tw", ExportForm::Twee},      {".txt", ExportForm::Twee},
 };
 

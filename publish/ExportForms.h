@@ -7,7 +7,7 @@
 namespace xq {
 
 // The forms a book is exported to, chosen by the output file's extension.
-enum class ExportForm { Epub, WebBook, Twee };
+enum class ExportForm { Epub, WebBook, Pdf, Twee };
 
 // The form a file of this name is written in (extension in any letter
 // case); nullopt for a name no form is written to.

@@ -17,6 +17,7 @@ PACKAGES=(
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libhunspell-dev hunspell-ru hunspell-en-us hunspell
   epubcheck chromium
+  libpango1.0-dev libcairo2-dev libqpdf-dev qpdf poppler-utils python3-pypdf
 )
 # npm installs Ace, the accessibility checker the EPUB tests run; a node
 # that came with its own npm is kept.
