@@ -1,65 +1,70 @@
 #include "platform/Encoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <stdexcept>
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
 namespace xq {
 namespace {
 
-// The 128 upper characters of Windows-1251, asked of iconv once: the code
-// page itself stays iconv's, and converting a 7 MB book costs table
-// look-ups instead of thousands of iconv calls.
-struct Cp1251Table {
-    std::array<char32_t, 128> upper{};  // byte 0x80+i -> code point, 0 if unassigned
-    std::vector<char> reverse;          // code point below 0x10000 -> byte, 0 if none
-
-    Cp1251Table() : reverse(0x10000, 0) {
-        iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1251");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert from WINDOWS-1251");
-        for (int i = 0; i < 128; ++i) {
-            char in = static_cast<char>(0x80 + i);
-            unsigned char out[4] = {};
-            char* src = &in;
-            size_t srcLeft = 1;
-            char* dst = reinterpret_cast<char*>(out);
-            size_t dstLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) &&
-                dstLeft == 0) {
-                upper[i] = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
-                if (upper[i] < reverse.size()) reverse[upper[i]] = in;
-            }
-        }
-        iconv_close(cd);
-    }
+// The upper half of Windows-1251 (bytes 0x80 to 0xFF), as the code page
+// defines it; 0x98 has no character.  Kept here rather than asked of iconv:
+// a look-up in our own table is all a conversion costs.
+constexpr char16_t kUpperHalf[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-const Cp1251Table& Table() {
-    static const Cp1251Table table;
+// Code point -> byte, in pages of 256 code points: every character of the
+// code page lies in page 0x00, 0x04, 0x20 or 0x21.  0 means none.
+struct ReverseTable {
+    std::array<std::array<char, 256>, 4> pages{};
+};
+
+constexpr int PageSlot(char32_t cp) {
+    switch (cp >> 8) {
+        case 0x00: return 0;
+        case 0x04: return 1;
+        case 0x20: return 2;
+        case 0x21: return 3;
+        default: return -1;
+    }
+}
+
+constexpr ReverseTable MakeReverse() {
+    ReverseTable table{};
+    for (int i = 0; i < 128; ++i)
+        if (char32_t cp = kUpperHalf[i])
+            table.pages[PageSlot(cp)][cp & 0xFF] = static_cast<char>(0x80 + i);
     return table;
 }
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+constexpr ReverseTable kReverse = MakeReverse();
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+char* PutUtf8(char* o, char32_t cp) {
+    if (cp < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
     } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *o++ = static_cast<char>(0xE0 | (cp >> 12));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     }
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    return o;
 }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -81,22 +86,45 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
     return cp;
 }
 
+// The length of the run of ASCII bytes at the start of text, eight bytes
+// at a time: most of a book's bytes are markup, spaces and Latin letters.
+size_t AsciiRun(const char* text, size_t size) {
+    size_t n = 0;
+    for (; n + 8 <= size; n += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + n, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (n < size && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+    return n;
+}
+
 }  // namespace
 
+char32_t Cp1251CodePoint(unsigned char byte) { return byte < 0x80 ? byte : kUpperHalf[byte - 0x80]; }
+
+char Cp1251Byte(char32_t cp) {
+    const int slot = PageSlot(cp);
+    return slot < 0 ? 0 : kReverse.pages[slot][cp & 0xFF];
+}
+
 std::string Cp1251ToUtf8(std::string_view text) {
-    if (IsAscii(text)) return std::string(text);
-    const Cp1251Table& table = Table();
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        unsigned char b = static_cast<unsigned char>(c);
+    size_t ascii = AsciiRun(text.data(), text.size());
+    if (ascii == text.size()) return std::string(text);
+    // No character of the code page takes more than three bytes in UTF-8.
+    std::string out(ascii + (text.size() - ascii) * 3, '\0');
+    char* o = out.data() + ascii;
+    std::memcpy(out.data(), text.data(), ascii);
+    for (size_t i = ascii; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80)
-            out += c;
-        else if (char32_t cp = table.upper[b - 0x80])
-            AppendUtf8(out, cp);
+            *o++ = static_cast<char>(b);
+        else if (char32_t cp = kUpperHalf[b - 0x80])
+            o = PutUtf8(o, cp);
         else
-            out += '?';
+            *o++ = '?';
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
@@ -106,17 +134,17 @@ std::string Utf8ToCp1251(std::string_view text) {
 }
 
 std::string Utf8ToCp1251(std::string_view text, std::size_t& lost) {
-    const char* reverse = Table().reverse.data();
     // Every UTF-8 sequence gives one byte, so the result is never longer.
     std::string out(text.size(), '\0');
     char* o = out.data();
     for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
-            ++i;
+        if (size_t run = AsciiRun(text.data() + i, text.size() - i)) {
+            std::memcpy(o, text.data() + i, run);
+            o += run;
+            i += run;
             continue;
         }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         char32_t cp;
         if (c >= 0xC2 && c < 0xE0 && i + 1 < text.size() &&
             IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
@@ -126,7 +154,7 @@ std::string Utf8ToCp1251(std::string_view text, std::size_t& lost) {
         } else {
             cp = NextCodePoint(text, i);
         }
-        char byte = cp != 0 && cp < 0x10000 ? reverse[cp] : 0;
+        const char byte = Cp1251Byte(cp);
         if (!byte) ++lost;
         *o++ = byte ? byte : '?';
     }
