@@ -2,6 +2,9 @@
 
 #include <libxml/encoding.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Encoding.h"
 
 namespace xq {
@@ -17,6 +20,16 @@ int Cp1251ToUtf8Chunk(unsigned char* out, int* outLength, const unsigned char* i
     unsigned char* const outEnd = out + *outLength;
     int result = 0;
     for (; in < inEnd; ++in) {
+        // Markup and Latin text come eight bytes at a time.
+        while (inEnd - in >= 8 && outEnd - out >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            if (word & 0x8080808080808080u) break;
+            std::memcpy(out, in, 8);
+            in += 8;
+            out += 8;
+        }
+        if (in == inEnd) break;
         const char32_t cp = Cp1251CodePoint(*in);
         const int size = cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
         if (outEnd - out < size) break;
