@@ -143,6 +143,15 @@ void CheckLetterCase(const TBook& book, std::vector<std::vector<Problem>>& byCha
     }
 }
 
+// Looks at every picture and the music once, as the check will ask.
+void InspectEverySource(const TBook& book, SourceInspector& sources) {
+    const std::string pictureFolder = PictureFolderPath(book);
+    for (int i = 1; i <= book.TagCount; ++i)
+        if (!ArchiveEntryName(book.Tags[i].Splash).empty())
+            sources.Inspect(PictureSource(pictureFolder, book.Tags[i].Splash));
+    if (const std::string music = MusicSource(book); !music.empty()) sources.Inspect(music);
+}
+
 }  // namespace
 
 std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
@@ -156,8 +165,12 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
         refusals = FindRefusals(book, BuildPackagePlan(book, PlanContents::NamesOnly),
                                 options.TemplateEntries);
     });
-    const StoryGraph graph = BuildStoryGraph(book);
+    // The pictures and the music are looked at on a third thread while
+    // this one builds the story graph: a file system call per file.
     SourceInspector sources(book);
+    Background inspecting([&] { InspectEverySource(book, sources); });
+    const StoryGraph graph = BuildStoryGraph(book);
+    inspecting.Join();
     CheckMusic(book, options, sources, bookWide);
     if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book))
         bookWide.push_back(Warning("", outside->Message, outside->Folder, true));
