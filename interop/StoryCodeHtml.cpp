@@ -121,6 +121,23 @@ bool Scanner::HtmlTag() {
     return true;
 }
 
+// story.show('Cave') in code goes to a passage, as Snowman's links do.
+void Scanner::SnowmanShow(std::string_view code, std::string_view written) {
+    constexpr std::string_view kShow = "story.show(";
+    for (std::size_t at = code.find(kShow); at != npos; at = code.find(kShow, at + 1)) {
+        std::size_t k = at + kShow.size();
+        while (k < code.size() && code[k] == ' ') ++k;
+        const char quote = k < code.size() ? code[k] : 0;
+        const std::size_t end =
+            quote == '"' || quote == '\'' || quote == '`' ? code.find(quote, k + 1) : npos;
+        if (end == npos) {
+            Tell(kind::Computed, written);
+            continue;
+        }
+        GoTo(std::string(code.substr(k + 1, end - k - 1)), written);
+    }
+}
+
 // <% code %> goes; a block "{ ... }" it opens makes the text up to the
 // code closing it conditional, and after "else" another branch.
 bool Scanner::SnowmanCode() {
@@ -128,10 +145,12 @@ bool Scanner::SnowmanCode() {
     const std::size_t end = snowmanClose_.From(i_ + 2);
     if (end == npos) return false;
     const std::string_view code = s_.substr(i_ + 2, end - i_ - 2);
-    Tell(kind::Code, s_.substr(i_, end + 2 - i_));
+    const std::string_view written = s_.substr(i_, end + 2 - i_);
+    Tell(kind::Code, written);
     i_ = end + 2;
     MarkCode();
     if (!code.empty() && (code[0] == '=' || code[0] == '-')) return true;
+    SnowmanShow(code, written);
     std::size_t segment = 0;
     for (std::size_t k = 0; k < code.size(); ++k) {
         const char c = code[k];

@@ -171,6 +171,7 @@ private:
     bool HtmlPassageLink();
     bool HtmlTag();
     bool SnowmanCode();
+    void SnowmanShow(std::string_view code, std::string_view written);
 
     std::string_view s_;
     std::string lower_;  // s_ in lower case, for HTML's names

@@ -179,6 +179,12 @@ std::vector<ScanCase> Cases() {
          "HP . Strong [[Fight now->Fight]][[Rest]]!",
          {{"Fight now", "Fight", true}, {"", "Rest", true}},
          {kCode, kNav, kCond, kBranch}},
+        {"Snowman: story.show in code goes to its passage, under the code's if too", W,
+         "Dark.\n<% story.show('Cave') %>\n<% if (s.lamp) { %>Lit. <% story.show(\"Hall\") } %>\n"
+         "<% story.show(s.next) %>",
+         "Dark.\n[[Cave]]\nLit. [[Hall]]\n",
+         {{"", "Cave"}, {"", "Hall", true}},
+         {kCode, kRedirect, kCond, "navigation to a computed passage dropped"}},
         {"HTML: script and style go whole, tags go and their words stay, <br> breaks", U,
          "<style>p{}</style><script>var a = '[[X]]';</script><p class=\"a\">One<br>two</p> "
          "a < b <!-- hidden [[Y]] -->",
