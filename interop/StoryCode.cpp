@@ -149,6 +149,7 @@ Scanner::Scanner(std::string_view text, StoryFormat format)
       tagStart_(s_, "<"),
       commentEnd_(s_, "-->"),
       closeA_(lower_, "</a"),
+      closeButton_(lower_, "</button"),
       closeScript_(lower_, "</script"),
       closeStyle_(lower_, "</style"),
       blockCommentEnd_(s_, "*/"),

@@ -61,13 +61,19 @@ bool Scanner::HtmlCode() {
     return true;
 }
 
-// <a data-passage="Cave">Enter</a>, as Snowman and SugarCube write a link.
+// <a data-passage="Cave">Enter</a>, as Snowman and SugarCube write a
+// link, and SugarCube's <button data-passage="Cave">Enter</button>.
 bool Scanner::HtmlPassageLink() {
-    if (lower_.compare(i_, 3, "<a ") != 0 && lower_.compare(i_, 3, "<a\n") != 0) return false;
+    const bool button =
+        lower_.compare(i_, 8, "<button ") == 0 || lower_.compare(i_, 8, "<button\n") == 0;
+    if (!button && lower_.compare(i_, 3, "<a ") != 0 && lower_.compare(i_, 3, "<a\n") != 0)
+        return false;
+    const std::size_t nameLength = button ? 7 : 2;
     const std::size_t gt = tagEnd_.From(i_);
     const std::size_t lt = tagStart_.From(i_ + 1);
     if (gt == npos || (lt != npos && lt < gt)) return false;
-    const std::string_view attrs = std::string_view(lower_).substr(i_ + 2, gt - i_ - 2);
+    const std::string_view attrs =
+        std::string_view(lower_).substr(i_ + nameLength, gt - i_ - nameLength);
     std::size_t at = attrs.find("data-passage");
     if (at == npos) return false;
     at += 12;
@@ -79,10 +85,10 @@ bool Scanner::HtmlPassageLink() {
     while (valueEnd < attrs.size() &&
            (quote ? attrs[valueEnd] != quote : attrs[valueEnd] != ' ' && attrs[valueEnd] != '>'))
         ++valueEnd;
-    const std::string target(s_.substr(i_ + 2 + at, valueEnd - at));
+    const std::string target(s_.substr(i_ + nameLength + at, valueEnd - at));
     const std::size_t begin = i_;
     std::string caption;
-    const std::size_t close = closeA_.From(gt + 1);
+    const std::size_t close = (button ? closeButton_ : closeA_).From(gt + 1);
     if (close == npos) {
         i_ = gt + 1;
     } else {

@@ -139,6 +139,11 @@ std::vector<ScanCase> Cases() {
          "[[Map->Atlas]] [[Atlas]]  [[Go->Atlas]]",
          {{"Map", "Atlas"}, {"", "Atlas"}, {"Go", "Atlas"}},
          {kNav, "setter dropped from the link", "image dropped"}},
+        {"SugarCube: a button with data-passage is a choice, another button its words", S,
+         "<button data-passage=\"Cave\">Enter <i>now</i></button> <button>Wait</button>",
+         "[[Enter now->Cave]] Wait",
+         {{"Enter now", "Cave"}},
+         {kNav, kHtml}},
         {"SugarCube: if/elseif/else, one branch's words, every link conditional", S,
          "<<if $gold > 5>>\nRich.\n[[Buy]]\n<<elseif $gold > 0>>\nPoor.\n"
          "<<else>>\nBroke. [[Beg]]\n<</if>>\nBye.",
