@@ -39,24 +39,24 @@ struct Stretch {
 };
 
 std::vector<Stretch> Stretches(std::string_view line) {
+    constexpr std::size_t npos = std::string_view::npos;
+    // The ")" of each "(", found in one pass.
+    std::vector<std::size_t> closeOf(line.size(), npos), open;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '(') {
+            open.push_back(i);
+        } else if (line[i] == ')' && !open.empty()) {
+            closeOf[open.back()] = i;
+            open.pop_back();
+        }
     std::vector<Stretch> out;
     std::size_t plainFrom = 0;
     const auto add = [&](std::size_t from, std::size_t to, bool quoted) {
         if (to > from) out.push_back({std::string(line.substr(from, to - from)), quoted, 0});
     };
     for (std::size_t i = 0; i < line.size(); ++i) {
-        std::size_t close = std::string_view::npos;
-        if (line[i] == '"') {
-            close = line.find('"', i + 1);
-        } else if (line[i] == '(') {
-            for (std::size_t j = i, depth = 0; j < line.size() && close == std::string_view::npos;
-                 ++j)
-                if (line[j] == '(')
-                    ++depth;
-                else if (line[j] == ')' && --depth == 0)
-                    close = j;
-        }
-        if (close == std::string_view::npos) continue;
+        const std::size_t close = line[i] == '"' ? line.find('"', i + 1) : closeOf[i];
+        if (close == npos) continue;
         add(plainFrom, i + 1, false);
         add(i + 1, close, true);
         plainFrom = i = close;
@@ -97,8 +97,16 @@ std::string ShortenedLoss(const std::string& line, std::size_t maxChars) {
             if (s.Quoted) n += std::min(s.Chars, cap);
         return n;
     };
-    std::size_t cap = longest;
-    while (cap > kFewest && lengthAt(cap) > maxChars) --cap;
+    // The longest cut that fits, by halves: the length grows with the cut.
+    std::size_t low = kFewest, high = std::max(longest, kFewest);
+    while (low < high) {
+        const std::size_t mid = low + (high - low + 1) / 2;
+        if (lengthAt(mid) <= maxChars)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    const std::size_t cap = low;
     std::string out;
     for (const Stretch& s : stretches)
         out += s.Quoted && s.Chars > cap ? CutMiddle(s.Text, cap) : s.Text;

@@ -123,8 +123,12 @@ FoundLink ReadLinkInside(std::string_view inside, std::string& setter) {
 std::size_t LinkClose(std::string_view s, std::size_t from, std::size_t firstClose) {
     const std::size_t setter = s.substr(0, firstClose).find("][", from);
     if (setter == npos) return firstClose;
+    // A setter is a short expression: looking far past the first "]]" for
+    // brackets that never close would make a line of such links quadratic.
+    constexpr std::size_t kFarthest = 200;
+    const std::size_t end = std::min(s.size(), firstClose + kFarthest);
     int depth = 0;
-    for (std::size_t k = setter + 2; k < s.size() && s[k] != '\n'; ++k) {
+    for (std::size_t k = setter + 2; k < end && s[k] != '\n'; ++k) {
         if (s[k] == '[') {
             ++depth;
         } else if (s[k] == ']') {
@@ -149,6 +153,7 @@ Scanner::Scanner(std::string_view text, StoryFormat format)
       tagStart_(s_, "<"),
       commentEnd_(s_, "-->"),
       closeA_(lower_, "</a"),
+      closeButton_(lower_, "</button"),
       closeScript_(lower_, "</script"),
       closeStyle_(lower_, "</style"),
       blockCommentEnd_(s_, "*/"),

@@ -171,6 +171,7 @@ private:
     bool HtmlPassageLink();
     bool HtmlTag();
     bool SnowmanCode();
+    void SnowmanShow(std::string_view code, std::string_view written);
 
     std::string_view s_;
     std::string lower_;  // s_ in lower case, for HTML's names
@@ -192,8 +193,8 @@ private:
     std::unordered_map<std::size_t, std::pair<std::size_t, std::size_t>> sugarClosers_;
 
     NextOf newline_, linkClose_, bracketClose_, sugarClose_, snowmanClose_, brace_, openBrace_,
-        tagEnd_, tagStart_, commentEnd_, closeA_, closeScript_, closeStyle_, blockCommentEnd_,
-        percentCommentEnd_;
+        tagEnd_, tagStart_, commentEnd_, closeA_, closeButton_, closeScript_, closeStyle_,
+        blockCommentEnd_, percentCommentEnd_;
 };
 
 }  // namespace xq::storycode

@@ -139,6 +139,11 @@ std::vector<ScanCase> Cases() {
          "[[Map->Atlas]] [[Atlas]]  [[Go->Atlas]]",
          {{"Map", "Atlas"}, {"", "Atlas"}, {"Go", "Atlas"}},
          {kNav, "setter dropped from the link", "image dropped"}},
+        {"SugarCube: a button with data-passage is a choice, another button its words", S,
+         "<button data-passage=\"Cave\">Enter <i>now</i></button> <button>Wait</button>",
+         "[[Enter now->Cave]] Wait",
+         {{"Enter now", "Cave"}},
+         {kNav, kHtml}},
         {"SugarCube: if/elseif/else, one branch's words, every link conditional", S,
          "<<if $gold > 5>>\nRich.\n[[Buy]]\n<<elseif $gold > 0>>\nPoor.\n"
          "<<else>>\nBroke. [[Beg]]\n<</if>>\nBye.",
@@ -179,6 +184,12 @@ std::vector<ScanCase> Cases() {
          "HP . Strong [[Fight now->Fight]][[Rest]]!",
          {{"Fight now", "Fight", true}, {"", "Rest", true}},
          {kCode, kNav, kCond, kBranch}},
+        {"Snowman: story.show in code goes to its passage, under the code's if too", W,
+         "Dark.\n<% story.show('Cave') %>\n<% if (s.lamp) { %>Lit. <% story.show(\"Hall\") } %>\n"
+         "<% story.show(s.next) %>",
+         "Dark.\n[[Cave]]\nLit. [[Hall]]\n",
+         {{"", "Cave"}, {"", "Hall", true}},
+         {kCode, kRedirect, kCond, "navigation to a computed passage dropped"}},
         {"HTML: script and style go whole, tags go and their words stay, <br> breaks", U,
          "<style>p{}</style><script>var a = '[[X]]';</script><p class=\"a\">One<br>two</p> "
          "a < b <!-- hidden [[Y]] -->",

@@ -6,7 +6,8 @@
 # text, choices and where each way leads) in preview_dump's lines; the two
 # must match.  The published page itself has no such mode.  The page shows a choice's
 # caption whole where the phone's list breaks it into lines, and has no
-# soft keys: the preview's breaks become blanks and its command lines go.
+# soft keys: the preview's breaks go (a blank stays before each) and its
+# command lines go.
 # Books without pictures of their own borrow the example book's.
 #
 # Usage: webbook-agreement.sh CLI PREVIEW_DUMP BOOK_DIR PICTURES WORK_DIR
@@ -26,13 +27,13 @@ cd "$work"
 "$cli" export book/book.xml book.html >export.log 2>&1 || { cat export.log; exit 1; }
 
 "$dump" book/book.xml | awk '
-    # A caption as the page shows it: each escaped line break a blank.
+    # A caption as the page shows it: each escaped line break gone.
     function whole(s,    out, i, c) {
         out = ""
         for (i = 1; i <= length(s); i++) {
             c = substr(s, i, 2)
             if (c == "\\\\") { out = out c; i++ }
-            else if (c == "\\n") { out = out " "; i++ }
+            else if (c == "\\n") i++
             else out = out substr(s, i, 1)
         }
         return out

@@ -49,7 +49,7 @@ final class Reader implements CommandListener {
             // Made before anything else that can run out of memory: once
             // something has, the handler cannot count on room for a class or
             // a form of its own.
-            cannotOpen = cannotOpen(title);
+            cannotOpen = cannotOpenScreen(title);
             begin(title);
         } catch (Throwable e) {
             // Out of memory or a phone's odd refusal: say so rather than
@@ -61,11 +61,11 @@ final class Reader implements CommandListener {
             silence();
             // When making the screen itself failed, what failed is garbage
             // by now and a second try may find the room.
-            show(cannotOpen != null ? cannotOpen : cannotOpen(title));
+            show(cannotOpen != null ? cannotOpen : cannotOpenScreen(title));
         }
     }
 
-    private Form cannotOpen(String title) {
+    private Form cannotOpenScreen(String title) {
         return new Screens(title, this, false).problem("Не удалось открыть книгу.");
     }
 
