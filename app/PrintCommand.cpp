@@ -23,7 +23,8 @@ const char* const kPdfFileFilter = "PDF documents|*.pdf|All files|*.*";
 // The paper the author picks; false when the form is cancelled.
 bool AskPaper(TForm1& window, PaperSize& paper) {
     TInputForm form{QStringLiteral("Print (PDF)"),
-                    {{QStringLiteral("Paper size:"), QStringLiteral("A5"),
+                    {{QStringLiteral("Paper size:"),
+                      QStringLiteral("A5"),
                       {QStringLiteral("A5"), QStringLiteral("A4"), QStringLiteral("Letter")}}}};
     if (!Prompts().InputForm(&window, form)) return false;
     paper = PaperSizeNamed(form.Fields[0].Text.toStdString()).value_or(PaperSize::A5);
@@ -48,9 +49,9 @@ void ExportPrintCommand(TForm1& window) {
         if (printed.Problems.empty()) return;
         QStringList lines;
         for (const Problem& problem : printed.Problems)
-            lines << ToQString(WrittenId(problem.ChapterId) + ": " + problem.Message + ": " +
-                               (problem.TargetIsFile ? Utf8ToCp1251(problem.Target)
-                                                     : problem.Target));
+            lines << ToQString(
+                WrittenId(problem.ChapterId) + ": " + problem.Message + ": " +
+                (problem.TargetIsFile ? Utf8ToCp1251(problem.Target) : problem.Target));
         ShowMessageBox(&window, MessageKind::Warning,
                        QStringLiteral("The book was printed; %1 thing(s) in it could not be "
                                       "shown on paper as the reader shows them.")

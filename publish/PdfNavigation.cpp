@@ -1,13 +1,12 @@
 #include "publish/PdfNavigation.h"
 
+#include <algorithm>
+#include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 namespace xq {
@@ -46,13 +45,12 @@ public:
             Object annotation = Object::newDictionary();
             annotation.replaceKey("/Type", Object::newName("/Annot"));
             annotation.replaceKey("/Subtype", Object::newName("/Link"));
-            annotation.replaceKey("/Rect", Object::newArray({Real(link.Left),
-                                                             Real(height - link.Bottom),
-                                                             Real(link.Right),
-                                                             Real(height - link.Top)}));
-            annotation.replaceKey("/Border", Object::newArray({Object::newInteger(0),
-                                                               Object::newInteger(0),
-                                                               Object::newInteger(0)}));
+            annotation.replaceKey("/Rect",
+                                  Object::newArray({Real(link.Left), Real(height - link.Bottom),
+                                                    Real(link.Right), Real(height - link.Top)}));
+            annotation.replaceKey("/Border",
+                                  Object::newArray({Object::newInteger(0), Object::newInteger(0),
+                                                    Object::newInteger(0)}));
             annotation.replaceKey("/Dest", byNumber[static_cast<std::size_t>(link.Section)]);
             Object page = pages_[static_cast<std::size_t>(link.Page)].getObjectHandle();
             if (!page.getKey("/Annots").isArray()) page.replaceKey("/Annots", Object::newArray());
@@ -89,16 +87,14 @@ public:
                 top.push_back(Item(std::to_string(number), destination));
         } else {
             for (std::size_t first = 0; first < destinations_.size(); first += kOutlineGroup) {
-                const std::size_t last =
-                    std::min(destinations_.size(), first + kOutlineGroup) - 1;
-                Object group =
-                    Item(std::to_string(destinations_[first].first) + "\u2013" +
-                             std::to_string(destinations_[last].first),
-                         destinations_[first].second);
+                const std::size_t last = std::min(destinations_.size(), first + kOutlineGroup) - 1;
+                Object group = Item(std::to_string(destinations_[first].first) + "\u2013" +
+                                        std::to_string(destinations_[last].first),
+                                    destinations_[first].second);
                 std::vector<Object> children;
                 for (std::size_t i = first; i <= last; ++i)
-                    children.push_back(Item(std::to_string(destinations_[i].first),
-                                            destinations_[i].second));
+                    children.push_back(
+                        Item(std::to_string(destinations_[i].first), destinations_[i].second));
                 Chain(group, children, false);
                 top.push_back(group);
             }
@@ -184,10 +180,9 @@ std::string JoinPdfParts(const std::vector<PdfPart>& parts, const std::string& l
             documents.push_back(std::move(document));
         }
         if (documents.empty()) throw std::runtime_error("nothing was drawn");
-        std::sort(sections.begin(), sections.end(),
-                  [](const PdfSectionStart& a, const PdfSectionStart& b) {
-                      return a.Number < b.Number;
-                  });
+        std::sort(
+            sections.begin(), sections.end(),
+            [](const PdfSectionStart& a, const PdfSectionStart& b) { return a.Number < b.Number; });
         QPDF& whole = *documents.front();
         Navigation navigation(whole, sections);
         navigation.AddLinks(links);

@@ -67,6 +67,13 @@ std::string WithNumber(const char* pattern, int number) {
     return out;
 }
 
+// The words with no-break spaces: "turn to 12" stays on one line.
+std::string NoBreak(const std::string& words) {
+    std::string out;
+    for (char c : words) out += c == ' ' ? std::string("\u00A0") : std::string(1, c);
+    return out;
+}
+
 // The page: its size and the frame the text stands in, in points.
 struct Paper {
     double Width, Height;
@@ -79,15 +86,15 @@ struct Paper {
 Paper PaperOf(PaperSize size) {
     switch (size) {
         case PaperSize::A4:
-            return {210 * kMillimetre, 297 * kMillimetre, 22 * kMillimetre, 22 * kMillimetre,
-                    20 * kMillimetre, 12};
+            return {210 * kMillimetre, 297 * kMillimetre, 22 * kMillimetre,
+                    22 * kMillimetre,  20 * kMillimetre,  12};
         case PaperSize::Letter:
             return {612, 792, 22 * kMillimetre, 22 * kMillimetre, 20 * kMillimetre, 12};
         case PaperSize::A5:
             break;
     }
-    return {148 * kMillimetre, 210 * kMillimetre, 15 * kMillimetre, 17 * kMillimetre,
-            15 * kMillimetre, 10.5};
+    return {148 * kMillimetre, 210 * kMillimetre, 15 * kMillimetre,
+            17 * kMillimetre,  15 * kMillimetre,  10.5};
 }
 
 struct LayoutUnref {
@@ -108,8 +115,8 @@ struct Row {
     double Height = 0;
     double Before = 0;  // space above it, dropped at the top of a page
     double Indent = 0;
-    int Link = 0;             // the section it leads to
-    double LinkWidth = 0;     // 0: the whole width of the text
+    int Link = 0;          // the section it leads to
+    double LinkWidth = 0;  // 0: the whole width of the text
     bool KeepWithNext = false;
 };
 
@@ -226,7 +233,8 @@ private:
         DrawRow(cr_, paper_, row, y);
         const double x = paper_.Side + row.Indent;
         if (row.Link > 0) {
-            const double width = row.LinkWidth > 0 ? row.LinkWidth : paper_.TextWidth() - row.Indent;
+            const double width =
+                row.LinkWidth > 0 ? row.LinkWidth : paper_.TextWidth() - row.Indent;
             links_.push_back({page_, x, y, x + width, y + row.Height, row.Link});
         }
     }
@@ -380,6 +388,8 @@ public:
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(context, options);
         cairo_font_options_destroy(options);
+        // Sizes in points: the PDF's unit, not a screen's 96 dpi.
+        pango_cairo_context_set_resolution(context, 72);
         pango_context_set_language(context, pango_language_from_string(words_.Language));
         context_ = context;
         MakeFonts();
@@ -519,8 +529,8 @@ private:
 
     void DrawTitlePage(cairo_t* cr) {
         std::vector<Row> rows;
-        rows.push_back(Whole(
-            NewLayout(plan_.Title, title_font_, paper_.TextWidth(), PANGO_ALIGN_CENTER), 0));
+        rows.push_back(
+            Whole(NewLayout(plan_.Title, title_font_, paper_.TextWidth(), PANGO_ALIGN_CENTER), 0));
         if (plan_.Book.TagCount > 0) {
             const PhoneScreen& first = plan_.Screens[1];
             if (!first.Picture.empty())
@@ -566,8 +576,8 @@ private:
             AddWayOn(block.Rows, tag, to.front());
         } else {
             for (std::size_t c = 0; c < screen.Choices.size(); ++c)
-                block.Rows.push_back(Choice(OneLine(screen.Choices[c]), screen.Targets[c],
-                                            to[c], tag.Id));
+                block.Rows.push_back(
+                    Choice(OneLine(screen.Choices[c]), screen.Targets[c], to[c], tag.Id));
         }
         return block;
     }
@@ -581,7 +591,7 @@ private:
             link = NumberOf(chapter);
             text += kDash;
             bold = text.size();
-            text += WithNumber(words_.TurnTo, link);
+            text += NoBreak(WithNumber(words_.TurnTo, link));
         } else if (IsEndMarker(StoredId(target))) {
             text += kDash;
             bold = text.size();
@@ -607,9 +617,8 @@ private:
         const double before = paper_.FontSize * 0.7;
         if (chapter > 0) {
             const int number = NumberOf(chapter);
-            Row row = Whole(NewLayout(WithNumber(words_.TurnToEnd, number), bold_,
-                                      paper_.TextWidth()),
-                            before);
+            Row row = Whole(
+                NewLayout(WithNumber(words_.TurnToEnd, number), bold_, paper_.TextWidth()), before);
             PangoRectangle logical;
             pango_layout_get_extents(row.Text.get(), nullptr, &logical);
             row.LinkWidth = Points(logical.width);
@@ -662,9 +671,8 @@ PrintedBook Print(const TBook& book, PaperSize paper, const SectionNumbers& kept
     if (split < order.size())
         helper = std::thread([&] {
             try {
-                second = PartPainter(plan).Draw({order.begin() + static_cast<std::ptrdiff_t>(split),
-                                                 order.end()},
-                                                false);
+                second = PartPainter(plan).Draw(
+                    {order.begin() + static_cast<std::ptrdiff_t>(split), order.end()}, false);
             } catch (...) {
                 secondFailure = std::current_exception();
             }

@@ -23,11 +23,11 @@ std::optional<PaperSize> PaperSizeNamed(std::string_view name);
 // The reader's words of a printed book, UTF-8, with "%d" for the section.
 struct PrintWords {
     const char* Language;
-    const char* TurnTo;         // after a choice's caption: "turn to %d"
-    const char* TurnToEnd;      // ending a text chapter: "Turn to %d."
-    const char* TheEnd;         // ending a chapter that ends the book
+    const char* TurnTo;     // after a choice's caption: "turn to %d"
+    const char* TurnToEnd;  // ending a text chapter: "Turn to %d."
+    const char* TheEnd;     // ending a chapter that ends the book
     const char* HowToReadTitle;
-    const char* HowToRead;      // paragraphs parted by blank lines
+    const char* HowToRead;  // paragraphs parted by blank lines
 };
 
 // The words for "ru" or "en" (BookLanguage); English for any other.

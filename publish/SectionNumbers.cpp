@@ -74,9 +74,7 @@ public:
 private:
     int& At(int chapter) { return numbers_[static_cast<std::size_t>(chapter)]; }
 
-    bool Beside(int a, int b) {
-        return a != b && (At(a) - At(b) == 1 || At(b) - At(a) == 1);
-    }
+    bool Beside(int a, int b) { return a != b && (At(a) - At(b) == 1 || At(b) - At(a) == 1); }
 
     bool SitsBesideLink(int chapter) {
         const auto k = static_cast<std::size_t>(chapter);
@@ -137,7 +135,8 @@ SectionNumbers ParseSectionNumbers(std::string_view text, const std::string& pat
                    "section " + std::to_string(number) + " is given on line " +
                        std::to_string(seen->second) + " already");
         if (!numbers.emplace(id, number).second)
-            Broken(path, lineNumber, "the chapter '" + std::string(written) + "' has a number already");
+            Broken(path, lineNumber,
+                   "the chapter '" + std::string(written) + "' has a number already");
         lineOfNumber.emplace(number, lineNumber);
     }
     return numbers;

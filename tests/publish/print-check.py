@@ -24,7 +24,7 @@ import sys
 
 from pypdf import PdfReader
 
-TURN_TO = re.compile(r"(?:[Tt]urn to|[Пп]ерейдите к) (\d+)")
+TURN_TO = re.compile(r"(?:[Tt]urn\s+to|[Пп]ерейдите\s+к)\s+(\d+)")
 RANGE = re.compile(r"^(\d+)(?:\u2013(\d+))?$")
 PAPERS = {"a5": (419.5, 595.3), "a4": (595.3, 841.9), "letter": (612.0, 792.0)}
 

@@ -2,8 +2,6 @@
 // export to the next, the numbers file read with care, and what an export
 // writes and refuses.
 
-#include "publish/PrintBook.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "TestSupport.h"
 #include "edit/ChapterOps.h"
 #include "platform/Files.h"
+#include "publish/PrintBook.h"
 #include "publish/SectionNumbers.h"
 
 namespace xq {
@@ -24,14 +23,14 @@ namespace {
 
 std::string Chapter(const std::string& id, const std::string& next, const std::string& text,
                     const std::string& type = "Text") {
-    return "<chapter id=\"" + id + "\" type=\"" + type + "\" splash=\"\" next=\"" + next +
-           "\">" + text + "</chapter>\n";
+    return "<chapter id=\"" + id + "\" type=\"" + type + "\" splash=\"\" next=\"" + next + "\">" +
+           text + "</chapter>\n";
 }
 
 std::string BookXml(const std::string& chapters) {
     return test::Cp1251Xml(
-        "<book><project name=\"Paper\" dir=\"out\" splashdir=\"pics\" bgmusic=\"\"/>\n" +
-        chapters + "</book>");
+        "<book><project name=\"Paper\" dir=\"out\" splashdir=\"pics\" bgmusic=\"\"/>\n" + chapters +
+        "</book>");
 }
 
 // A chain of chapters c1 -> c2 -> ... -> the end, each with a few words.
@@ -99,8 +98,8 @@ TEST(SectionNumbers, KeptNumbersStayAndTheFirstChapterIsAlwaysOne) {
 }
 
 TEST(SectionNumbers, TheFileReadsBackWhatWasWritten) {
-    const SectionNumbers numbers{{"/start", 1}, {"/road/fork", 12}, {"/Привал", 3},
-                                 {"/with space", 4}};
+    const SectionNumbers numbers{
+        {"/start", 1}, {"/road/fork", 12}, {"/Привал", 3}, {"/with space", 4}};
     const std::string text = FormatSectionNumbers(numbers);
     EXPECT_NE(text.find("\n12 road/fork\n"), std::string::npos) << text;
     EXPECT_EQ(ParseSectionNumbers(text, "book.sections.txt"), numbers);
@@ -214,11 +213,10 @@ TEST(PrintBook, TheBookAndItsNumbersFileAreNeverTheOutput) {
 }
 
 TEST(PrintBook, ChoicesToNoChapterArePrintedAsTheReaderShowsThemAndListed) {
-    auto book = test::LoadedBook(
-        BookXml(Chapter("start", "$$$END$$$",
-                        "Where?\n[[Left->left]]\n[[Nowhere->missing]]\n[[Stop->$$$END$$$]]",
-                        "Question") +
-                Chapter("left", "$$$END$$$", "Left.")));
+    auto book = test::LoadedBook(BookXml(
+        Chapter("start", "$$$END$$$",
+                "Where?\n[[Left->left]]\n[[Nowhere->missing]]\n[[Stop->$$$END$$$]]", "Question") +
+        Chapter("left", "$$$END$$$", "Left.")));
     const PrintedBook printed = BuildPrintBook(*book, PaperSize::A5);
     ASSERT_EQ(printed.Problems.size(), 1u);
     EXPECT_EQ(printed.Problems[0].ChapterId, "/start");
@@ -226,6 +224,28 @@ TEST(PrintBook, ChoicesToNoChapterArePrintedAsTheReaderShowsThemAndListed) {
     EXPECT_EQ(printed.Pdf.rfind("%PDF-", 0), 0u);
     // The same book gives the same bytes.
     EXPECT_EQ(BuildPrintBook(*book, PaperSize::A5).Pdf, printed.Pdf);
+}
+
+// Words enough for about `lines` lines of an A5 page.
+std::string Lines(int lines) {
+    std::string text;
+    for (int i = 0; i < lines * 7; ++i) text += i % 7 == 6 ? "слово.\n" : "слово ";
+    return text;
+}
+
+TEST(PrintBook, ASectionThatFitsOnAPageIsNeverSplitAndALongOneRunsOn) {
+    // Three sections of over half a page each: each needs a page of its own,
+    // after the title page and the reading guide.
+    std::string chapters;
+    for (const char* id : {"a", "b", "c"})
+        chapters +=
+            Chapter(id, std::string(id) == "c" ? "$$$END$$$" : (id == std::string("a") ? "b" : "c"),
+                    Lines(18));
+    auto book = test::LoadedBook(BookXml(chapters));
+    EXPECT_EQ(BuildPrintBook(*book, PaperSize::A5).Pages, 2 + 3);
+    // A section longer than a page runs on to the next pages.
+    auto longBook = test::LoadedBook(BookXml(Chapter("a", "$$$END$$$", Lines(120))));
+    EXPECT_GE(BuildPrintBook(*longBook, PaperSize::A5).Pages, 2 + 3);
 }
 
 TEST(PrintBook, PaperSizesAndFileNames) {
@@ -244,10 +264,10 @@ test::RunResult Cli(const std::string& args) {
 TEST(PrintBookCli, ExportToPdfListsWhatThePaperCannotShowAndTakesAPaperSize) {
     test::TempDir dir;
     const std::string bookPath = dir.File("book.xml");
-    test::WriteBytes(bookPath, BookXml(Chapter("start", "$$$END$$$",
-                                               "Where?\n[[Left->left]]\n[[Nowhere->missing]]",
-                                               "Question") +
-                                       Chapter("left", "$$$END$$$", "Left.")));
+    test::WriteBytes(bookPath,
+                     BookXml(Chapter("start", "$$$END$$$",
+                                     "Where?\n[[Left->left]]\n[[Nowhere->missing]]", "Question") +
+                             Chapter("left", "$$$END$$$", "Left.")));
     const test::RunResult printed =
         Cli("export --paper LETTER '" + bookPath + "' '" + dir.File("out.pdf") + "'");
     EXPECT_EQ(printed.status, 0) << printed.err;
