@@ -27,6 +27,7 @@
 #include "model/ProjectRules.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -491,6 +492,14 @@ int Export(const std::vector<std::string>& args) {
         PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
+    // Pictures every publication leaves out, said first (the Twee text
+    // only names pictures; no export carries the music).
+    if (form != xq::ExportForm::Twee)
+        for (const xq::LeftOutSource& source : xq::LeftOutSources(*book, false))
+            if (!source.ChapterId.empty())
+                std::cout << "Error: " << xq::PrintableText(xq::Cp1251ToUtf8(source.ChapterId))
+                          << ": " << xq::PrintableText(xq::Cp1251ToUtf8(source.Message)) << ": "
+                          << xq::PrintableText(source.Path) << " (left out)\n";
     try {
         // The form follows OUT's extension; each writes whole or not at all.
         if (form == xq::ExportForm::Epub) {

@@ -5,9 +5,11 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "interop/TweeExport.h"
 #include "model/ChapterIds.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
@@ -258,7 +260,7 @@ private:
         std::vector<Way> ways = WaysOn(ways_, screen);
         out += "<section id=\"c" + std::to_string(k) + "\"" + (k == 1 ? " class=\"first\"" : "") +
                ">\n";
-        if (!screen.Picture.empty()) {
+        if (!screen.Picture.empty() && !leftOut_.count(screen.Picture)) {
             const std::string name = pictures_.Add(screen.Picture);
             if (!name.empty()) {
                 if (k == 1) cover_ = name;
@@ -416,6 +418,8 @@ private:
     std::string title_;  // escaped
     std::string language_;
     Pictures pictures_;
+    // Pictures every publication leaves out; the export lists them.
+    const std::unordered_set<std::string> leftOut_ = LeftOutPaths(book_);
     std::string cover_;
     bool endReached_ = false;
     std::vector<std::vector<Way>> waysOn_;

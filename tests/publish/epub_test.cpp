@@ -437,6 +437,32 @@ TEST(EpubContent, PicturesByTheirKind) {
     ExpectWellFormedAndLinked(epub, "pictures");
 }
 
+// A picture the check calls an error (one epubcheck would call corrupt) or
+// a link to a private file outside the book's folder is not in the EPUB.
+TEST(EpubContent, PicturesEveryPublicationLeavesOutAreNotInside) {
+    test::TempDir dir, elsewhere;
+    ASSERT_TRUE(fs::create_directory(dir.File("pics")));
+    test::WriteBytes(elsewhere.File("id"), "private");
+    fs::create_symlink(elsewhere.File("id"), dir.File("pics/key.png"));
+    test::WriteBytes(dir.File("pics/zero.png"), test::PngBytes(0, 16));
+    test::WriteBytes(dir.File("pics/huge.png"), test::PngBytes(100000, 100000));
+    test::WriteBytes(dir.File("pics/good.png"), test::PngBytes(2, 2));
+    test::WriteBytes(
+        dir.File("book.xml"),
+        BookXml("P", Chapter("a", "Text", "b", "A", "key.png") +
+                         Chapter("b", "Text", "c", "B", "zero.png") +
+                         Chapter("c", "Text", "d", "C", "huge.png") +
+                         Chapter("d", "Text", "$$$END$$$", "D", "good.png")));
+    const auto book = LoadedFile(dir.File("book.xml"));
+    const Unzipped epub = Unzip(BuildEpub(*book));
+    EXPECT_EQ(epub.Names.back(), "OEBPS/images/p1.png");
+    EXPECT_EQ(epub["OEBPS/images/p1.png"], test::PngBytes(2, 2));
+    EXPECT_EQ(std::count_if(epub.Names.begin(), epub.Names.end(),
+                            [](const std::string& n) { return n.find("images/") != n.npos; }),
+              1);
+    ExpectWellFormedAndLinked(epub, "pictures left out");
+}
+
 // WriteEpub replaces OUT whole, and refuses the book's own file and a
 // read-only OUT before anything is built, leaving both as they were.
 TEST(EpubWrite, ReplacesWholeOrRefusesLeavingFilesAsTheyWere) {
@@ -487,7 +513,13 @@ TEST(EpubCli, ExportChoosesTheFormByExtension) {
     for (const char* name : {"out.epub", "OUT.EPUB"}) {
         const test::RunResult r = RunCli("export '" + book + "' '" + dir.File(name) + "'");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "Exported 6 chapters to " + dir.File(name) + "\n");
+        // The book came without its pictures: the export says so.
+        const std::string gone =
+            " can't be read (No such file or directory): the package leaves it out: ";
+        EXPECT_EQ(r.out, "Error: /start: Picture" + gone + dir.File("pics/forest.png") +
+                             " (left out)\nError: /road/river: Picture" + gone +
+                             dir.File("pics/river.png") + " (left out)\nExported 6 chapters to " +
+                             dir.File(name) + "\n");
         EXPECT_EQ(test::ReadBytes(dir.File(name)), BuildEpub(*LoadedFile(book)));
     }
     const test::RunResult twee = RunCli("export '" + book + "' '" + dir.File("out.twee") + "'");
