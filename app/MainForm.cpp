@@ -25,6 +25,7 @@
 #include "dialogs/ReplaceForm.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
+#include "packager/PublishedSources.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
@@ -417,6 +418,16 @@ void TForm1::SpeedButton1Click() {
                                      outside->Reason))
                 return;
             options.WriteOutsideBook = true;
+        }
+        if (!options.WriteOutsideBook) {
+            const std::optional<std::string> outside = FirstSourceOutsideBook(*book_);
+            if (outside && AskQuestion(this,
+                                       QStringLiteral("The picture or music %1 lies outside the "
+                                                      "book's folder. Put such files in the "
+                                                      "package?")
+                                           .arg(FromNativeFileName(*outside)),
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                options.WriteOutsideBook = true;
         }
         RunPackaging(*book_, *this, options);
     });

@@ -58,6 +58,11 @@ std::string LostText(int count) {
            " had no Windows-1251 form and became \"?\" when the book was loaded";
 }
 
+// " (N places)" after a message when more than one; empty for one.
+std::string TimesText(size_t count, const char* what) {
+    return count > 1 ? " (" + std::to_string(count) + " " + what + ")" : "";
+}
+
 // The problems of one chapter's links and its place in the story.
 void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Problem>& out) {
     const TMyTag& tag = book.Tags[i];
@@ -82,8 +87,39 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
             out.push_back(
                 Warning(tag.Id, "Choice links in a text chapter: the phone ignores them"));
     }
-    for (const std::string& markup : scan.Suspicious)
-        out.push_back(Warning(tag.Id, "Link markup the phone shows as plain text", markup));
+    // One line however many places: a chapter of "[[" alone would
+    // otherwise give a line each.
+    if (!scan.Suspicious.empty())
+        out.push_back(Warning(tag.Id,
+                              "Link markup the phone shows as plain text" +
+                                  TimesText(scan.Suspicious.size(), "places"),
+                              scan.Suspicious.front()));
+}
+
+// Problems of a chapter that say the same of the same thing, one after
+// another, made one with their count.
+void FoldRepeats(std::vector<Problem>& problems) {
+    std::vector<Problem> folded;
+    for (size_t i = 0; i < problems.size();) {
+        size_t end = i + 1;
+        while (end < problems.size() && problems[end].Level == problems[i].Level &&
+               problems[end].Message == problems[i].Message &&
+               problems[end].Target == problems[i].Target)
+            ++end;
+        folded.push_back(std::move(problems[i]));
+        folded.back().Message += TimesText(end - i, "times");
+        i = end;
+    }
+    problems = std::move(folded);
+}
+
+// A problem quotes at most an excerpt of the text it is about: markup
+// left open may run for a megabyte.
+void ShortenTarget(Problem& problem) {
+    constexpr size_t kExcerptBytes = 80;
+    if (problem.TargetIsFile || problem.Target.size() <= kExcerptBytes) return;
+    problem.Target.resize(kExcerptBytes);
+    problem.Target += "\x85";  // "…" in Windows-1251
 }
 
 void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const CheckOptions& options,
@@ -218,7 +254,11 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
 
     std::vector<Problem> problems;
     auto append = [&problems](std::vector<Problem>& from) {
-        for (Problem& problem : from) problems.push_back(std::move(problem));
+        FoldRepeats(from);
+        for (Problem& problem : from) {
+            ShortenTarget(problem);
+            problems.push_back(std::move(problem));
+        }
     };
     append(refused[0]);
     append(bookWide);

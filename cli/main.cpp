@@ -17,6 +17,7 @@
 #include "check/BookCheck.h"
 #include "check/Playtest.h"
 #include "check/Spelling.h"
+#include "check/StoryGraph.h"
 #include "check/Statistics.h"
 #include "cli/CheckOutput.h"
 #include "cli/ConsoleView.h"
@@ -27,6 +28,7 @@
 #include "model/ProjectRules.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -227,7 +229,15 @@ bool AddSpellingProblems(PendingSpeller& speller, const xq::TBook& book, const s
                          std::vector<xq::Problem>& problems, xq::SpellingCounts& counts) {
     try {
         const std::unique_ptr<xq::SpellChecker> checker = speller.get();
-        checker->UseBookWords(xq::BookWordsPathFor(file));
+        try {
+            checker->UseBookWords(xq::BookWordsPathFor(file));
+        } catch (const xq::FileError& e) {
+            // Named with its reason; the dictionaries alone check the rest.
+            problems.push_back({xq::Severity::Error, "",
+                                xq::Utf8ToCp1251("The book's word list can't be read (" +
+                                                 e.Reason() + ")"),
+                                e.File(), true, xq::ProblemKind::Book});
+        }
         std::vector<xq::Problem> spelling = xq::SpellingProblems(book, *checker, &counts.Words);
         counts.Distinct = checker->DistinctWordsChecked();
         problems.insert(problems.end(), std::make_move_iterator(spelling.begin()),
@@ -320,9 +330,10 @@ int Playtest(const std::vector<std::string>& args) {
         if (args[i] == "--runs" || args[i] == "--seed") {
             const std::optional<std::uint64_t> value =
                 i + 1 < args.size() ? WholeNumber(args[i + 1]) : std::nullopt;
-            if (!value || (args[i] == "--runs" && *value == 0))
-                return UsageError(args[i] + (args[i] == "--runs" ? " needs a number of runs above 0"
-                                                                 : " needs a whole number"));
+            if (args[i] == "--runs" && (!value || *value == 0 || *value > xq::kMostRuns))
+                return UsageError("--runs needs a number of runs from 1 to " +
+                                  std::to_string(xq::kMostRuns));
+            if (!value) return UsageError(args[i] + " needs a whole number");
             (args[i] == "--runs" ? options.Runs : options.Seed) = *value;
             ++i;
         } else if (args[i] == "--json") {
@@ -343,11 +354,20 @@ int Playtest(const std::vector<std::string>& args) {
         std::cout << xq::PlaytestJson(files[0], Loaded(loaded), view.messages, *book, report);
         ExitWith(Loaded(loaded) ? 0 : 1);
     }
-    xq::ConsoleView view(std::cout, std::cerr);
+    // Long runs show the progress bar the other commands draw on a terminal.
+    xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(files[0].c_str()));
-    if (Loaded(loaded))
-        for (const std::string& line : xq::PlaytestLines(*book, xq::Playtest(*book, options)))
-            std::cout << line << '\n';
+    if (Loaded(loaded)) {
+        constexpr int kSteps = 1000;
+        view.SetProgressMax(kSteps);
+        const xq::PlaytestReport report = xq::Playtest(
+            *book, xq::BuildStoryGraph(*book), options, [&](std::uint64_t played) {
+                view.SetProgressPosition(static_cast<int>(played * kSteps / options.Runs));
+                return true;
+            });
+        view.EndProgressLine();
+        for (const std::string& line : xq::PlaytestLines(*book, report)) std::cout << line << '\n';
+    }
     ExitWith(Loaded(loaded) ? 0 : 1);
 }
 
@@ -531,6 +551,14 @@ int Export(const std::vector<std::string>& args) {
         ExitWith(Failure(file, "the project file does not load"));
     }
     PrintProblemsFirst(*book);
+    // Pictures every publication leaves out, said first (the Twee text
+    // only names pictures; no export carries the music).
+    if (form != xq::ExportForm::Twee)
+        for (const xq::LeftOutSource& source : xq::LeftOutSources(*book, false))
+            if (!source.ChapterId.empty())
+                std::cout << "Error: " << xq::PrintableText(xq::Cp1251ToUtf8(source.ChapterId))
+                          << ": " << xq::PrintableText(xq::Cp1251ToUtf8(source.Message)) << ": "
+                          << xq::PrintableText(source.Path) << " (left out)\n";
     try {
         // The form follows OUT's extension; each writes whole or not at all.
         if (form == xq::ExportForm::Pdf) {

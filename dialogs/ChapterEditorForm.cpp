@@ -219,8 +219,8 @@ void TForm2::UseSpelling() {
                                     ? std::string()
                                     : BookWordsPathFor(book_.ProjectFilePath));
     } catch (const std::exception&) {
-        // An unreadable word list: the dictionaries alone.
-        spelling_->UseBookWords(std::string());
+        // An unreadable word list: the dictionaries alone, the list still
+        // the book's, so adding a word to it tells why it can't be.
     }
     Text->Highlighter()->SetSpellChecker(spelling_.get());
 }

@@ -1,7 +1,5 @@
 #include "packager/PublishedSources.h"
 
-#include <unordered_set>
-
 #include "packager/PackagePaths.h"
 #include "packager/PackageWriter.h"
 #include "packager/PngStructure.h"
@@ -63,9 +61,13 @@ std::optional<std::string> LeftOutReason(const char* what, const SourceFacts& fa
 std::vector<LeftOutSource> LeftOutSources(const TBook& book, bool takeOutside) {
     std::vector<LeftOutSource> out;
     SourceInspector sources(book);
-    if (const std::string music = MusicSource(book); !music.empty())
-        if (auto reason = LeftOutReason("Music", sources.Inspect(music), takeOutside))
-            out.push_back({music, "", std::move(*reason)});
+    auto judge = [&](const char* what, std::string path, const std::string& chapterId) {
+        const SourceFacts& facts = sources.Inspect(path);
+        if (std::optional<std::string> reason = LeftOutReason(what, facts, takeOutside))
+            out.push_back({std::move(path), chapterId, std::move(*reason),
+                           !LeftOutReason(what, facts, true)});
+    };
+    if (const std::string music = MusicSource(book); !music.empty()) judge("Music", music, "");
     const std::string pictureFolder = PictureFolderPath(book);
     std::unordered_set<std::string> seen;
     for (int i = 1; i <= book.TagCount; ++i) {
@@ -73,10 +75,21 @@ std::vector<LeftOutSource> LeftOutSources(const TBook& book, bool takeOutside) {
         if (ArchiveEntryName(tag.Splash).empty()) continue;  // no picture
         std::string path = PictureSource(pictureFolder, tag.Splash);
         if (!seen.insert(path).second) continue;
-        if (auto reason = LeftOutReason("Picture", sources.Inspect(path), takeOutside))
-            out.push_back({std::move(path), tag.Id, std::move(*reason)});
+        judge("Picture", std::move(path), tag.Id);
     }
     return out;
+}
+
+std::unordered_set<std::string> LeftOutPaths(const TBook& book) {
+    std::unordered_set<std::string> paths;
+    for (LeftOutSource& source : LeftOutSources(book, false)) paths.insert(std::move(source.Path));
+    return paths;
+}
+
+std::optional<std::string> FirstSourceOutsideBook(const TBook& book) {
+    for (LeftOutSource& source : LeftOutSources(book, false))
+        if (source.Outside) return std::move(source.Path);
+    return std::nullopt;
 }
 
 }  // namespace xq

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/Book.h"
@@ -52,7 +53,15 @@ struct LeftOutSource {
     std::string Path;
     std::string ChapterId;  // empty for the music
     std::string Message;
+    bool Outside = false;  // left out only for lying outside the book's folder
 };
 std::vector<LeftOutSource> LeftOutSources(const TBook& book, bool takeOutside);
+
+// The paths of LeftOutSources(book, false): what an export leaves out.
+std::unordered_set<std::string> LeftOutPaths(const TBook& book);
+
+// The first picture or music file left out only for lying outside the
+// book's folder, for asking the author; nullopt when there is none.
+std::optional<std::string> FirstSourceOutsideBook(const TBook& book);
 
 }  // namespace xq

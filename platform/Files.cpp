@@ -372,6 +372,15 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_
     }
 }
 
+std::string AuthorFileTarget(std::string_view path) {
+    const std::string target = LinkTarget(path);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw FileError("Can't write file", target, NotRegularReason(st.st_mode));
+    if (const int refusal = WriteRefusal(target)) ThrowFileError("Can't write file", target, refusal);
+    return target;
+}
+
 void WritePackageFile(std::string_view path, std::string_view bytes) {
     const std::string target(path);
     const Standing standing = WhatStands(target, bytes);

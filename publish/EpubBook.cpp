@@ -5,9 +5,11 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "interop/TweeExport.h"
 #include "model/ChapterIds.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
@@ -261,7 +263,7 @@ private:
         out.reserve(2048);
         out += "<section id=\"c" + std::to_string(k) + "\">\n";
         AppendHeading(out);
-        if (!screen.Picture.empty()) {
+        if (!screen.Picture.empty() && !leftOut_.count(screen.Picture)) {
             const std::string name = pictures_.Add(screen.Picture);
             if (!name.empty()) {
                 if (k == 1) cover_ = name;
@@ -444,6 +446,8 @@ private:
     std::string author_;  // escaped
     std::string language_;
     Pictures pictures_;
+    // Pictures every publication leaves out; the export lists them.
+    const std::unordered_set<std::string> leftOut_ = LeftOutPaths(book_);
     std::string cover_;
     bool endReached_ = false;
     std::vector<std::vector<Way>> waysOn_;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "interop/TweeExport.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
@@ -151,7 +153,9 @@ std::string WebBookData(const TBook& book) {
     out += ",\"choices\":" + JsonString(kChoicesWord);
     out += "},\"chapters\":[";
 
-    // Each picture is read and embedded once, however many chapters show it.
+    // Each picture is read and embedded once, however many chapters show
+    // it; those every publication leaves out never are (the export lists them).
+    const std::unordered_set<std::string> leftOut = LeftOutPaths(book);
     std::map<std::string, int> pictureIndex;
     std::vector<const std::string*> pictures;
     for (int i = 1; i <= book.TagCount; ++i) {
@@ -160,7 +164,7 @@ std::string WebBookData(const TBook& book) {
         out += "{\"id\":" + JsonString(WebChapterId(book.Tags[i]));
         out += ",\"text\":" + JsonString(screen.Text);
         int picture = -1;
-        if (!screen.Picture.empty()) {
+        if (!screen.Picture.empty() && !leftOut.count(screen.Picture)) {
             auto [at, added] =
                 pictureIndex.emplace(screen.Picture, static_cast<int>(pictures.size()));
             if (added) pictures.push_back(&at->first);

@@ -197,6 +197,24 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
         {"link markup the phone shows as text",
          [](Book& b) { b.Load(Question("q", "[[On->end]]\n[[Back->") + Text("end", kEnd)); },
          {"W /q: Link markup the phone shows as plain text: [[Back->"}},
+        {"a megabyte of markup left open: a short excerpt",
+         [](Book& b) {
+             std::string open;
+             for (int k = 0; k < 200000; ++k) open += "[[a->";
+             b.Load(Question("q", "[[On->end]] " + open) + Text("end", kEnd));
+         },
+         {"W /q: Link markup the phone shows as plain text: " +
+          std::string("[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->") +
+          "[[a->[[a->…"}},
+        {"the same warning again and again in a chapter: one line with the count",
+         [](Book& b) {
+             std::string opens;
+             for (int k = 0; k < 1000; ++k) opens += "[[\n";
+             b.Load(Question("q", "[[On->end]]\n" + opens + "[[gone]] [[gone]] [[gone]]") +
+                    Text("end", kEnd));
+         },
+         {"E /q: Choice link to a chapter that does not exist (3 times): gone",
+          "W /q: Link markup the phone shows as plain text (1000 places): [["}},
         {"characters without a Windows-1251 form",
          [](Book& b) { b.Load(Text("a", kEnd, "Un café ☕"), "name=\"Book\" dir=\"out\"", true); },
          {"W /a: 2 characters had no Windows-1251 form and became \"?\" when the book was loaded"}},

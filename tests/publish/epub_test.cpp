@@ -478,6 +478,32 @@ TEST(EpubContent, PicturesByTheirKind) {
     ExpectWellFormedAndLinked(epub, "pictures");
 }
 
+// A picture the check calls an error (one epubcheck would call corrupt) or
+// a link to a private file outside the book's folder is not in the EPUB.
+TEST(EpubContent, PicturesEveryPublicationLeavesOutAreNotInside) {
+    test::TempDir dir, elsewhere;
+    ASSERT_TRUE(fs::create_directory(dir.File("pics")));
+    test::WriteBytes(elsewhere.File("id"), "private");
+    fs::create_symlink(elsewhere.File("id"), dir.File("pics/key.png"));
+    test::WriteBytes(dir.File("pics/zero.png"), test::PngBytes(0, 16));
+    test::WriteBytes(dir.File("pics/huge.png"), test::PngBytes(100000, 100000));
+    test::WriteBytes(dir.File("pics/good.png"), test::PngBytes(2, 2));
+    test::WriteBytes(
+        dir.File("book.xml"),
+        BookXml("P", Chapter("a", "Text", "b", "A", "key.png") +
+                         Chapter("b", "Text", "c", "B", "zero.png") +
+                         Chapter("c", "Text", "d", "C", "huge.png") +
+                         Chapter("d", "Text", "$$$END$$$", "D", "good.png")));
+    const auto book = LoadedFile(dir.File("book.xml"));
+    const Unzipped epub = Unzip(BuildEpub(*book));
+    EXPECT_EQ(epub.Names.back(), "OEBPS/images/p1.png");
+    EXPECT_EQ(epub["OEBPS/images/p1.png"], test::PngBytes(2, 2));
+    EXPECT_EQ(std::count_if(epub.Names.begin(), epub.Names.end(),
+                            [](const std::string& n) { return n.find("images/") != n.npos; }),
+              1);
+    ExpectWellFormedAndLinked(epub, "pictures left out");
+}
+
 // WriteEpub replaces OUT whole, and refuses the book's own file and a
 // read-only OUT before anything is built, leaving both as they were.
 TEST(EpubWrite, ReplacesWholeOrRefusesLeavingFilesAsTheyWere) {
@@ -531,6 +557,9 @@ TEST(EpubCli, ExportChoosesTheFormByExtension) {
         // After the check's problems (the book's pictures were not copied).
         const std::string last = "Exported 6 chapters to " + dir.File(name) + "\n";
         EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), last.size())), last) << r.out;
+        // Pictures it cannot carry are said to be left out.
+        EXPECT_NE(r.out.find("Error: /road/river: Picture can't be read (No such file or directory)"),
+                  std::string::npos) << r.out;
         EXPECT_EQ(test::ReadBytes(dir.File(name)), BuildEpub(*LoadedFile(book)));
     }
     const test::RunResult twee = RunCli("export '" + book + "' '" + dir.File("out.twee") + "'");
