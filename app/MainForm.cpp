@@ -32,6 +32,7 @@
 #include "ui/Handlers.h"
 #include "ui/Text.h"
 #include "views/ImportReportForm.h"
+#include "views/OffWindowThread.h"
 #include "views/PhonePreviewForm.h"
 #include "views/PlaytestForm.h"
 #include "views/ProblemsForm.h"
@@ -541,7 +542,8 @@ void TForm1::Replace1Click() { ReplaceCommand(*this); }
 void TForm1::Properties1Click() { Form4->ShowProperties(); }
 
 void TForm1::CheckBook1Click() {
-    Guarded([this] { ShowProblems(CheckLoadedBook(*book_)); });
+    if (IsWorkingOffWindowThread()) return;  // a check or a convert is running
+    Guarded([this] { ShowProblems(CheckLoadedBookOffWindowThread(*book_)); });
 }
 
 void TForm1::Statistics1Click() {

@@ -105,5 +105,8 @@ private:
 // Problems of the loaded book: none while no book is loaded or the last load
 // failed, as the table must not be used then.
 std::vector<Problem> CheckLoadedBook(const TBook& book);
+// The same, run on another thread over a copy of the table while the
+// window's event loop goes on.
+std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book);
 
 }  // namespace xq::ui
