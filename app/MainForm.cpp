@@ -407,6 +407,7 @@ void TForm1::ListBox1DblClick() {
 }
 
 void TForm1::SpeedButton1Click() {
+    if (IsWorkingOffWindowThread()) return;  // a check is running
     Guarded([this] {
         if (!MayConvert()) return;
         PackagingOptions options;
@@ -420,7 +421,8 @@ void TForm1::SpeedButton1Click() {
 }
 
 bool TForm1::MayConvert() {
-    std::vector<Problem> problems = CheckLoadedBook(*book_);
+    // The book stays as checked until the run: no input meanwhile.
+    std::vector<Problem> problems = CheckLoadedBookOffWindowThread(*book_, WindowInput::Held);
     // The counts follow this check: no second one may start during the run.
     countsTimer_->stop();
     if (countsShown_) ShowProblemCounts(problems);

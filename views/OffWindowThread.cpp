@@ -10,7 +10,7 @@ int working = 0;  // window-thread work running now, nested or not
 
 }  // namespace
 
-void RunOffWindowThread(const std::function<void()>& work) {
+void RunOffWindowThread(const std::function<void()>& work, WindowInput input) {
     std::exception_ptr failure;
     QEventLoop loop;
     std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
@@ -23,7 +23,8 @@ void RunOffWindowThread(const std::function<void()>& work) {
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     ++working;
     thread->start();
-    loop.exec();
+    loop.exec(input == WindowInput::Held ? QEventLoop::ExcludeUserInputEvents
+                                         : QEventLoop::AllEvents);
     thread->wait();
     --working;
     if (failure) std::rethrow_exception(failure);

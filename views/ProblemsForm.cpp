@@ -66,11 +66,11 @@ std::vector<Problem> CheckLoadedBook(const TBook& book) {
     return CheckBook(book, DefaultCheckOptions());
 }
 
-std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book) {
+std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book, WindowInput input) {
     if (book.ErrorFlag || !book.XMLDocument1.HasDocument()) return {};
     const std::unique_ptr<TBook> table = CopyOfTable(book);
     std::vector<Problem> problems;
-    RunOffWindowThread([&] { problems = CheckBook(*table, DefaultCheckOptions()); });
+    RunOffWindowThread([&] { problems = CheckBook(*table, DefaultCheckOptions()); }, input);
     return problems;
 }
 

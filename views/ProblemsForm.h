@@ -9,6 +9,7 @@
 
 #include "check/BookCheck.h"
 #include "model/Book.h"
+#include "views/OffWindowThread.h"
 
 class QCheckBox;
 class QSortFilterProxyModel;
@@ -106,7 +107,8 @@ private:
 // failed, as the table must not be used then.
 std::vector<Problem> CheckLoadedBook(const TBook& book);
 // The same, run on another thread over a copy of the table while the
-// window's event loop goes on.
-std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book);
+// window's event loop goes on, taking input or holding it.
+std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book,
+                                                    WindowInput input = WindowInput::Taken);
 
 }  // namespace xq::ui
