@@ -34,6 +34,7 @@
 #include "ui/Handlers.h"
 #include "ui/Text.h"
 #include "views/ImportReportForm.h"
+#include "views/OffWindowThread.h"
 #include "views/PhonePreviewForm.h"
 #include "views/PlaytestForm.h"
 #include "views/ProblemsForm.h"
@@ -410,6 +411,7 @@ void TForm1::ListBox1DblClick() {
 }
 
 void TForm1::SpeedButton1Click() {
+    if (IsWorkingOffWindowThread()) return;  // a check is running
     Guarded([this] {
         if (!MayConvert()) return;
         PackagingOptions options;
@@ -434,7 +436,8 @@ void TForm1::SpeedButton1Click() {
 }
 
 bool TForm1::MayConvert(const char* verb) {
-    std::vector<Problem> problems = CheckLoadedBook(*book_);
+    // The book stays as checked until the run: no input meanwhile.
+    std::vector<Problem> problems = CheckLoadedBookOffWindowThread(*book_, WindowInput::Held);
     // The counts follow this check: no second one may start during the run.
     countsTimer_->stop();
     if (countsShown_) ShowProblemCounts(problems);
@@ -557,7 +560,8 @@ void TForm1::Replace1Click() { ReplaceCommand(*this); }
 void TForm1::Properties1Click() { Form4->ShowProperties(); }
 
 void TForm1::CheckBook1Click() {
-    Guarded([this] { ShowProblems(CheckLoadedBook(*book_)); });
+    if (IsWorkingOffWindowThread()) return;  // a check or a convert is running
+    Guarded([this] { ShowProblems(CheckLoadedBookOffWindowThread(*book_)); });
 }
 
 void TForm1::Statistics1Click() {

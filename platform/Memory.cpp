@@ -28,6 +28,9 @@ void BackTheHeapWithLargePages() {
     // The heap grows by the reserve at once; the system is then asked to
     // back that stretch with large pages as it is first touched.
     mallopt(M_TOP_PAD, static_cast<int>(kReserve));
+    // Threads take from the same heap rather than arenas of their own in
+    // small pages: the check's helper threads faulted in 2,000 pages.
+    mallopt(M_ARENA_MAX, 1);
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
     void* volatile probe = malloc(256 * 1024);  // volatile: the pair is not optimised away
     free(probe);

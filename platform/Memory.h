@@ -13,7 +13,7 @@ void KeepFreedMemoryForReuse();
 // Loading a 10000-chapter book touches some 40 MB of fresh heap; taken a
 // small page at a time, the page faults cost as much as the parse itself.
 // Grows the heap by a reserve at once and asks the system for large pages
-// there.
+// there; every thread takes from that heap.
 void BackTheHeapWithLargePages();
 
 }  // namespace xq

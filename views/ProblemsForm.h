@@ -9,6 +9,7 @@
 
 #include "check/BookCheck.h"
 #include "model/Book.h"
+#include "views/OffWindowThread.h"
 
 class QCheckBox;
 class QSortFilterProxyModel;
@@ -106,5 +107,9 @@ private:
 // Problems of the loaded book: none while no book is loaded or the last load
 // failed, as the table must not be used then.
 std::vector<Problem> CheckLoadedBook(const TBook& book);
+// The same, run on another thread over a copy of the table while the
+// window's event loop goes on, taking input or holding it.
+std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book,
+                                                    WindowInput input = WindowInput::Taken);
 
 }  // namespace xq::ui
