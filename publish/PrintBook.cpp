@@ -292,12 +292,6 @@ std::vector<std::string> Paragraphs(const std::string& text) {
     return out;
 }
 
-std::string OneLine(std::string caption) {
-    for (char& c : caption)
-        if (c == '\n') c = ' ';
-    return caption;
-}
-
 // What every part of the printing shares, fixed before drawing starts:
 // the chapters' screens, where their links lead and their numbers.
 struct PrintPlan {
@@ -577,7 +571,7 @@ private:
         } else {
             for (std::size_t c = 0; c < screen.Choices.size(); ++c)
                 block.Rows.push_back(
-                    Choice(OneLine(screen.Choices[c]), screen.Targets[c], to[c], tag.Id));
+                    Choice(CaptionOnOneLine(screen.Choices[c]), screen.Targets[c], to[c], tag.Id));
         }
         return block;
     }
@@ -600,7 +594,7 @@ private:
             problems_.push_back({Severity::Warning, chapterId,
                                  "The choice leads to no chapter: it is printed without a section "
                                  "to turn to",
-                                 Utf8ToCp1251(target)});
+                                 target});
         }
         const double indent = paper_.FontSize;
         Layout layout = NewLayout(text, body_, paper_.TextWidth() - indent);
