@@ -61,6 +61,19 @@ bool Finish(TForm1& window, ChapterOpResult& result) {
     return true;
 }
 
+std::vector<std::string> ChapterIdsOf(const TBook& book) {
+    std::vector<std::string> ids;
+    ids.reserve(static_cast<std::size_t>(book.TagCount));
+    for (int k = 1; k <= book.TagCount; ++k) ids.push_back(book.Tags[k].Id);
+    return ids;
+}
+
+// The printed book keeps a renamed chapter's section number under its new
+// id, and undo and redo carry it back and forth as they do the id.
+void KeepSectionNumbers(const TBook& book, const std::vector<std::string>& idsBefore) {
+    CarrySectionNumberOfRenamed(book.ProjectFilePath, idsBefore, ChapterIdsOf(book));
+}
+
 // The selected chapter, once the editor is settled; 0: no command.
 int ChapterToChange(TForm1& window) {
     if (!HoldsBook(window.Book())) return 0;
@@ -204,10 +217,9 @@ void RenameChapterCommand(TForm1& window) {
         const std::optional<std::string> id =
             AskId(window, QStringLiteral("Rename chapter"), oldId);
         if (!id || TypedId(*id) == oldId) return;  // OK on the id it had: nothing to do
+        const std::vector<std::string> idsBefore = ChapterIdsOf(book);
         ChapterOpResult renamed = RenameChapter(book, index, *id, ReaderFiles());
-        // The printed book keeps the chapter's section number under its new id.
-        if (Finish(window, renamed))
-            CarrySectionNumber(book.ProjectFilePath, oldId, book.Tags[index].Id);
+        if (Finish(window, renamed)) KeepSectionNumbers(book, idsBefore);
     });
 }
 
@@ -229,8 +241,10 @@ void GoToChapterCommand(TForm1& window) {
 void UndoCommand(TForm1& window) {
     Guarded([&window] {
         if (!window.Session().CanUndo() || !SettleChapterEditor(window, false)) return;
+        const std::vector<std::string> idsBefore = ChapterIdsOf(window.Book());
         const int select = window.Session().Undo(window.Book());
         window.EditRecorded(select);
+        KeepSectionNumbers(window.Book(), idsBefore);
     });
 }
 
@@ -239,8 +253,10 @@ void RedoCommand(TForm1& window) {
         if (!window.Session().CanRedo() || !SettleChapterEditor(window, false)) return;
         // Applying the editor's changes was a new change: nothing is left to redo.
         if (!window.Session().CanRedo()) return;
+        const std::vector<std::string> idsBefore = ChapterIdsOf(window.Book());
         const int select = window.Session().Redo(window.Book());
         window.EditRecorded(select);
+        KeepSectionNumbers(window.Book(), idsBefore);
     });
 }
 

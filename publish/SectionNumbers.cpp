@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 
 #include "model/Book.h"
 #include "model/ChapterIds.h"
@@ -212,6 +213,27 @@ void CarrySectionNumber(const std::string& projectFilePath, const std::string& o
     numbers.erase(found);
     numbers[newId] = number;
     WriteFileAtomic(LinkTarget(path), FormatSectionNumbers(numbers), projectFilePath);
+}
+
+void CarrySectionNumberOfRenamed(const std::string& projectFilePath,
+                                 const std::vector<std::string>& idsBefore,
+                                 const std::vector<std::string>& idsAfter) {
+    if (idsBefore.size() != idsAfter.size()) return;
+    const std::unordered_set<std::string> before(idsBefore.begin(), idsBefore.end());
+    const std::unordered_set<std::string> after(idsAfter.begin(), idsAfter.end());
+    const std::string* gone = nullptr;
+    const std::string* added = nullptr;
+    for (const std::string& id : idsBefore)
+        if (!after.count(id)) {
+            if (gone) return;
+            gone = &id;
+        }
+    for (const std::string& id : idsAfter)
+        if (!before.count(id)) {
+            if (added) return;
+            added = &id;
+        }
+    if (gone && added) CarrySectionNumber(projectFilePath, *gone, *added);
 }
 
 }  // namespace xq

@@ -53,4 +53,13 @@ SectionNumbers NumbersOfChapters(const std::vector<std::string>& ids,
 void CarrySectionNumber(const std::string& projectFilePath, const std::string& oldId,
                         const std::string& newId);
 
+// After a change that may have given a chapter another id (a rename, or
+// the undo or redo of one): when exactly one id of `idsBefore` is gone
+// from `idsAfter` and exactly one id there is new, the section number
+// moves with it as CarrySectionNumber moves it.  Other changes (a chapter
+// added, deleted or moved) leave the file alone.  Throws FileError.
+void CarrySectionNumberOfRenamed(const std::string& projectFilePath,
+                                 const std::vector<std::string>& idsBefore,
+                                 const std::vector<std::string>& idsAfter);
+
 }  // namespace xq

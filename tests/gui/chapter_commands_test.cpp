@@ -22,6 +22,7 @@
 #include "model/ChapterIds.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
+#include "publish/SectionNumbers.h"
 #include "ui/Text.h"
 #include "views/ProblemsForm.h"
 
@@ -264,6 +265,30 @@ private slots:
         // The saved file opens to the same list.
         Open(path);
         QCOMPARE(test::ListLines(), lines);
+    }
+
+    // The printed book's section numbers follow a rename, and its undo and
+    // redo, so that the chapter keeps its number in the next printing.
+    void sectionNumbersFollowRenameUndoAndRedo() {
+        const std::string path = WriteXml("linked.xml", kLinkedBook);
+        const std::string numbersFile = SectionNumbersPathFor(path);
+        test::WriteBytes(numbersFile,
+                         FormatSectionNumbers({{"/start", 1}, {"/road/fork", 7}, {"/end", 4}}));
+        Open(path);
+        const SectionNumbers renamed{{"/start", 1}, {"/path/split", 7}, {"/end", 4}};
+        const SectionNumbers original{{"/start", 1}, {"/road/fork", 7}, {"/end", 4}};
+        Form1->ListBox1->setCurrentRow(1);
+        prompts->Enter({"path/split"});
+        Run("Chapter", "Rename...");
+        QCOMPARE(ReadSectionNumbers(numbersFile), renamed);
+        Run("Edit", "Undo");
+        QCOMPARE(ReadSectionNumbers(numbersFile), original);
+        Run("Edit", "Redo");
+        QCOMPARE(ReadSectionNumbers(numbersFile), renamed);
+        // A move changes no id: the numbers stay.
+        Run("Chapter", "Move up");
+        Run("Edit", "Undo");
+        QCOMPARE(ReadSectionNumbers(numbersFile), renamed);
     }
 
     void newChapterAsksIdAndType() {
