@@ -134,7 +134,7 @@ std::vector<ImportCase> Cases() {
           {"/book.txt (2)", "Text", "$$$END$$$", "/", "A.\n"},
           {"/__/up", "Text", "$$$END$$$", "/", "B.\n"}},
          {"book.txt: the id \"book.txt\" would be refused by the package (Two files of the "
-          "package have the same name!(the chapter index, id='/book.txt')); it became "
+          "package have the same name (the chapter index, id='/book.txt')); it became "
           "\"book.txt (2)\""}},
         {"ids the package refuses: the template's files, its own, a file that is a folder",
          std::string(kData) +
@@ -152,9 +152,9 @@ std::vector<ImportCase> Cases() {
           {"/META-INF_x", "Text", "$$$END$$$", "/", "M.\n"},
           {"/Cave_Story.jar (2)", "Text", "$$$END$$$", "/", "J.\n"}},
          {"hello/Reader.class: the id \"hello/Reader.class\" would be refused by the package "
-          "(Two files of the package have the same name!(the reader's hello/Reader.class",
+          "(Two files of the package have the same name (the reader's hello/Reader.class",
           "hello: the id \"hello\" would be refused by the package (A file of the package would "
-          "also be a folder!(the reader's hello/Reader.class, id='/hello'))",
+          "also be a folder (the reader's hello/Reader.class, id='/hello'))",
           "a: the id \"a\" would be refused by the package (A file of the package would also be "
           "a folder!",
           "META-INF/x: the id \"META-INF/x\" would be refused by the package",
