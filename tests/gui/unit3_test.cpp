@@ -20,6 +20,11 @@ namespace {
 
 QColor HintColour() { return Form3->Label2->palette().color(QPalette::WindowText); }
 
+// Typed key by key, in any script, as the author types it.
+void Type(QLineEdit* edit, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), {});
+}
+
 }  // namespace
 
 class NewProjectTest : public QObject, private test::WindowsFixture {
@@ -71,10 +76,10 @@ private slots:
     // The title in any script goes into the new book; the language follows
     // what the title is written in until the author picks one.
     void titleAndItsLanguage() {
-        QTest::keyClicks(Form3->TitleEdit, QStringLiteral("The Tower"));
+        Type(Form3->TitleEdit, QStringLiteral("The Tower"));
         QCOMPARE(Form3->LanguageBox->currentText(), QStringLiteral("English"));
         Form3->TitleEdit->clear();
-        QTest::keyClicks(Form3->TitleEdit, QStringLiteral("Башня 塔"));
+        Type(Form3->TitleEdit, QStringLiteral("Башня 塔"));
         QCOMPARE(Form3->LanguageBox->currentText(), QStringLiteral("Русский"));
         prompts->Choose(dir->File("tower"));
         Form3->Button2->click();
@@ -83,10 +88,10 @@ private slots:
 
         Form1->New1->trigger();
         Form3->TitleEdit->clear();
-        QTest::keyClicks(Form3->TitleEdit, QStringLiteral("Башня"));
+        Type(Form3->TitleEdit, QStringLiteral("Башня"));
         Form3->LanguageBox->setCurrentIndex(1);
         emit Form3->LanguageBox->activated(1);  // the author's own choice
-        QTest::keyClicks(Form3->TitleEdit, QStringLiteral(" два"));
+        Type(Form3->TitleEdit, QStringLiteral(" два"));
         QCOMPARE(Form3->LanguageBox->currentText(), QStringLiteral("English"));
         prompts->Choose(dir->File("english"));
         Form3->Button2->click();
