@@ -95,7 +95,7 @@ void TForm1::ShowTitle() {
     // "[*][*]" is Qt's way of writing a "[*]" that is no placeholder.
     QString name =
         NameOf(book_->ProjectFilePath).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(kCaption));
+    setWindowTitle(name + QStringLiteral("[*] \u2014 ") + QString::fromLatin1(kCaption));
     setWindowModified(session_.Modified());
 }
 

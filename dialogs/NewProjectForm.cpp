@@ -36,6 +36,7 @@ TForm3::TForm3(std::function<void(const std::string&)> loadProject, QWidget* par
     : TSettingsForm(QStringLiteral("Новый проект"), parent),
       SaveDialog1(TFileDialog::Kind::Save, QStringLiteral("XML file|*.xml|All files|*.*")),
       loadProject_(std::move(loadProject)) {
+    AddTitleAndLanguageRows(true);
     Button2 = AddBottomButton(QStringLiteral("Создать"), 0, 665);
     FitToControls();
     ShowSettings(DesignTimeSettings());

@@ -13,6 +13,7 @@ using namespace xq::ui;
 
 TForm4::TForm4(TBook& book, EditSession& session, QWidget* parent)
     : TSettingsForm(QStringLiteral("Настройки проекта"), parent), book_(book), session_(session) {
+    AddTitleAndLanguageRows(false);
     Edit5 = AddFieldRow(QStringLiteral("Автор:"), 40,
                         QStringLiteral("Имя автора для электронной книги и веб-страницы"), 300);
     Button2 = AddBottomButton(QStringLiteral("Применить"), 0, 353);
@@ -57,7 +58,8 @@ void TForm4::BookChanged() {
     const ProjectSettings entered = Entered();
     const bool untouched = entered.Name == shown_.Name && entered.Dir == shown_.Dir &&
                            entered.SplashDir == shown_.SplashDir &&
-                           entered.BgMusic == shown_.BgMusic && entered.Author == shown_.Author;
+                           entered.BgMusic == shown_.BgMusic && entered.Author == shown_.Author &&
+                           entered.Title == shown_.Title && entered.Language == shown_.Language;
     if (!untouched) return;
     shown_ = SettingsOf(book_);
     Show(shown_);

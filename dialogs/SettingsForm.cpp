@@ -1,9 +1,11 @@
 #include "dialogs/SettingsForm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "model/BookLanguage.h"
 #include "platform/Files.h"
 #include "project/Settings.h"
 #include "ui/FormStyle.h"
@@ -93,6 +95,42 @@ QLineEdit* TSettingsForm::AddFieldRow(const QString& caption, int captionWidth,
     return edit;
 }
 
+QComboBox* TSettingsForm::AddChoiceRow(const QString& caption, int captionWidth,
+                                       const QString& hint, int hintWidth) {
+    const int top = bottomRowTop_;
+    AddLabel(this, caption, 0, top, captionWidth);
+    auto* box = new QComboBox(this);
+    Place(box, 0, top + 16, 281, 21);
+    AddLabel(this, hint, 288, top + 24, hintWidth, true);
+    setTabOrder(lastInTabOrder_, box);
+    lastInTabOrder_ = box;
+    bottomRowTop_ += kRowHeight;
+    return box;
+}
+
+void TSettingsForm::AddTitleAndLanguageRows(bool languageFollowsTitle) {
+    TitleEdit = AddFieldRow(QStringLiteral("Название книги:"), 90,
+                            QStringLiteral("Любыми буквами: так книгу увидит читатель"), 300);
+    LanguageBox = AddChoiceRow(QStringLiteral("Язык книги:"), 90,
+                               QStringLiteral("Язык слов читалки: «Далее», «Выход»"), 300);
+    LanguageBox->addItem(QStringLiteral("Русский"), QStringLiteral("ru"));
+    LanguageBox->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    connect(LanguageBox, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { languageChosen_ = true; });
+    if (!languageFollowsTitle) return;
+    connect(TitleEdit, &QLineEdit::textEdited, this, [this](const QString& title) {
+        if (languageChosen_ || title.trimmed().isEmpty()) return;
+        const std::string guess = GuessedLanguageOfUtf8(title.toStdString());
+        LanguageBox->setCurrentIndex(LanguageBox->findData(QString::fromStdString(guess)));
+    });
+}
+
+std::string TSettingsForm::EnteredLanguage() const {
+    if (!LanguageBox) return shownLanguage_;
+    const std::string chosen = LanguageBox->currentData().toString().toStdString();
+    return shownLanguage_.empty() && chosen == kDefaultLanguage ? std::string() : chosen;
+}
+
 QPushButton* TSettingsForm::AddBottomButton(const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, this);
     Place(button, left, bottomRowTop_, width, kBottomRowHeight);
@@ -122,8 +160,11 @@ bool TSettingsForm::CheckProjectName() {
 }
 
 ProjectSettings TSettingsForm::EnteredSettings() const {
-    return ProjectSettings{ToCp1251(Edit1->text()), ToCp1251(Edit2->text()),
-                           ToCp1251(Edit3->text()), ToCp1251(Edit4->text())};
+    ProjectSettings settings{ToCp1251(Edit1->text()), ToCp1251(Edit2->text()),
+                             ToCp1251(Edit3->text()), ToCp1251(Edit4->text())};
+    settings.Title = TitleEdit ? TitleEdit->text().toStdString() : std::string();
+    settings.Language = EnteredLanguage();
+    return settings;
 }
 
 void TSettingsForm::ShowSettings(const ProjectSettings& settings) {
@@ -131,4 +172,11 @@ void TSettingsForm::ShowSettings(const ProjectSettings& settings) {
     Edit2->setText(ToQString(settings.Dir));
     Edit3->setText(ToQString(settings.SplashDir));
     Edit4->setText(ToQString(settings.BgMusic));
+    shownLanguage_ = settings.Language;
+    languageChosen_ = false;
+    if (TitleEdit) TitleEdit->setText(QString::fromStdString(settings.Title));
+    if (LanguageBox) {
+        const int shown = LanguageBox->findData(QString::fromStdString(settings.Language));
+        LanguageBox->setCurrentIndex(shown >= 0 ? shown : 0);
+    }
 }

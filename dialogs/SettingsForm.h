@@ -5,6 +5,7 @@
 #include "project/ProjectFile.h"
 #include "ui/Prompts.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,8 @@ public:
     QLabel* Label8;
     QPushButton* Button1;  // music picker
     xq::ui::TFileDialog OpenDialog1;
+    QLineEdit* TitleEdit = nullptr;     // the book's title, any script
+    QComboBox* LanguageBox = nullptr;   // the book's language: Русский or English
 
     void Button1Click();
 
@@ -40,6 +43,10 @@ public:
     void ShowSettings(const xq::ProjectSettings& settings);
 
 protected:
+    // The title and language rows, below the music row.  With
+    // languageFollowsTitle the language is guessed from the title as it is
+    // typed, until the author picks one.
+    void AddTitleAndLanguageRows(bool languageFollowsTitle);
     // One more edit below the music row, with its caption and hint; the
     // bottom row moves down to make room.
     QLineEdit* AddFieldRow(const QString& caption, int captionWidth, const QString& hint,
@@ -50,6 +57,14 @@ protected:
     void FitToControls();
 
 private:
+    QComboBox* AddChoiceRow(const QString& caption, int captionWidth, const QString& hint,
+                            int hintWidth);
+    std::string EnteredLanguage() const;
+
     QWidget* lastInTabOrder_;
+    // The language the fields were filled with: a book that names none
+    // shows the default, and keeps naming none unless another is chosen.
+    std::string shownLanguage_;
+    bool languageChosen_ = false;
     int bottomRowTop_;
 };

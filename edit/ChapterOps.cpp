@@ -217,7 +217,7 @@ std::string IdRefusal(const TBook& book, const std::string& tableId, int exceptI
                       const std::vector<std::string>& templateEntries) {
     for (int i = 1; i <= book.TagCount; ++i)
         if (i != exceptIndex && book.Tags[i].Id == tableId)
-            return "A chapter with this id exists already!(id='" + tableId + "')";
+            return "A chapter with this id exists already (id='" + tableId + "')";
     if (std::optional<Refusal> refusal =
             ChapterIdRefusal(book, tableId, exceptIndex, templateEntries))
         return refusal->Text;
@@ -338,7 +338,7 @@ ChapterOpResult RenameChapter(TBook& book, int index, const std::string& newId,
     if (!InRange(book, index)) return Refused(OutOfRange(index));
     const std::string oldId = book.Tags[index].Id;
     const std::string tableId = TypedId(newId);
-    if (tableId == oldId) return Refused("The chapter has this id already!(id='" + oldId + "')");
+    if (tableId == oldId) return Refused("The chapter has this id already (id='" + oldId + "')");
     if (std::string why = IdRefusal(book, tableId, index, templateEntries); !why.empty())
         return Refused(why);
 

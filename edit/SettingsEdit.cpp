@@ -22,11 +22,20 @@ constexpr SettingAttribute kAttributes[] = {
     {"splashdir", &ProjectSettings::SplashDir},
     {"bgmusic", &ProjectSettings::BgMusic},
     {"author", &ProjectSettings::Author},
+    {"title", &ProjectSettings::Title},
+    {"language", &ProjectSettings::Language},
 };
 
-// The author is optional: a book that names none has no attribute for it.
+// These are optional: a book that names none has no attribute for it.
 bool IsOptional(const SettingAttribute& attribute) {
-    return attribute.Field == &ProjectSettings::Author;
+    return attribute.Field == &ProjectSettings::Author ||
+           attribute.Field == &ProjectSettings::Title ||
+           attribute.Field == &ProjectSettings::Language;
+}
+
+// The title is held as UTF-8 already; the others in Windows-1251.
+std::string DocumentValue(const SettingAttribute& attribute, const std::string& value) {
+    return attribute.Field == &ProjectSettings::Title ? value : Cp1251ToUtf8(value);
 }
 
 void SetInMemory(TBook& book, const ProjectSettings& settings) {
@@ -35,6 +44,8 @@ void SetInMemory(TBook& book, const ProjectSettings& settings) {
     book.SplashDir = settings.SplashDir;
     book.BgMusic = settings.BgMusic;
     book.Author = settings.Author;
+    book.Title = settings.Title;
+    book.Language = settings.Language;
 }
 
 XmlNode ProjectElement(const TBook& book) { return SettingsElement(book.XMLDocument1); }
@@ -116,7 +127,7 @@ std::unique_ptr<BookEdit> ApplySettings(TBook& book, const ProjectSettings& sett
         // and the author when there is one.
         if (elementBefore.Exists && value == before.*kAttributes[i].Field) continue;
         if (!elementBefore.Exists && value.empty() && IsOptional(kAttributes[i])) continue;
-        elementAfter.Values[i] = Cp1251ToUtf8(value);
+        elementAfter.Values[i] = DocumentValue(kAttributes[i], value);
     }
     bool changed = !elementBefore.Exists;
     for (size_t i = 0; i < std::size(kAttributes); ++i)

@@ -18,6 +18,7 @@
 #include "packager/PackagePlan.h"
 #include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
+#include "model/BookLanguage.h"
 #include "project/Loader.h"
 #include "project/ProjectFile.h"
 
@@ -121,6 +122,25 @@ std::string XmlText(std::string_view cp1251) {
 }
 
 std::string XmlAttr(std::string_view cp1251) { return Cp1251ToUtf8(EscapeAttributeValue(cp1251)); }
+
+// The story's name as the book's title: any script, but only well-formed
+// UTF-8 and no control characters, which no attribute keeps.
+std::string TitleForBook(std::string_view title) {
+    std::string out;
+    for (std::size_t at = 0; at < title.size();) {
+        const std::size_t length = Utf8SequenceLength(title, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        if (length > 1 || static_cast<unsigned char>(title[at]) >= 0x20)
+            out.append(title, at, length);
+        else
+            out += ' ';
+        at += length;
+    }
+    return out;
+}
 
 std::string ProjectNameFor(const std::string& title, std::vector<std::string>& changes) {
     std::string name;
@@ -490,9 +510,16 @@ ImportedStory Mapper::Run() {
     Lose("StoryData", changes);
 
     AssignIds();
+    // The story's name, in whatever script, stays the book's title; its
+    // language is the one guessed from the passages.
+    std::string allText;
+    for (const RawPassage& passage : passages) allText += passage.Text;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book>\n<project name=\"" +
                       XmlAttr(out_.Name) + "\" dir=\"out\" splashdir=\"" + XmlAttr(splashDir) +
-                      "\" bgmusic=\"" + XmlAttr(music) + "\"/>\n";
+                      "\" bgmusic=\"" + XmlAttr(music) + "\"";
+    if (const std::string title = TitleForBook(story_.Title); !title.empty())
+        xml += " title=\"" + EscapeAttributeValue(title) + "\"";
+    xml += " language=\"" + GuessedLanguageOfUtf8(allText) + "\"/>\n";
     xml.reserve(passages.size() * 800);
     for (std::size_t i = 0; i < passages.size(); ++i) Chapter(passages[i], i, xml);
     xml += "</book>\n";

@@ -8,6 +8,7 @@
 
 #include "interop/Json.h"
 #include "map/StoryLayout.h"
+#include "model/BookLanguage.h"
 #include "model/ProjectRules.h"
 #include "platform/Encoding.h"
 #include "xml/XmlDocument.h"
@@ -168,7 +169,7 @@ std::string ExportTwee(const TBook& book, const std::string& ifid) {
     // differs from its passage name, and the importer finds it by the id.
     std::string out;
     out.reserve(static_cast<std::size_t>(book.TagCount) * 950 + 256);
-    out += ":: StoryTitle\n" + Cp1251ToUtf8(book.ProjectName) + "\n\n";
+    out += ":: StoryTitle\n" + BookTitle(book) + "\n\n";
     out += ":: StoryData\n{\n  \"ifid\": " + JsonQuoted(ifid);
     if (book.TagCount > 0) out += ",\n  \"start\": " + JsonQuoted(names[1]);
     if (!book.SplashDir.empty())

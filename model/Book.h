@@ -39,6 +39,12 @@ struct TBook {
     std::string BgMusic;
     // The author's name for publications; empty when the book names none.
     std::string Author;
+    // The book's title in any script (UTF-8, unlike the other settings);
+    // empty when the book has none and goes by its project name.
+    std::string Title;
+    // "ru" or "en" when the book names its language; empty when it names
+    // none (see model/BookLanguage.h).
+    std::string Language;
 
     // The same for the four settings.
     int SettingsLostCharacters = 0;

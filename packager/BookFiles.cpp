@@ -1,6 +1,15 @@
 #include "packager/BookFiles.h"
 
+#include "model/BookLanguage.h"
+#include "model/ReaderWords.h"
+
 namespace xq {
+
+bool HasOwnReaderWords(const TBook& book) { return !book.Title.empty() || !book.Language.empty(); }
+
+std::string ReaderWordsFileBytes(const TBook& book) {
+    return ReaderWordsFileBytes(ReaderLanguage(book), book.Title);
+}
 
 std::string IndexFileBytes(const TBook& book) {
     std::string bytes;

@@ -19,6 +19,7 @@ namespace {
 std::string FileNameOf(const std::string& entryName) { return WithoutDotSegments(entryName); }
 
 constexpr const char* kIndexOrigin = "the chapter index";
+constexpr const char* kWordsOrigin = "the reader's words";
 constexpr const char* kManifestOrigin = "the manifest";
 constexpr const char* kMusicOrigin = "the music";
 constexpr const char* kManifestFolder = "META-INF/";
@@ -48,13 +49,13 @@ constexpr const char* kLostCharacterReason =
 
 void CheckSettings(const TBook& book, std::vector<Refusal>& out) {
     if (book.ProjectName.empty() || !IsValidProjectName(book.ProjectName))
-        out.push_back({"Project name is not valid!(" + Quoted("name", book.ProjectName) + ")",
+        out.push_back({"Project name is not valid (" + Quoted("name", book.ProjectName) + ")",
                        "A project name holds only a-z, A-Z, 0-9 and ~ ! # _ - and is not empty"});
     const std::pair<const char*, const std::string*> paths[] = {
         {"dir", &book.ProjectDir}, {"splashdir", &book.SplashDir}, {"bgmusic", &book.BgMusic}};
     for (const auto& [key, value] : paths) {
         if (HasLostCharacter(*value) || HasControlCharacter(*value))
-            out.push_back({"Project setting can't be a file name!(" + Quoted(key, *value) + ")",
+            out.push_back({"Project setting can't be a file name (" + Quoted(key, *value) + ")",
                            kLostCharacterReason});
     }
 }
@@ -62,13 +63,13 @@ void CheckSettings(const TBook& book, std::vector<Refusal>& out) {
 std::optional<Refusal> IdPathRefusal(const std::string& chapterId) {
     const std::string id = Quoted("id", chapterId);
     if (LeadsOutside(chapterId))
-        return Refusal{"Chapter path leads outside the project folder!(" + id + ")", "", chapterId};
+        return Refusal{"Chapter path leads outside the project folder (" + id + ")", "", chapterId};
     if (HasLostCharacter(chapterId) || HasControlCharacter(chapterId))
-        return Refusal{"Chapter id can't be a file name!(" + id + ")", kLostCharacterReason,
+        return Refusal{"Chapter id can't be a file name (" + id + ")", kLostCharacterReason,
                        chapterId};
     if (const std::string name = FileNameOf(ArchiveEntryName(chapterId));
         name.empty() || name.back() == '/')
-        return Refusal{"Chapter id names no file!(" + id + ")", "", chapterId};
+        return Refusal{"Chapter id names no file (" + id + ")", "", chapterId};
     return std::nullopt;
 }
 
@@ -80,11 +81,11 @@ void CheckChapterPaths(const TBook& book, std::vector<Refusal>& out) {
             out.push_back(std::move(*refusal));
 
         if (LeadsOutside(tag.Splash))
-            out.push_back({"Chapter picture leads outside the picture folder!(" + id + "," +
+            out.push_back({"Chapter picture leads outside the picture folder (" + id + "," +
                                Quoted("splash", tag.Splash) + ")",
                            "", tag.Id});
         else if (HasLostCharacter(tag.Splash) || HasControlCharacter(tag.Splash))
-            out.push_back({"Chapter picture can't be a file name!(" + id + "," +
+            out.push_back({"Chapter picture can't be a file name (" + id + "," +
                                Quoted("splash", tag.Splash) + ")",
                            kLostCharacterReason, tag.Id});
     }
@@ -97,6 +98,7 @@ std::unordered_map<std::string, std::string> ReservedNames(
     for (const std::string& name : templateEntries)
         reserved.emplace(name, "the reader's " + Utf8ToCp1251(name));
     reserved["book.txt"] = kIndexOrigin;
+    if (HasOwnReaderWords(book)) reserved[kWordsEntry] = kWordsOrigin;
     reserved["bg.mid"] = kMusicOrigin;
     reserved["bg.wav"] = kMusicOrigin;
     const std::string package = Cp1251ToUtf8(book.ProjectName);
@@ -106,7 +108,7 @@ std::unordered_map<std::string, std::string> ReservedNames(
 }
 
 std::string CollisionText(const std::string& first, const std::string& second) {
-    return "Two files of the package have the same name!(" + first + ", " + second + ")";
+    return "Two files of the package have the same name (" + first + ", " + second + ")";
 }
 
 // Exact names: "Intro" and "intro" are two chapters on the phone, which
@@ -137,7 +139,7 @@ void CheckNames(const TBook& book, const PackagePlan& plan,
              slash = name.find('/', slash + 1)) {
             auto file = seen.find(name.substr(0, slash));
             if (file != seen.end())
-                out.push_back({"A file of the package would also be a folder!(" +
+                out.push_back({"A file of the package would also be a folder (" +
                                    file->second->Origin + ", " + entry.Origin + ")",
                                "", entry.ChapterId});
         }
@@ -175,7 +177,7 @@ std::optional<Refusal> ChapterIdRefusal(const TBook& book, const std::string& ch
         if (other == name) return Refusal{CollisionText(origin, id), "", chapterId};
         if (isFolderOf(name, other) || isFolderOf(other, name))
             return Refusal{
-                "A file of the package would also be a folder!(" + origin + ", " + id + ")", "",
+                "A file of the package would also be a folder (" + origin + ", " + id + ")", "",
                 chapterId};
     }
     return std::nullopt;
@@ -187,6 +189,9 @@ PackagePlan BuildPackagePlan(const TBook& book, PlanContents contents) {
     plan.Entries.reserve(static_cast<size_t>(book.TagCount) * 2 + 3);
     plan.Entries.push_back(
         {EntryKind::Index, kIndexEntry, whole ? IndexFileBytes(book) : "", "", kIndexOrigin});
+    if (HasOwnReaderWords(book))
+        plan.Entries.push_back({EntryKind::Words, kWordsEntry, whole ? ReaderWordsFileBytes(book) : "",
+                                "", kWordsOrigin});
     plan.Entries.push_back(
         {EntryKind::Manifest, kManifestEntry, ManifestText(book.ProjectName), "", kManifestOrigin});
     if (!book.BgMusic.empty())

@@ -8,7 +8,7 @@
 
 namespace xq {
 
-enum class EntryKind { Index, Manifest, Music, Chapter, Picture };
+enum class EntryKind { Index, Words, Manifest, Music, Chapter, Picture };
 
 // One file of the phone package: the same name inside the package folder
 // and inside the archive.
@@ -34,7 +34,8 @@ struct PlanEntry {
 };
 
 // Everything the run writes into the package folder and the archive,
-// built once from the book: the index, the manifest, the music, then each
+// built once from the book: the index, the reader's words when the book
+// has its own, the manifest, the music, then each
 // chapter's file followed by its picture (a picture shared by chapters
 // comes once).  A pure function of the book: nothing is read or written.
 struct PackagePlan {
@@ -42,6 +43,9 @@ struct PackagePlan {
 };
 
 inline constexpr const char* kIndexEntry = "book.txt";
+// The reader's words and the book's title, only in the package of a book
+// that names its title or its language (model/ReaderWords.h).
+inline constexpr const char* kWordsEntry = "words.txt";
 inline constexpr const char* kManifestEntry = "META-INF/manifest.mf";
 
 // NamesOnly leaves the built bytes out, for callers that look at names.

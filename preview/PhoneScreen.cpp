@@ -6,6 +6,7 @@
 
 #include "check/ChoiceLinks.h"
 #include "check/StoryGraph.h"
+#include "model/BookLanguage.h"
 #include "model/ChapterIds.h"
 #include "packager/PackagePaths.h"
 #include "platform/Encoding.h"
@@ -34,8 +35,11 @@ std::string TrimmedEnd(std::string s) {
 }  // namespace
 
 const char* CommandType(std::string_view command) {
-    if (command == kCommandExit) return "exit";
-    if (command == kCommandRestart || command == kCommandMusic) return "screen";
+    for (const char* language : {"ru", "en"}) {
+        const ReaderWords& words = ReaderWordsFor(language);
+        if (command == words.Exit) return "exit";
+        if (command == words.Restart || command == words.Music) return "screen";
+    }
     return "ok";
 }
 
@@ -93,7 +97,8 @@ void PhoneScreen::Select(int choice) {
 
 PhoneReader::PhoneReader(const TBook& book)
     : book_(book),
-      title_(Cp1251ToUtf8(book.ProjectName)),
+      words_(ReaderWordsFor(ReaderLanguage(book))),
+      title_(BookTitle(book)),
       pictureFolder_(PictureFolderPath(book)),
       music_(IsFile(MusicSource(book))) {}
 
@@ -105,8 +110,8 @@ PhoneScreen PhoneReader::Base() const {
 
 // After the screen's own commands, as the reader adds them: Музыка, then Выход.
 void PhoneReader::Finish(PhoneScreen& screen) const {
-    if (music_) screen.Commands.push_back(kCommandMusic);
-    screen.Commands.push_back(kCommandExit);
+    if (music_) screen.Commands.push_back(words_.Music);
+    screen.Commands.push_back(words_.Exit);
 }
 
 PhoneScreen PhoneReader::Show(int index) const {
@@ -138,7 +143,7 @@ PhoneScreen PhoneReader::Show(int index, const TMyTag& tag) const {
         }
     }
     screen.Text = Cp1251ToUtf8(TrimmedEnd(WithoutCarriageReturns(std::move(text))));
-    screen.Commands.push_back(screen.Choices.empty() ? kCommandNext : kCommandChoose);
+    screen.Commands.push_back(screen.Choices.empty() ? words_.Next : words_.Choose);
     Finish(screen);
     return screen;
 }
@@ -146,8 +151,8 @@ PhoneScreen PhoneReader::Show(int index, const TMyTag& tag) const {
 PhoneScreen PhoneReader::EndScreen() const {
     PhoneScreen screen = Base();
     screen.Type = PhoneScreen::Kind::End;
-    screen.Text = "Конец книги.";
-    screen.Commands.push_back(kCommandRestart);
+    screen.Text = words_.End;
+    screen.Commands.push_back(words_.Restart);
     Finish(screen);
     return screen;
 }
@@ -169,7 +174,7 @@ PhoneScreen PhoneReader::Open(const std::string& id, const std::string& written)
     if (found == 0) {
         PhoneScreen alert = Base();
         alert.Type = PhoneScreen::Kind::Alert;
-        alert.Alert = "Нет такой главы: " + Cp1251ToUtf8(written);
+        alert.Alert = words_.NoChapter + Cp1251ToUtf8(written);
         Finish(alert);
         return alert;
     }

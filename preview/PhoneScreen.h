@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "model/Book.h"
+#include "model/ReaderWords.h"
 
 namespace xq {
 
-// The reader's soft-key commands, UTF-8.
-inline constexpr const char* kCommandNext = "Далее";
-inline constexpr const char* kCommandChoose = "Выбрать";
-inline constexpr const char* kCommandRestart = "Сначала";
-inline constexpr const char* kCommandMusic = "Музыка";
-inline constexpr const char* kCommandExit = "Выход";
-
-// A command's MIDP type, as the reader gives it: "ok" for the way on,
-// "screen" for Сначала and Музыка, "exit" for Выход.
+// A command's MIDP type, as the reader gives it, in either language of the
+// reader's words (model/ReaderWords.h): "ok" for the way on, "screen" for
+// Сначала and Музыка, "exit" for Выход.
 const char* CommandType(std::string_view command);
 
 // Where a phone that places commands by type and order puts the reader's:
@@ -51,7 +46,7 @@ struct PhoneScreen {
     Kind Type = Kind::Chapter;
     int Chapter = 0;                    // the chapter shown (Tags index); 0 on the end screen
     std::string Id;                     // its id as the table or the editor holds it
-    std::string Title;                  // the book's name
+    std::string Title;                  // the book's title, else its project name
     std::string Picture;                // native path of the picture; empty when none is shown
     std::string Text;                   // the text item; empty when the reader appends none
     std::vector<std::string> Choices;   // captions of a question's radio list, as listed
@@ -66,8 +61,8 @@ struct PhoneScreen {
     void Select(int choice);
 };
 
-// How a chapter is read: the chapter table, the picture folder and whether
-// the package plays music.  Built once per book; the chapter's fields may
+// How a chapter is read: the chapter table, the picture folder, whether
+// the package plays music and the language of the reader's words.  Built once per book; the chapter's fields may
 // come from elsewhere (the editor's unapplied fields).
 class PhoneReader {
 public:
@@ -90,6 +85,8 @@ public:
     // times its every link.  The first chapter of an id wins, as in Find.
     void IndexIds();
     int First() const { return book_.TagCount > 0 ? 1 : 0; }
+    // The reader's words in the book's language.
+    const ReaderWords& Words() const { return words_; }
     // The screen the book ends on: "Конец книги." and Сначала.
     PhoneScreen EndScreen() const;
 
@@ -100,6 +97,7 @@ private:
     PhoneScreen Base() const;
 
     const TBook& book_;
+    const ReaderWords& words_;
     std::string title_;
     std::string pictureFolder_;
     bool music_ = false;

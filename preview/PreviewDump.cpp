@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
             std::cout << "choice " << Escaped(choice) << "\n";
         for (const std::string& command : screen.Commands)
             std::cout << "command " << command << " " << xq::CommandType(command) << "\n";
-        if (screen.Choices.empty()) PrintOutcome(reader.Step(screen, -1), xq::kCommandNext);
+        if (screen.Choices.empty()) PrintOutcome(reader.Step(screen, -1), reader.Words().Next);
         for (size_t c = 0; c < screen.Choices.size(); ++c)
             PrintOutcome(reader.Step(screen, static_cast<int>(c)), Escaped(screen.Choices[c]));
     }

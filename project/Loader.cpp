@@ -110,6 +110,10 @@ void ProjectLoader::Begin() {
     ids_.clear();
     book_.ErrorFlag = false;
     book_.SettingsLostCharacters = 0;
+    // Unlike the four settings, the title and the language belong to one
+    // book: another book's would show on this one's screens.
+    book_.Title.clear();
+    book_.Language.clear();
     result_ = {};
 }
 
@@ -218,6 +222,10 @@ void ProjectLoader::ReadSettings(XmlNode project) {
     apply("splashdir", book_.SplashDir);
     apply("bgmusic", book_.BgMusic);
     apply("author", book_.Author);
+    apply("language", book_.Language);
+    // Any script: kept as UTF-8, so no character of it is lost.
+    if (std::optional<std::string> title = TXMLDocument::GetAttributeUtf8(project, "title"))
+        book_.Title = *title;
     book_.SettingsLostCharacters += static_cast<int>(TXMLDocument::LostCharacters() - lostBefore);
 }
 

@@ -13,6 +13,10 @@ struct ProjectSettings {
     // Not part of the first form: only the properties dialog sets it (so
     // the four-value form of the other settings stays whole).
     std::string Author = {};
+    // UTF-8; written only when not empty, so that a book without them keeps
+    // the four-value first form.
+    std::string Title = {};
+    std::string Language = {};
 };
 
 // The first form of a project file: four lines ended by CR LF, 8-bit
@@ -23,6 +27,10 @@ std::string FirstFormText(const ProjectSettings& settings);
 // Writes the first form to path (native: the bytes the system names the file
 // with, as a dialog gives them), created or replaced; throws FileError.
 void WriteFirstForm(std::string_view path, const ProjectSettings& settings);
+
+// The title (UTF-8) for a Windows-1251 attribute value: escaped as above,
+// and every character the code page lacks as a character reference.
+std::string EscapeTitleForCp1251(std::string_view title);
 
 // "&", "<" and the double quote as character references, so that any path
 // reads back unchanged from a double-quoted attribute.

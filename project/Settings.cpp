@@ -4,7 +4,7 @@ namespace xq {
 
 ProjectSettings SettingsOf(const TBook& book) {
     return ProjectSettings{book.ProjectName, book.ProjectDir, book.SplashDir, book.BgMusic,
-                           book.Author};
+                           book.Author, book.Title, book.Language};
 }
 
 }  // namespace xq

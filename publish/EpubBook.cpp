@@ -8,13 +8,13 @@
 #include <unordered_set>
 
 #include "interop/TweeExport.h"
+#include "model/BookLanguage.h"
 #include "model/ChapterIds.h"
 #include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
 #include "publish/MarkupText.h"
-#include "publish/PublishedWords.h"
 
 namespace xq {
 namespace {
@@ -175,7 +175,7 @@ public:
         : book_(book),
           reader_(book),
           ways_(book),
-          title_(MarkupText(Cp1251ToUtf8(book.ProjectName))),
+          title_(MarkupText(BookTitle(book))),
           author_(MarkupText(Cp1251ToUtf8(book.Author))),
           language_(BookLanguage(book)) {
         if (IsBlankLine(title_)) title_ = "Untitled";
@@ -252,7 +252,7 @@ private:
     void AppendEndScreen(std::string& out) const {
         AppendParagraphs(out, reader_.EndScreen().Text);
         out += "<p class=\"next\">";
-        AppendLink(out, ChapterDocumentName(1), kCommandRestart);
+        AppendLink(out, ChapterDocumentName(1), reader_.Words().Restart);
         out += "</p>\n";
     }
 
@@ -267,14 +267,14 @@ private:
             const std::string name = pictures_.Add(screen.Picture);
             if (!name.empty()) {
                 if (k == 1) cover_ = name;
-                out += "<div class=\"picture\"><img src=\"" + name + "\" alt=\"" + kPictureWord +
+                out += "<div class=\"picture\"><img src=\"" + name + "\" alt=\"" + reader_.Words().Picture +
                        "\"/></div>\n";
             }
         }
         AppendParagraphs(out, screen.Text);
         if (screen.Choices.empty()) {
             out += "<p class=\"next\">";
-            AppendLink(out, Href(ways[0]), kCommandNext);
+            AppendLink(out, Href(ways[0]), reader_.Words().Next);
             out += "</p>\n";
         } else {
             out += "<ul class=\"choices\">\n";
@@ -455,25 +455,9 @@ private:
     std::vector<int> unreached_;
 };
 
-bool IsCyrillicLetter(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
-
 }  // namespace
 
 std::vector<EpubEntry> EpubEntries(const TBook& book) { return EpubWriter(book).Entries(); }
-
-std::string BookLanguage(const TBook& book) {
-    std::size_t cyrillic = 0, latin = 0;
-    for (int k = 1; k <= book.TagCount; ++k) {
-        for (char c : book.Tags[k].Text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (IsCyrillicLetter(byte))
-                ++cyrillic;
-            else if (std::isalpha(byte))
-                ++latin;
-        }
-    }
-    return cyrillic > latin ? "ru" : "en";
-}
 
 std::string EpubIdentifier(const TBook& book) {
     std::string uuid = StoryIfid(book);

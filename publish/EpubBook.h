@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/Book.h"
+#include "model/BookLanguage.h"
 
 namespace xq {
 
@@ -29,10 +30,6 @@ struct EpubEntry {
 // same book gives the same bytes on every export.  Throws FileError when a
 // picture cannot be read.
 std::vector<EpubEntry> EpubEntries(const TBook& book);
-
-// The book's language: "ru" when its text holds more Cyrillic letters than
-// Latin ones, else "en".
-std::string BookLanguage(const TBook& book);
 
 // The book's identifier: "urn:uuid:" and the IFID a Twee export names the
 // story with, so the same book keeps it on every export.

@@ -300,7 +300,7 @@ struct PrintPlan {
           Reader(book),
           Frame(PaperOf(size)),
           Words(PrintWordsFor(BookLanguage(book))),
-          Title(Cp1251ToUtf8(book.ProjectName)) {
+          Title(BookTitle(book)) {
         if (Title.find_first_not_of(" \t") == std::string::npos) Title = "Untitled";
         Reader.IndexIds();
         ReadLinks();

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "interop/TweeExport.h"
+#include "model/BookLanguage.h"
 #include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
 #include "publish/MarkupText.h"
-#include "publish/PublishedWords.h"
 #include "publish/WebBookPlayer.h"
 
 namespace xq {
@@ -21,13 +21,9 @@ namespace {
 // swelling the page.
 constexpr std::uint64_t kMaxPictureBytes = 16u << 20;
 
-// The words of the page around the reader's own (the reader's come from
-// PhoneScreen.h and its screens).
-constexpr const char* kBackWord = "Назад";
-constexpr const char* kChoicesWord = "Выбор";
-// The start of the reader's alert for a link to no chapter; the page shows
-// it for a link into the book that names none, too.
-constexpr const char* kMissingWord = "Нет такой главы: ";
+// The page speaks the language of the reader's words (model/ReaderWords.h),
+// its own included; the reader's alert for a link to no chapter serves a
+// link into the book that names none, too.
 
 std::string Base64(std::string_view bytes) {
     static const char kDigits[] =
@@ -142,15 +138,17 @@ std::string WebBookData(const TBook& book) {
     std::string out;
     out.reserve(static_cast<std::size_t>(book.TagCount) * 1024 + 4096);
     out += "{\"title\":" + JsonString(endScreen.Title);
-    out += ",\"lang\":\"ru\",\"key\":" + JsonString(StoryIfid(book));
+    const ReaderWords& words = reader.Words();
+    out += ",\"lang\":" + JsonString(ReaderLanguage(book));
+    out += ",\"key\":" + JsonString(StoryIfid(book));
     out += ",\"first\":" + std::to_string(reader.First());
-    out += ",\"words\":{\"next\":" + JsonString(kCommandNext);
-    out += ",\"restart\":" + JsonString(kCommandRestart);
-    out += ",\"back\":" + JsonString(kBackWord);
+    out += ",\"words\":{\"next\":" + JsonString(words.Next);
+    out += ",\"restart\":" + JsonString(words.Restart);
+    out += ",\"back\":" + JsonString(words.Back);
     out += ",\"end\":" + JsonString(endScreen.Text);
-    out += ",\"missing\":" + JsonString(kMissingWord);
-    out += ",\"picture\":" + JsonString(kPictureWord);
-    out += ",\"choices\":" + JsonString(kChoicesWord);
+    out += ",\"missing\":" + JsonString(words.NoChapter);
+    out += ",\"picture\":" + JsonString(words.Picture);
+    out += ",\"choices\":" + JsonString(words.Choices);
     out += "},\"chapters\":[";
 
     // Each picture is read and embedded once, however many chapters show
@@ -198,23 +196,23 @@ std::string WebBookPage(const TBook& book) {
     const std::string data = ScriptSafeJson(WebBookData(book));
     std::string page;
     page.reserve(data.size() + 16384);
-    page += "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n";
+    page += "<!DOCTYPE html>\n<html lang=\"" + ReaderLanguage(book) +
+            "\">\n<head>\n<meta charset=\"utf-8\">\n";
     page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     page += "<meta name=\"color-scheme\" content=\"light dark\">\n";
     // Nothing is fetched: pictures are data: URIs, style and script inline.
     page +=
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "img-src data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
-    page += "<title>" + MarkupText(Cp1251ToUtf8(book.ProjectName)) + "</title>\n";
+    page += "<title>" + MarkupText(BookTitle(book)) + "</title>\n";
     if (!book.Author.empty())
         page += "<meta name=\"author\" content=\"" + MarkupText(Cp1251ToUtf8(book.Author)) + "\">\n";
     page += "<style>\n";
     page += kWebBookStyle;
     page += "</style>\n</head>\n<body>\n";
     page += "<main id=\"screen\" class=\"screen\"><h1 tabindex=\"-1\">" +
-            MarkupText(Cp1251ToUtf8(book.ProjectName)) + "</h1>\n";
-    page += "<noscript><p>Эта книга читается в браузере с включённым JavaScript.</p></noscript>"
-            "</main>\n";
+            MarkupText(BookTitle(book)) + "</h1>\n";
+    page += "<noscript><p>" + ReaderWordsFor(ReaderLanguage(book)).NoScript + "</p></noscript></main>\n";
     page += "<p id=\"status\" class=\"visually-hidden\" aria-live=\"polite\"></p>\n";
     page += "<script type=\"application/json\" id=\"book-data\">";
     page += data;

@@ -267,9 +267,9 @@ TEST(ChapterOps, RefusalTextsSayWhy) {
     EXPECT_NE(RenameChapter(*book, 1, "side").Refusal.find("exists"), std::string::npos);
     EXPECT_NE(AddChapter(*book, 0, "a/../b", false).Refusal.find("outside"), std::string::npos);
     EXPECT_EQ(AddChapter(*book, 0, "road", false).Refusal,
-              "A file of the package would also be a folder!(id='/road/fork', id='/road')");
+              "A file of the package would also be a folder (id='/road/fork', id='/road')");
     EXPECT_EQ(AddChapter(*book, 0, "icon.png", false, {"icon.png"}).Refusal,
-              "Two files of the package have the same name!(the reader's icon.png, "
+              "Two files of the package have the same name (the reader's icon.png, "
               "id='/icon.png')");
     // A chapter's own file goes with its old id: "end/x" may become "end".
     EXPECT_TRUE(RenameChapter(*book, 3, "end").Done());

@@ -40,6 +40,9 @@ std::unique_ptr<TBook> CopyOfTable(const TBook& book) {
     copy->ProjectName = book.ProjectName;
     copy->ProjectDir = book.ProjectDir;
     copy->BgMusic = book.BgMusic;
+    copy->Author = book.Author;
+    copy->Title = book.Title;
+    copy->Language = book.Language;
     copy->SettingsLostCharacters = book.SettingsLostCharacters;
     copy->ErrorFlag = book.ErrorFlag;
     copy->ProjectFilePath = book.ProjectFilePath;

@@ -182,8 +182,8 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
          [](Book& b) {
              b.Load(Text("a", "book.txt") + Text("book.txt", kEnd), "name=\"my book\" dir=\"out\"");
          },
-         {"E Project name is not valid!(name='my book')",
-          "E /book.txt: Two files of the package have the same name!(the chapter index, "
+         {"E Project name is not valid (name='my book')",
+          "E /book.txt: Two files of the package have the same name (the chapter index, "
           "id='/book.txt')"}},
         {"a chapter no reader reaches",
          [](Book& b) { b.Load(Text("a", kEnd) + Text("lost", kEnd)); },

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(Form1->windowTitle(), kCaption);
         const std::string book = WriteBook();
         Open(book);
-        QCOMPARE(Form1->windowTitle(), "book.xml[*] - " + kCaption);
+        QCOMPARE(Form1->windowTitle(), "book.xml[*] \u2014 " + kCaption);
         QVERIFY(!Form1->isWindowModified());
 
         RenameProject("Edited");  // Properties, Apply
@@ -100,14 +100,14 @@ private slots:
         // Save as names the new file.
         prompts->Choose(dir->File("copy"));
         Form1->Saveas1->trigger();
-        QCOMPARE(Form1->windowTitle(), "copy.xml[*] - " + kCaption);
+        QCOMPARE(Form1->windowTitle(), "copy.xml[*] \u2014 " + kCaption);
         QVERIFY(!Form1->isWindowModified());
 
         // A book no file holds yet.
         prompts->Choose(dir->File("story.twee"));
         test::WriteBytes(dir->File("story.twee"), ":: Start\n");
         Form1->Import1->trigger();
-        QCOMPARE(Form1->windowTitle(), "Untitled[*] - " + kCaption);
+        QCOMPARE(Form1->windowTitle(), "Untitled[*] \u2014 " + kCaption);
         QVERIFY(Form1->isWindowModified());
 
         // A file that fails to load leaves no book.

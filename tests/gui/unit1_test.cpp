@@ -414,8 +414,8 @@ private slots:
         prompts->Reply(QMessageBox::Yes);
         Form1->SpeedButton1->click();
         QCOMPARE(prompts->boxes.last(),
-                 QStringLiteral("Error: Project name is not valid!(name='../x')"));
-        QCOMPARE(test::StatusText(), QStringLiteral("Project name is not valid!(name='../x')"));
+                 QStringLiteral("Error: Project name is not valid (name='../x')"));
+        QCOMPARE(test::StatusText(), QStringLiteral("Project name is not valid (name='../x')"));
     }
 
     // A package folder outside the book's folder is written only when the

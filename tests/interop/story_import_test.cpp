@@ -134,7 +134,7 @@ std::vector<ImportCase> Cases() {
           {"/book.txt (2)", "Text", "$$$END$$$", "/", "A.\n"},
           {"/__/up", "Text", "$$$END$$$", "/", "B.\n"}},
          {"book.txt: the id \"book.txt\" would be refused by the package (Two files of the "
-          "package have the same name!(the chapter index, id='/book.txt')); it became "
+          "package have the same name (the chapter index, id='/book.txt')); it became "
           "\"book.txt (2)\""}},
         {"ids the package refuses: the template's files, its own, a file that is a folder",
          std::string(kData) +
@@ -152,11 +152,11 @@ std::vector<ImportCase> Cases() {
           {"/META-INF_x", "Text", "$$$END$$$", "/", "M.\n"},
           {"/Cave_Story.jar (2)", "Text", "$$$END$$$", "/", "J.\n"}},
          {"hello/Reader.class: the id \"hello/Reader.class\" would be refused by the package "
-          "(Two files of the package have the same name!(the reader's hello/Reader.class",
+          "(Two files of the package have the same name (the reader's hello/Reader.class",
           "hello: the id \"hello\" would be refused by the package (A file of the package would "
-          "also be a folder!(the reader's hello/Reader.class, id='/hello'))",
+          "also be a folder (the reader's hello/Reader.class, id='/hello'))",
           "a: the id \"a\" would be refused by the package (A file of the package would also be "
-          "a folder!",
+          "a folder (",
           "META-INF/x: the id \"META-INF/x\" would be refused by the package",
           "it became \"META-INF_x\"", "it became \"Cave_Story.jar (2)\""}},
         {"a chapter's id may not be another's picture",
@@ -280,6 +280,29 @@ TEST(StoryImport, CasesAsLoadedChapters) {
 // Stories made of names that meet after mapping, names the package keeps,
 // files that are folders, and links and next hints to passages that exist
 // or not: each loads, and the packaging run takes every id.
+// The story's name stays the book's title in its own script, and the
+// book's language is guessed from the passages.
+TEST(StoryImport, TitleAndLanguageOfTheStory) {
+    const struct {
+        const char* story;
+        const char* title;
+        const char* language;
+    } cases[] = {
+        {":: StoryTitle\nБашня 塔\n\n:: Start\nYou climb the tower.\n", "Башня 塔", "en"},
+        {":: StoryTitle\nTower\n\n:: Start\nВы у башни.\n", "Tower", "ru"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.story);
+        test::RecordingView view;
+        TBook book;
+        ASSERT_EQ(LoadProjectFromBytes(book, view, Imported(c.story).ProjectXml, "imported.xml")
+                      .Outcome,
+                  LoadOutcome::Loaded);
+        EXPECT_EQ(book.Title, c.title);
+        EXPECT_EQ(book.Language, c.language);
+    }
+}
+
 TEST(StoryImport, GeneratedStoriesLoadAndPackage) {
     const std::vector<std::string> names = {
         "a",    "a/b",  "a/b/c",  "A",          "book.txt",  "hello", "hello/Reader.class",

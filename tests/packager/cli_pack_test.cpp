@@ -87,9 +87,9 @@ TEST(CliPack, OutputAndExitCodes) {
         {"good book", tool + " pack " + good, "Information: All is ok!\n" + completed, 0},
         {"what stops the package is listed as an error, then stops it", tool + " pack " + takesIndex,
          "Information: All is ok!\nError: /book.txt: Two files of the package have the same "
-         "name!(the chapter index, id='/book.txt')\nStatus: Two files of the package have the "
-         "same name!(the chapter index, id='/book.txt')\nError: Two files of the package have "
-         "the same name!(the chapter index, id='/book.txt')\n",
+         "name (the chapter index, id='/book.txt')\nStatus: Two files of the package have the "
+         "same name (the chapter index, id='/book.txt')\nError: Two files of the package have "
+         "the same name (the chapter index, id='/book.txt')\n",
          1},
         {"no template beside the tool", bare + " pack " + good,
          "Information: All is ok!\nStatus: Can't find quillet.jar in folder '" + dir.File("bare") +

@@ -299,16 +299,16 @@ TEST(PackagingRun, PathsLeadingOutsideStopTheRunBeforeAnythingIsWritten) {
         const char* message;
     } cases[] = {
         {Chapter("a", "Text", "", "$$$END$$$") + Chapter("..\\evil", "Text", "", "$$$END$$$"),
-         "Error: Chapter path leads outside the project folder!(id='/../evil')"},
+         "Error: Chapter path leads outside the project folder (id='/../evil')"},
         {Chapter("a/../../evil", "Text", "", "$$$END$$$"),
-         "Error: Chapter path leads outside the project folder!(id='/a/../../evil')"},
+         "Error: Chapter path leads outside the project folder (id='/a/../../evil')"},
         {Chapter("C:\\evil", "Text", "", "$$$END$$$"),
-         "Error: Chapter path leads outside the project folder!(id='/C:/evil')"},
+         "Error: Chapter path leads outside the project folder (id='/C:/evil')"},
         {Chapter("\\evil", "Text", "", "$$$END$$$"),
-         "Error: Chapter path leads outside the project folder!(id='//evil')"},
+         "Error: Chapter path leads outside the project folder (id='//evil')"},
         {Chapter("глава", "Text", "..\\..\\secret.png", "$$$END$$$"),
          "Error: Chapter picture leads outside the picture "
-         "folder!(id='/глава',splash='/../../secret.png')"},
+         "folder (id='/глава',splash='/../../secret.png')"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -22,11 +22,13 @@ protected:
     }
 
     // A book in the temporary folder; its pictures and music are there too.
-    const PhoneReader& Load(const std::string& chapters, const std::string& music = "") {
+    const PhoneReader& Load(const std::string& chapters, const std::string& music = "",
+                            const std::string& moreSettings = "") {
         const std::string path = dir_.File("book.xml");
         test::WriteBytes(path, test::Cp1251Xml("<book>\n<project name=\"Книга\" dir=\"out\" "
                                                "splashdir=\".\" bgmusic=\"" +
-                                               music + "\"/>\n" + chapters + "</book>\n"));
+                                               music + "\"" + moreSettings + "/>\n" + chapters +
+                                               "</book>\n"));
         book_ = std::make_unique<TBook>();
         LoadProject(*book_, view_, path);
         EXPECT_FALSE(book_->ErrorFlag) << (view_.messages.empty() ? "" : view_.messages.back());
@@ -183,6 +185,26 @@ TEST_F(PhoneScreenTest, ChoicesToTheEndMarkerEndTheBookAsTheSharedTableSays) {
 
 // Captions broken as the reader breaks them for a phone that ignores the
 // choice list's wrap policy, by the shared table (tests/data/caption_lines.tsv).
+// A book in English reads in the reader's English words, under its title.
+TEST_F(PhoneScreenTest, AnEnglishBookReadsInEnglishUnderItsTitle) {
+    const PhoneReader& reader =
+        Load("<chapter id=\"a\" type=\"Text\" splash=\"\" next=\"b\">One.</chapter>\n"
+             "<chapter id=\"b\" type=\"Question\" splash=\"\" next=\"$$$END$$$\">"
+             "[[On->$$$END$$$]] [[Lost->x]]</chapter>\n",
+             "bg.mid", " title=\"Башня\" language=\"en\"");
+    const PhoneScreen first = reader.Show(1);
+    EXPECT_EQ(first.Title, "Башня");
+    EXPECT_EQ(first.Commands, (Strings{"Next", "Music", "Exit"}));
+    const PhoneScreen question = reader.Step(first, -1);
+    EXPECT_EQ(question.Commands, (Strings{"Choose", "Music", "Exit"}));
+    EXPECT_EQ(reader.Step(question, 1).Alert, "No such chapter: x");
+    const PhoneScreen end = reader.Step(question, 0);
+    EXPECT_EQ(end.Text, "The end.");
+    EXPECT_EQ(end.Commands, (Strings{"Start over", "Music", "Exit"}));
+    EXPECT_EQ(PlaceCommands(end.Commands).Right, (Strings{"Music", "Exit"}));
+    EXPECT_STREQ(CommandType("Exit"), "exit");
+}
+
 TEST(PhoneCaptions, LongCaptionsBreakAsTheSharedTableSays) {
     std::ifstream table(XQ_CAPTION_TABLE);
     ASSERT_TRUE(table) << XQ_CAPTION_TABLE;

@@ -366,6 +366,27 @@ TEST(EpubContent, LanguageTitleAndTextEscaped) {
     ExpectWellFormedAndLinked(epub, "markup");
 }
 
+// A book's own title and language: the title names the book wherever the
+// project name did, the language is the book's over the guess, and the
+// reader's words are in it.
+TEST(EpubContent, TheBooksTitleAndLanguage) {
+    const auto book = test::LoadedBook(
+        BookXml("Tower", Chapter("a", "Text", "b", "Вы у башни.") +
+                             Chapter("b", "Text", "$$$END$$$", "Наверху.")));
+    book->Title = "Башня <1>";
+    book->Language = "en";
+    const Unzipped epub = Unzip(BuildEpub(*book));
+    EXPECT_NE(epub["OEBPS/content.opf"].find("<dc:title>Башня &lt;1&gt;</dc:title>"),
+              std::string::npos);
+    EXPECT_NE(epub["OEBPS/content.opf"].find("<dc:language>en</dc:language>"), std::string::npos);
+    const std::string& first = epub["OEBPS/c1.xhtml"];
+    EXPECT_NE(first.find("<title>Башня &lt;1&gt;</title>"), std::string::npos) << first;
+    EXPECT_NE(first.find(">Next</a>"), std::string::npos) << first;
+    EXPECT_NE(epub["OEBPS/c2.xhtml"].find("<p>The end.</p>"), std::string::npos);
+    EXPECT_EQ(first.find("Далее"), std::string::npos);
+    ExpectWellFormedAndLinked(epub, "titled");
+}
+
 // A book of no chapters and no name still makes a valid book: its title
 // page opens it.
 TEST(EpubContent, ABookWithoutChaptersOpensOnItsTitle) {

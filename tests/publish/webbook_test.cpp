@@ -105,6 +105,18 @@ TEST(WebBookPage, HoldsEverythingItShows) {
     EXPECT_NE(WebBookPage(*disk.book)
                   .find("<meta name=\"author\" content=\"Анна &quot;Ю&quot; &lt;&amp;&gt;\">\n"),
               std::string::npos);
+
+    // The book's own title and language: the page's and its words.
+    disk.book->Title = "Башня";
+    disk.book->Language = "en";
+    const std::string titled = WebBookPage(*disk.book);
+    EXPECT_EQ(titled.find("<!DOCTYPE html>\n<html lang=\"en\">"), 0u);
+    EXPECT_NE(titled.find("<title>Башня</title>"), std::string::npos);
+    EXPECT_NE(titled.find("<h1 tabindex=\"-1\">Башня</h1>"), std::string::npos);
+    EXPECT_NE(titled.find("{\"title\":\"Башня\",\"lang\":\"en\""), std::string::npos);
+    EXPECT_NE(titled.find("\"words\":{\"next\":\"Next\",\"restart\":\"Start over\""),
+              std::string::npos);
+    EXPECT_NE(titled.find("This book is read in a browser"), std::string::npos);
 }
 
 // Hostile pictures: each one every publication leaves out is neither read

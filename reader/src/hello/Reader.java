@@ -9,7 +9,7 @@ import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Image;
 
 /**
- * Leads the reader through the book: opens chapters, follows "Далее" and the
+ * Leads the reader through the book: opens chapters, follows the next link and the
  * choices, and keeps the reading position. A chapter that cannot be shown
  * gets a short alert and the reader stays where it is.
  *
@@ -22,6 +22,7 @@ final class Reader implements CommandListener {
     private final Display display;
     private final Resources resources;
     private Screens screens;
+    private Words words = new Words();
     private Book book;
     private Music music;
 
@@ -48,7 +49,13 @@ final class Reader implements CommandListener {
         try {
             // Made before anything else that can run out of memory: once
             // something has, the handler cannot count on room for a class or
-            // a form of its own.
+            // a form of its own. Made again in the package's words once
+            // they are read.
+            cannotOpen = cannotOpenScreen(title);
+            words = Words.read(resources);
+            if (words.title != null) {
+                title = words.title;
+            }
             cannotOpen = cannotOpenScreen(title);
             begin(title);
         } catch (Throwable e) {
@@ -66,15 +73,15 @@ final class Reader implements CommandListener {
     }
 
     private Form cannotOpenScreen(String title) {
-        return new Screens(title, this, false).problem("Не удалось открыть книгу.");
+        return new Screens(title, words, this, false).problem(words.cannotOpen);
     }
 
     private void begin(String title) {
         startMusic();
-        screens = new Screens(title, this, music != null);
+        screens = new Screens(title, words, this, music != null);
         book = Book.open(resources);
         if (book == null) {
-            show(screens.problem("Книга не найдена."));
+            show(screens.problem(words.noBook));
             return;
         }
         savedId = Bookmark.load();
@@ -132,25 +139,25 @@ final class Reader implements CommandListener {
             perform(command);
         } catch (Throwable e) {
             // Whatever went wrong, the reader keeps its current screen.
-            alert("Не удалось выполнить команду.");
+            alert(words.commandFailed);
         }
     }
 
     private void perform(Command command) {
-        if (command == Screens.EXIT) {
+        if (command == words.exitCommand) {
             midlet.exit();
-        } else if (command == Screens.MUSIC) {
+        } else if (command == words.musicCommand) {
             music.toggle();
-        } else if (command == Screens.NEXT) {
+        } else if (command == words.nextCommand) {
             follow(chapter.next, Text.asWritten(chapter.next));
-        } else if (command == Screens.CHOOSE) {
+        } else if (command == words.chooseCommand) {
             int picked = choiceList.getSelectedIndex();
             if (picked >= 0) {
                 follow(choices.target(picked), choices.rawTarget(picked));
             }
-        } else if (command == Screens.CONTINUE) {
+        } else if (command == words.continueCommand) {
             open(savedId, Text.asWritten(savedId));
-        } else if (command == Screens.RESTART) {
+        } else if (command == words.restartCommand) {
             openFirst();
         }
     }
@@ -175,13 +182,13 @@ final class Reader implements CommandListener {
     /** written is the id as the author wrote it, for the alert. */
     private void open(String id, String written) {
         if (!book.contains(id)) {
-            alert("Нет такой главы: " + written);
+            alert(words.noChapter + written);
             return;
         }
         Chapter loaded = book.chapter(id);
         if (loaded == null) {
             // The index matched a hash only: another id may share it.
-            alert((book.lists(id) ? "Глава не читается: " : "Нет такой главы: ") + written);
+            alert((book.lists(id) ? words.unreadableChapter : words.noChapter) + written);
             return;
         }
         present(loaded);

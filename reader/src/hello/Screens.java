@@ -4,7 +4,6 @@ import javax.microedition.lcdui.Alert;
 import javax.microedition.lcdui.AlertType;
 import javax.microedition.lcdui.Choice;
 import javax.microedition.lcdui.ChoiceGroup;
-import javax.microedition.lcdui.Command;
 import javax.microedition.lcdui.CommandListener;
 import javax.microedition.lcdui.Form;
 import javax.microedition.lcdui.Image;
@@ -12,18 +11,10 @@ import javax.microedition.lcdui.ImageItem;
 import javax.microedition.lcdui.StringItem;
 
 /**
- * Builds the reader's screens; every screen can leave the application.
- * Выход is added last and typed EXIT: phones that place commands by type
- * or by order then keep it off the left soft key, where the centre key
- * would run it.
+ * Builds the reader's screens, in the package's words (Words); every screen
+ * can leave the application, its exit command added last.
  */
 final class Screens {
-    static final Command NEXT = new Command("Далее", Command.OK, 1);
-    static final Command CHOOSE = new Command("Выбрать", Command.OK, 1);
-    static final Command CONTINUE = new Command("Продолжить", Command.OK, 1);
-    static final Command RESTART = new Command("Сначала", Command.SCREEN, 2);
-    static final Command MUSIC = new Command("Музыка", Command.SCREEN, 3);
-    static final Command EXIT = new Command("Выход", Command.EXIT, 4);
 
     private static final int ALERT_MILLIS = 3000;
     /**
@@ -35,11 +26,13 @@ final class Screens {
     private static final int PICTURE_LAYOUT = ImageItem.LAYOUT_CENTER | ImageItem.LAYOUT_NEWLINE_AFTER;
 
     private final String title;
+    private final Words words;
     private final CommandListener listener;
     private final boolean withMusic;
 
-    Screens(String title, CommandListener listener, boolean withMusic) {
+    Screens(String title, Words words, CommandListener listener, boolean withMusic) {
         this.title = title;
+        this.words = words;
         this.listener = listener;
         this.withMusic = withMusic;
     }
@@ -53,9 +46,9 @@ final class Screens {
         appendText(form, text);
         if (choices != null) {
             form.append(choices);
-            form.addCommand(CHOOSE);
+            form.addCommand(words.chooseCommand);
         } else {
-            form.addCommand(NEXT);
+            form.addCommand(words.nextCommand);
         }
         return finish(form);
     }
@@ -71,16 +64,16 @@ final class Screens {
 
     Form end() {
         Form form = new Form(title);
-        appendText(form, "Конец книги.");
-        form.addCommand(RESTART);
+        appendText(form, words.end);
+        form.addCommand(words.restartCommand);
         return finish(form);
     }
 
     Form resume() {
         Form form = new Form(title);
-        appendText(form, "Продолжить чтение с того места, где вы остановились?");
-        form.addCommand(CONTINUE);
-        form.addCommand(RESTART);
+        appendText(form, words.resume);
+        form.addCommand(words.continueCommand);
+        form.addCommand(words.restartCommand);
         return finish(form);
     }
 
@@ -97,12 +90,12 @@ final class Screens {
         return alert;
     }
 
-    /** After the screen's own commands: Музыка, then Выход last. */
+    /** After the screen's own commands: music, then exit last. */
     private Form finish(Form form) {
         if (withMusic) {
-            form.addCommand(MUSIC);
+            form.addCommand(words.musicCommand);
         }
-        form.addCommand(EXIT);
+        form.addCommand(words.exitCommand);
         form.setCommandListener(listener);
         return form;
     }
