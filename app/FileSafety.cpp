@@ -25,6 +25,8 @@ namespace {
 
 const char* const kCaption = "Tarnwell Quillet XML Converter";
 constexpr int kRecoveryInterval = 60 * 1000;
+// A crash costs no more than the last few seconds of typing.
+constexpr int kRecoveryPause = 3 * 1000;
 const char* const kRecentFilesKey = "RecentFiles";
 
 // A project file is read whole by the loader; a copy is no larger.
@@ -72,6 +74,10 @@ void TForm1::SetUpFileSafety() {
     RecoveryTimer->setInterval(kRecoveryInterval);
     connect(RecoveryTimer, &QTimer::timeout, this, [this] { KeepRecoveryCopy(); });
     RecoveryTimer->start();
+    RecoveryPause = new QTimer(this);
+    RecoveryPause->setSingleShot(true);
+    RecoveryPause->setInterval(kRecoveryPause);
+    connect(RecoveryPause, &QTimer::timeout, this, [this] { KeepRecoveryCopy(); });
 
     std::vector<std::string> stored;
     for (const QString& path : StoredRecentFiles()) stored.push_back(ToNativeFileName(path));

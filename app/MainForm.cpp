@@ -613,11 +613,13 @@ int TForm1::ChosenListLine() const {
 }
 
 void TForm1::ChapterEdited() {
+    RecoveryPause->start();
     if (!PhonePreviewForm->isVisible() || Form2->TagIndex <= 0) return;
     Guarded([this] { PhonePreviewForm->ShowEdited(Form2->TagIndex, Form2->EditedChapter()); });
 }
 
 void TForm1::EditRecorded(int select) {
+    RecoveryPause->start();
     Guarded([this, select] {
         ShowTableLines(select > 0 ? select : ChosenListLine());
         RefreshCheck(false);

@@ -185,6 +185,8 @@ public:
     // the recovery copy, the recent files, the caption.
     QMenu* RecentFiles1;    // File, Recent files
     QTimer* RecoveryTimer;  // writes the recovery copy, every minute
+    // Writes it a few seconds after the last change, once the author pauses.
+    QTimer* RecoveryPause;
     // Asks "Save changes to <file>?" when the book or the open chapter
     // editor holds changes that no file holds.  True when the book may be
     // set aside (it was saved, or the author discards the changes), false

@@ -1,6 +1,9 @@
 #include "dialogs/ChapterTextEdit.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -58,8 +61,29 @@ void ChapterTextEdit::keyPressEvent(QKeyEvent* event) {
                 break;
         }
     }
+    if (event == QKeySequence::Paste) {
+        PastePlainText();
+        FollowTyping(true);
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
     FollowTyping(!event->text().isEmpty());
+}
+
+void ChapterTextEdit::PastePlainText() {
+    if (isReadOnly()) return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) insertPlainText(text);
+}
+
+bool ChapterTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText();
+}
+
+void ChapterTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText() || isReadOnly()) return;
+    const QString text = source->text();
+    if (!text.isEmpty()) insertPlainText(text);
 }
 
 void ChapterTextEdit::FollowTyping(bool typed) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QCompleter;
+class QMimeData;
 class QMenu;
 class QStringListModel;
 class ChapterHighlighter;
@@ -39,11 +40,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Only plain text is taken in, by paste or drop: the toolkit's own
+    // reading of other clipboard contents can crash when nothing was copied.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // Offers ids for the link target being typed; opens the popup only
     // when the author has just typed "[[" or "->".
     void FollowTyping(bool typed);
+    // Ctrl+V: the clipboard's plain text, when it holds any.
+    void PastePlainText();
     void InsertId(const QString& id);
     void AddSpellingEntries(QMenu* menu, const QTextCursor& at);
 

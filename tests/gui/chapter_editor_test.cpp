@@ -1,6 +1,8 @@
 // The chapter editor as a writer's tool: links lit as the reader takes
 // them, ids offered while a link is typed, the status counts, spelling.
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCompleter>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -208,6 +210,32 @@ private slots:
         QCOMPARE(Form2->Status->text(), QStringLiteral("Words: 4, characters: 20"));
         Form2->Memo1->clear();
         QCOMPARE(Form2->Status->text(), QStringLiteral("Words: 0, characters: 0"));
+    }
+
+    // Only the clipboard's plain text is pasted: with nothing copied, the
+    // toolkit's own paste of the empty contents crashed the tool.
+    void pasteTakesOnlyPlainText() {
+        QPlainTextEdit* text = Form2->Memo1;
+        text->setPlainText(QStringLiteral("Начало"));
+        PutCursorAtEnd();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(new QMimeData);
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        text->paste();  // the context menu's Paste
+        QCOMPARE(text->toPlainText(), QStringLiteral("Начало"));
+
+        auto* html = new QMimeData;
+        html->setHtml(QStringLiteral("<b>жирный</b>"));
+        clipboard->setMimeData(html);
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text->toPlainText(), QStringLiteral("Начало"));
+
+        clipboard->setText(QStringLiteral(" и [[конец"));
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text->toPlainText(), QStringLiteral("Начало и [[конец"));
+        clipboard->clear();
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text->toPlainText(), QStringLiteral("Начало и [[конец"));
     }
 
     // A misspelt word is underlined as typed; its menu offers suggestions,

@@ -350,6 +350,24 @@ private slots:
         QVERIFY(!FileExists(copy));
     }
 
+    // The copy follows a pause after the last change, not the minute's
+    // round: typing in the editor and an applied edit are both kept.
+    void recoveryCopyComesSecondsAfterTheLastChange() {
+        const std::string book = WriteBook();
+        const std::string copy = RecoveryCopyBeside(book);
+        Open(book);
+        Form1->RecoveryTimer->stop();
+        Form1->RecoveryPause->setInterval(10);
+        DoubleClickLine(2);
+        Form2->Memo1->setPlainText(QStringLiteral("Набрано"));
+        QTRY_VERIFY(FileExists(copy));
+        Form2->Button2->click();
+        RemoveFile(copy);
+        RenameProject("Edited");
+        QTRY_VERIFY(FileExists(copy));
+        QCOMPARE(ProjectNameInFile(copy), std::string("Edited"));
+    }
+
     // Text typed in the chapter editor and not yet applied is in the copy
     // too, as Apply would write it; the book itself stays as it was.
     void recoveryCopyKeepsTheChapterBeingTyped() {
