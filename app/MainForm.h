@@ -34,6 +34,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TChapterFindBar;
+class TDesk;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -103,6 +104,8 @@ public:
     TForm4* Form4;
     // The chapter every window is at.
     xq::ui::TCurrentChapter* CurrentChapter;
+    // One window or separate windows (app/Desk).
+    TDesk* Desk1 = nullptr;
 
     // The Edit and Chapter menus, the list's own menu of the same chapter
     // commands (app/ChapterCommands) and the Find field over the list.
@@ -166,8 +169,10 @@ public:
     void ExportWeb1Click();
     // An export the File menu offers: the book is asked for, then a file
     // name, then the form is written there.
-    void ExportBook(xq::ui::TFileDialog& dialog,
-                    const std::function<void(const std::string& chosen)>& write);
+    // The dialog offers the book's folder and name with the extension; a
+    // written export is named in the status bar.
+    void ExportBook(xq::ui::TFileDialog& dialog, const char* extension,
+                    const std::function<std::string(const std::string& chosen)>& write);
     void Replace1Click();
 
     // A change to the book was made and recorded in the session: the list,
@@ -268,6 +273,11 @@ private:
     std::optional<xq::SaveChoice> ChooseSaveFile();
     // After a load (loaded) or an edit of the table.
     void RefreshCheck(bool loaded);
+    // The load's closing box, held back until the whole-book check has
+    // run: "All is ok!" only when the check finds nothing; otherwise what
+    // it found, with a way to Problems.
+    void SayLoaded();
+    bool loadedUnsaid_ = false;  // the loader ended with "All is ok!"
     // The counts in the status bar, or the text they covered when there
     // are no problems.
     void ShowProblemCounts(const std::vector<xq::Problem>& problems);
@@ -276,6 +286,8 @@ private:
     // what it finds, chooses to convert anyway.
     bool MayConvert();
     void ShowStatus(const QString& text);
+    // A run's boxes at its end: "Running pkzip..." gives way to "All completed".
+    void LeaveRunningStatus();
 
     // The list's lines built again from the table (after a chapter command
     // or an undo), with the chapter select (1-based, 0: none) selected.

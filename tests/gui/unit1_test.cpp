@@ -361,6 +361,16 @@ private slots:
                  (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Warning}));
         QCOMPARE(prompts->details,
                  (QStringList{"/home/ann/книга/out/Tale.jar: Permission denied", ""}));
+
+        // Thousands left out: a box that fits the screen, with the count of
+        // the rest.
+        std::vector<std::string> many;
+        for (int i = 1; i <= 5001; ++i) many.push_back("/pics/" + std::to_string(i) + ".png: gone");
+        Form1->ShowWarnings(many);
+        const QStringList lines = prompts->boxes.last().split('\n');
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines[10], QStringLiteral("/pics/10.png: gone"));
+        QCOMPARE(lines[11], QStringLiteral("...and 4991 more: Project, Check book lists them."));
     }
 
     void exitEndsTheRunWithoutAQuestion() {
@@ -405,8 +415,13 @@ private slots:
         Open(WriteBook());
         prompts->boxes.clear();
         prompts->Reply(QMessageBox::Yes);  // converted despite the book's problems
+        QStringList statusUnderBoxes;
+        prompts->whileBoxShown = [&] { statusUnderBoxes << test::StatusText(); };
         Form1->SpeedButton1->click();
+        prompts->whileBoxShown = nullptr;
         QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
+        // No box says the run is done while the status says it is still going.
+        QVERIFY(!statusUnderBoxes.contains(QStringLiteral("Running pkzip...")));
         QCOMPARE(test::StatusText(),
                  QString::fromStdString("All completed: " + dir->File("out/Tale")));
 
