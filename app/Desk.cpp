@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -110,12 +111,8 @@ TDesk::TDesk(TForm1& window) : QObject(&window), window_(window) {
         Focus(window_.ProblemsForm->ProblemList);
     });
 
-    // Esc in the docked editor goes back to the list or the map.
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), window_.Form2);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (oneWindow_) GoToList1->trigger();
-    });
+    // Esc in the docked editor's text goes back to the list or the map.
+    window_.Form2->Memo1->installEventFilter(this);
 
     window_.installEventFilter(this);
 }
@@ -285,6 +282,13 @@ void TDesk::Focus(QWidget* form) {
 }
 
 bool TDesk::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.Form2->Memo1) {
+        if (!oneWindow_ || event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        GoToList1->trigger();
+        return true;
+    }
     if (watched == &window_) {
         if (event->type() == QEvent::Close) Remember();
         return false;

@@ -744,17 +744,9 @@ void TForm1::RefreshCheck(bool loaded) {
 void TForm1::SayLoaded() {
     if (!loadedUnsaid_) return;
     loadedUnsaid_ = false;
-    const ProblemCounts counts = CountProblems(check_->Problems());
-    if (counts.None()) {
-        // An import report on screen tells what the load has to say.
-        if (!ImportReportForm->isVisible())
-            ShowMessageBox(this, MessageKind::Information, QString::fromLatin1(kAllIsOk));
-        return;
-    }
-    const QString text = QString::fromStdString(LoadedWithProblemsText(counts)) +
-                         QStringLiteral("\n\nOpen Problems?");
-    if (AskQuestion(this, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        ShowProblems(check_->Problems());
+    // An import report on screen tells what the load has to say.
+    if (!ImportReportForm->isVisible())
+        ShowMessageBox(this, MessageKind::Information, QString::fromLatin1(kAllIsOk));
 }
 
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {

@@ -273,9 +273,8 @@ private:
     std::optional<xq::SaveChoice> ChooseSaveFile();
     // After a load (loaded) or an edit of the table.
     void RefreshCheck(bool loaded);
-    // The load's closing box, held back until the whole-book check has
-    // run: "All is ok!" only when the check finds nothing; otherwise what
-    // it found, with a way to Problems.
+    // The load's closing box, held back until the load is done: none over
+    // an import report that tells what the load has to say.
     void SayLoaded();
     bool loadedUnsaid_ = false;  // the loader ended with "All is ok!"
     // The counts in the status bar, or the text they covered when there

@@ -41,8 +41,4 @@ std::string ConvertAnywayQuestion(const ProblemCounts& counts) {
     return "The book has " + FoundText(counts) + ". Convert it anyway?";
 }
 
-std::string LoadedWithProblemsText(const ProblemCounts& counts) {
-    return "The book is loaded. The check found " + FoundText(counts) + ".";
-}
-
 }  // namespace xq

@@ -9,8 +9,8 @@ namespace xq {
 
 // How many errors and warnings the whole-book check found.  Spelling is
 // asked for apart and kept apart, so that every place that shows the
-// counts (the status bar, the Problems window, the convert question, the
-// load's box) shows the same figures.
+// counts (the status bar, the Problems window, the convert question)
+// shows the same figures.
 struct ProblemCounts {
     int Errors = 0;
     int Warnings = 0;
@@ -27,8 +27,5 @@ std::string CountsLine(const ProblemCounts& counts);
 std::string FoundText(const ProblemCounts& counts);
 // "The book has 2 errors and 1 warning. Convert it anyway?"
 std::string ConvertAnywayQuestion(const ProblemCounts& counts);
-// After a load whose check found something: "The book is loaded. The
-// check found 5001 errors and 1 warning."
-std::string LoadedWithProblemsText(const ProblemCounts& counts);
 
 }  // namespace xq

@@ -1065,7 +1065,9 @@ void TStoryMapView::SetZoom(double zoom) {
 
 void TStoryMapView::FollowView() {
     const QRectF seen = mapToScene(viewport()->rect()).boundingRect();
-    Minimap->setVisible(!mapArea_.isEmpty() && !seen.adjusted(-1, -1, 1, 1).contains(mapArea_));
+    const double slack = 4 / Zoom();  // a few pixels of rounding
+    Minimap->setVisible(!mapArea_.isEmpty() &&
+                        !seen.adjusted(-slack, -slack, slack, slack).contains(mapArea_));
     Minimap->update();
 }
 

@@ -269,33 +269,6 @@ private slots:
         QCOMPARE(Form1->Book().Tags[1].Text, ui::ToCp1251(QStringLiteral("Начало.")));
     }
 
-    // The load's box says "All is ok!" only when the whole-book check finds
-    // nothing; otherwise it tells what the check found and leads to Problems.
-    void loadBoxSaysWhatTheCheckFinds() {
-        std::string clean = kTwoChapters;
-        clean.replace(clean.find("next=\"$$$END$$$\""), 16, "next=\"cave\"");
-        const std::string cleanPath = dir->File("clean.xml");
-        test::WriteBytes(cleanPath, test::Cp1251Xml(clean));
-        Form1->OpenBookFile(cleanPath);
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
-        QVERIFY(prompts->questions.isEmpty());
-
-        std::string broken = clean;
-        broken.replace(broken.find("splash=\"\""), 9, "splash=\"missing.png\"");
-        const std::string brokenPath = dir->File("broken.xml");
-        test::WriteBytes(brokenPath, test::Cp1251Xml(broken));
-        prompts->boxes.clear();
-        prompts->Reply(QMessageBox::Yes);
-        Form1->OpenBookFile(brokenPath);
-        const ProblemCounts counts = CountProblems(ui::CheckLoadedBook(Form1->Book()));
-        QVERIFY(counts.Errors > 0);
-        QVERIFY2(prompts->boxes.isEmpty(), qPrintable(prompts->boxes.join("|")));
-        QCOMPARE(prompts->questions,
-                 QStringList{"Confirm: " + QString::fromStdString(LoadedWithProblemsText(counts)) +
-                             "\n\nOpen Problems?"});
-        QVERIFY(Form1->ProblemsForm->isVisible());
-    }
-
     // One count: a book opened without chapters that gains a broken
     // question shows the same figures in the status bar, Problems' title and
     // the convert question, with spelling shown or not.

@@ -164,6 +164,7 @@ private slots:
         DoubleClickLine(0);
         Form2->Edit3->setText(QStringLiteral("/changed"));
         Form2->Memo1->setPlainText(QStringLiteral("changed"));
+        prompts->Reply(QMessageBox::Yes);  // the changes are dropped
         Form2->Button1->click();
         QVERIFY(!Form2->isVisible());
         QCOMPARE(Form1->Book().Tags[1].Id, std::string("/start"));
