@@ -18,6 +18,7 @@
 #include "packager/PackagingRun.h"
 #include "project/Editing.h"
 #include "project/Loader.h"
+#include "publish/SectionNumbers.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
@@ -204,7 +205,9 @@ void RenameChapterCommand(TForm1& window) {
             AskId(window, QStringLiteral("Rename chapter"), oldId);
         if (!id || TypedId(*id) == oldId) return;  // OK on the id it had: nothing to do
         ChapterOpResult renamed = RenameChapter(book, index, *id, ReaderFiles());
-        Finish(window, renamed);
+        // The printed book keeps the chapter's section number under its new id.
+        if (Finish(window, renamed))
+            CarrySectionNumber(book.ProjectFilePath, oldId, book.Tags[index].Id);
     });
 }
 

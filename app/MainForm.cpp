@@ -18,6 +18,7 @@
 #include "app/ChapterFindBar.h"
 #include "app/Desk.h"
 #include "app/ListLines.h"
+#include "app/PrintCommand.h"
 #include "app/TwineCommands.h"
 #include "check/ProblemCounts.h"
 #include "dialogs/ChapterEditorForm.h"
@@ -26,6 +27,7 @@
 #include "dialogs/ReplaceForm.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
+#include "packager/PublishedSources.h"
 #include "packager/RunTexts.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
@@ -35,6 +37,7 @@
 #include "ui/Handlers.h"
 #include "ui/Text.h"
 #include "views/ImportReportForm.h"
+#include "views/OffWindowThread.h"
 #include "views/PhonePreviewForm.h"
 #include "views/PlaytestForm.h"
 #include "views/ProblemsForm.h"
@@ -140,7 +143,7 @@ TForm1::TForm1(QWidget* parent)
     countsTimer_->setSingleShot(true);
     countsTimer_->setInterval(kCountsDelayMs);
     connect(countsTimer_, &QTimer::timeout, this,
-            [this] { Guarded([this] { ShowProblemCounts(check_->Problems()); }); });
+            [this] { if (!runStatusShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); }); });
 
     SpeedButton1 = new QToolButton(client);
     SpeedButton1->setText(QStringLiteral("XML >> (convert) >> Quillet"));
@@ -279,6 +282,7 @@ void TForm1::CreateMenu() {
     ExportTwee1 = AddItem(File1, QStringLiteral("Export to Twee..."));
     ExportEpub1 = AddItem(File1, QStringLiteral("Export to EPUB..."));
     ExportWeb1 = AddItem(File1, QStringLiteral("Export to web page..."));
+    ExportPrint1 = AddItem(File1, QStringLiteral("Export to print (PDF)..."));
     File1->addSeparator();
     RecentFiles1 = File1->addMenu(QStringLiteral("Recent files"));
     File1->addSeparator();
@@ -304,6 +308,7 @@ void TForm1::CreateMenu() {
     connect(ExportTwee1, &QAction::triggered, this, [this] { ExportTwee1Click(); });
     connect(ExportEpub1, &QAction::triggered, this, [this] { ExportEpub1Click(); });
     connect(ExportWeb1, &QAction::triggered, this, [this] { ExportWeb1Click(); });
+    connect(ExportPrint1, &QAction::triggered, this, [this] { ExportPrintCommand(*this); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Properties1, &QAction::triggered, this, [this] { Properties1Click(); });
     connect(CheckBook1, &QAction::triggered, this, [this] { CheckBook1Click(); });
@@ -418,25 +423,38 @@ void TForm1::ListBox1DblClick() {
 }
 
 void TForm1::SpeedButton1Click() {
+    if (IsWorkingOffWindowThread()) return;  // a check is running
     Guarded([this] {
         if (!MayConvert()) return;
         PackagingOptions options;
         if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(*book_)) {
-            if (!MayWriteOutsideBook(this, ResolvedPath(book_->ProjectFilePath), outside->Folder))
+            if (!MayWriteOutsideBook(this, ResolvedPath(book_->ProjectFilePath), outside->Folder,
+                                     outside->Reason))
                 return;
             options.WriteOutsideBook = true;
+        }
+        if (!options.WriteOutsideBook) {
+            const std::optional<std::string> outside = FirstSourceOutsideBook(*book_);
+            if (outside && AskQuestion(this,
+                                       QStringLiteral("The picture or music %1 lies outside the "
+                                                      "book's folder. Put such files in the "
+                                                      "package?")
+                                           .arg(FromNativeFileName(*outside)),
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                options.WriteOutsideBook = true;
         }
         RunPackaging(*book_, *this, options);
     });
 }
 
-bool TForm1::MayConvert() {
-    std::vector<Problem> problems = CheckLoadedBook(*book_);
+bool TForm1::MayConvert(const char* verb) {
+    // The book stays as checked until the run: no input meanwhile.
+    std::vector<Problem> problems = CheckLoadedBookOffWindowThread(*book_, WindowInput::Held);
     // The counts follow this check: no second one may start during the run.
     countsTimer_->stop();
-    ShowProblemCounts(problems);
+    if (!runStatusShown_) ShowProblemCounts(problems);
     if (CountProblems(problems).None()) return true;
-    const QString question = ConvertAnywayText(problems);
+    const QString question = ConvertAnywayText(problems, verb);
     ShowProblems(std::move(problems));
     return AskQuestion(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -535,6 +553,7 @@ void TForm1::ExportTwee1Click() {
 
 void TForm1::ExportEpub1Click() {
     ExportBook(ExportEpubDialog1, ".epub", [this](const std::string& chosen) {
+        if (!MayConvert("Export")) return std::string();
         const std::string path = EpubFileName(chosen);
         WriteEpub(*book_, path);
         return path;
@@ -543,6 +562,7 @@ void TForm1::ExportEpub1Click() {
 
 void TForm1::ExportWeb1Click() {
     ExportBook(WebExportDialog1, ".html", [this](const std::string& chosen) {
+        if (!MayConvert("Export")) return std::string();
         const std::string path = WebBookFileName(chosen);
         WriteWebBook(*book_, path);
         return path;
@@ -566,7 +586,7 @@ void TForm1::ExportBook(TFileDialog& dialog, const char* extension,
             slash == std::string::npos ? QString() : FromNativeFileName(offered.substr(0, slash));
         if (!dialog.Execute(this)) return;
         const std::string written = write(ToNativeFileName(dialog.FileName));
-        ShowStatus(QStringLiteral("Exported to ") + FromNativeFileName(written));
+        if (!written.empty()) ShowStatus(QStringLiteral("Exported to ") + FromNativeFileName(written));
     });
 }
 
@@ -577,7 +597,8 @@ void TForm1::Replace1Click() { ReplaceCommand(*this); }
 void TForm1::Properties1Click() { Form4->ShowProperties(); }
 
 void TForm1::CheckBook1Click() {
-    Guarded([this] { ShowProblems(CheckLoadedBook(*book_)); });
+    if (IsWorkingOffWindowThread()) return;  // a check or a convert is running
+    Guarded([this] { ShowProblems(CheckLoadedBookOffWindowThread(*book_)); });
 }
 
 void TForm1::Statistics1Click() {
@@ -707,6 +728,7 @@ void TForm1::RefreshCheck(bool loaded) {
         FindBar1->Refilter();
         // Another book: the last run's status and progress were another's.
         countsShown_ = false;
+        runStatusShown_ = false;
         ShowStatus(QStringLiteral("None"));
         ProgressBar1->setValue(0);
     }
@@ -718,12 +740,13 @@ void TForm1::RefreshCheck(bool loaded) {
     // big book takes longer than the edit.  One check of the book as it is
     // now serves the counts, the Problems window and the map's marks.
     check_->BookChanged();
+    const bool countsFollow = loaded || !runStatusShown_;
     if (loaded || ProblemsForm->isVisible()) {
         countsTimer_->stop();
         const std::vector<Problem>& problems = check_->Problems();
-        ShowProblemCounts(problems);
+        if (countsFollow) ShowProblemCounts(problems);
         if (ProblemsForm->isVisible()) ProblemsForm->SetProblems(problems);
-    } else {
+    } else if (countsFollow) {
         countsTimer_->start();
     }
     if (StatisticsForm->isVisible()) StatisticsForm->Recompute();
@@ -745,8 +768,17 @@ void TForm1::SayLoaded() {
     if (!loadedUnsaid_) return;
     loadedUnsaid_ = false;
     // An import report on screen tells what the load has to say.
-    if (!ImportReportForm->isVisible())
+    if (ImportReportForm->isVisible()) return;
+    const ProblemCounts counts = CountProblems(check_->Problems());
+    if (counts.None()) {
         ShowMessageBox(this, MessageKind::Information, QString::fromLatin1(kAllIsOk));
+        return;
+    }
+    // Not "All is ok!" over a book the check finds faults in; the box
+    // names the way to the list and asks nothing, so loading stays one box.
+    ShowMessageBox(this, MessageKind::Information,
+                   QString::fromStdString(LoadedWithProblemsText(counts)) +
+                       QStringLiteral("\nProject, Check book (Ctrl+4) lists them."));
 }
 
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {
@@ -835,6 +867,7 @@ void TForm1::FlushList() {
 
 void TForm1::SetStatusText(const std::string& text) {
     countsShown_ = false;  // the run's status replaces the counts for good
+    runStatusShown_ = true;
     ShowStatus(QString::fromStdString(text));
 }
 

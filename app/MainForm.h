@@ -87,6 +87,7 @@ public:
     QAction* ExportTwee1;
     QAction* ExportEpub1;
     QAction* ExportWeb1;
+    QAction* ExportPrint1;
     xq::ui::TFileDialog ImportDialog1;
     xq::ui::TFileDialog ExportDialog1;
     xq::ui::TFileDialog ExportEpubDialog1;
@@ -281,9 +282,9 @@ private:
     // are no problems.
     void ShowProblemCounts(const std::vector<xq::Problem>& problems);
     void ShowProblems(std::vector<xq::Problem> problems);
-    // Before a run: true when the check finds nothing, or the author, shown
-    // what it finds, chooses to convert anyway.
-    bool MayConvert();
+    // Before a run (or an export, verb "Export"): true when the check finds
+    // nothing, or the author, shown what it finds, chooses to go on anyway.
+    bool MayConvert(const char* verb = "Convert");
     void ShowStatus(const QString& text);
     // A run's boxes at its end: "Running pkzip..." gives way to "All completed".
     void LeaveRunningStatus();
@@ -302,6 +303,7 @@ private:
     // The chapters as they stood when their lines were built (row order).
     std::vector<xq::TMyTag> listedChapters_;
     bool countsShown_ = false;   // the status bar shows the problem counts
+    bool runStatusShown_ = false;  // ...or a run's status, which they leave alone
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
     xq::ui::TSharedCheck* check_;  // the book's check, one per change

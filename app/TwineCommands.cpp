@@ -2,6 +2,7 @@
 
 #include "interop/TweeExport.h"
 #include "platform/Files.h"
+#include "publish/ExportForms.h"
 
 namespace xq {
 namespace {
@@ -43,6 +44,7 @@ std::string EpubFileName(const std::string& chosen) {
 
 void ExportTweeFile(const TBook& book, const std::string& path) {
     CheckOutputFile(path, book.ProjectFilePath);
+    RefuseReplacingABook(path);
     WriteFileAtomic(path, ExportTwee(book, StoryIfid(book)));
 }
 

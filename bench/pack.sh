@@ -6,7 +6,8 @@
 # Usage: bench/pack.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${1:-7}
+echo "load: $(uptime | sed 's/.*load average: //')"
+RUNS=${1:-11}
 BIN=${BIN:-build/bin}
 WORK=$PWD/bench/out/pack
 [ -x "$BIN/xml2quillet-cli" ] || bash scripts/setup.sh

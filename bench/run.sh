@@ -4,7 +4,8 @@
 # against check.  Prints medians, the ratios and peak memory.  Usage: bench/run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${1:-9}
+echo "load: $(uptime | sed 's/.*load average: //')"
+RUNS=${1:-11}
 BIN=${BIN:-build/bin}
 OUT=bench/out
 mkdir -p "$OUT"
@@ -49,7 +50,7 @@ peak_mb() {
 read -r ours lint < <(paired_medians "$BIN/xml2quillet-cli" check "$BOOK" -- xmllint --noout "$BOOK")
 echo "check:   median ${ours} ms, peak $(peak_mb "$BIN/xml2quillet-cli" check "$BOOK") MB"
 echo "xmllint: median ${lint} ms, peak $(peak_mb xmllint --noout "$BOOK") MB"
-awk -v a="$ours" -v b="$lint" 'BEGIN {printf "ratio check/xmllint: %.2f (goal <= 1.5)\n", a / (b > 0 ? b : 1)}'
+awk -v a="$ours" -v b="$lint" 'BEGIN {printf "ratio check/xmllint: %.2f (goal <= 1.2)\n", a / (b > 0 ? b : 1)}'
 
 # The whole-book check on top of loading: its problems, the story graph,
 # the pictures' headers and the packaging run's own refusals.

@@ -9,7 +9,8 @@
 # Usage: bench/twee.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${1:-5}
+echo "load: $(uptime | sed 's/.*load average: //')"
+RUNS=${1:-11}
 BIN=${BIN:-build/bin}
 WORK=$PWD/bench/out/twee
 [ -x "$BIN/xml2quillet-cli" ] || bash scripts/setup.sh
@@ -39,6 +40,31 @@ printf 'xmllint --noout book.xml: %.3f s, back.xml: %.3f s\n' "$lb" "$lk"
 awk -v a="$ex" -v b="$lb" 'BEGIN {printf "ratio export/xmllint of the book: %.2f\n", a / (b > 0 ? b : 1)}'
 awk -v a="$im" -v b="$lk" 'BEGIN {printf "ratio import/xmllint of the result: %.2f\n", a / (b > 0 ? b : 1)}'
 echo "$chapters"
+
+# The same import against extwee (npm) reading the Twee file and writing it
+# back, in turns; extwee is installed under bench/out once, when npm is there.
+EXTWEE=$PWD/bench/out/extwee
+if [ ! -d "$EXTWEE/node_modules/extwee" ] && command -v npm >/dev/null; then
+  npm install --prefix "$EXTWEE" --no-audit --no-fund extwee@2.3.18 >/dev/null 2>&1 || true
+fi
+if [ -d "$EXTWEE/node_modules/extwee" ]; then
+  cat >"$EXTWEE/roundtrip.mjs" <<'EOF'
+import { readFileSync, writeFileSync } from 'node:fs';
+import { parseTwee } from 'extwee';
+writeFileSync(process.argv[3], parseTwee(readFileSync(process.argv[2], 'utf8')).toTwee());
+EOF
+  ours=() theirs=()
+  for _ in $(seq "$RUNS"); do
+    ours+=("$(seconds "$BIN/xml2quillet-cli" import "$WORK/book.twee" "$WORK/back.xml")")
+    theirs+=("$(seconds node "$EXTWEE/roundtrip.mjs" "$WORK/book.twee" "$WORK/extwee.twee")")
+  done
+  im=$(printf '%s\n' "${ours[@]}" | median)
+  ex=$(printf '%s\n' "${theirs[@]}" | median)
+  printf 'import: %.3f s, extwee read and write: %.3f s (medians of %d in turns)\n' "$im" "$ex" "$RUNS"
+  awk -v a="$im" -v b="$ex" 'BEGIN {printf "ratio import/extwee: %.2f (goal <= 0.08)\n", a / (b > 0 ? b : 1)}'
+else
+  echo "extwee is missing (npm install extwee): no import/extwee ratio"
+fi
 
 # One passage of 1 MB each: unclosed openers of every format, which a scan
 # that looks for each opener's closer from scratch reads again and again.

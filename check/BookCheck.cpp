@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "check/LinkTargets.h"
-#include "check/PngStructure.h"
 #include "check/Statistics.h"
 #include "check/StoryGraph.h"
 #include "model/ChapterIds.h"
@@ -12,67 +11,16 @@
 #include "packager/PackagePaths.h"
 #include "packager/PackagePlan.h"
 #include "packager/PackageWriter.h"
+#include "packager/PublishedSources.h"
 #include "packager/PackagingRun.h"
 #include "platform/Files.h"
+#include "project/Editing.h"
 
 namespace xq {
 namespace {
 
-// What the check learns of a picture or the music.
-struct SourceFacts {
-    bool Readable = false;
-    std::string Reason;  // why not, UTF-8
-    std::string Head;    // the first bytes
-    std::uint64_t Size = 0;
-    bool Outside = false;  // outside the book's folder, by path or link
-    std::string PngFault;  // why a file that calls itself a PNG does not decode
-};
-
-// The start of every PNG; a file beginning so is meant as one.
-const std::string kPngMagic = "\x89PNG";
-
-std::string PngFaultOf(const std::string& path) {
-    try {
-        const RegularFileReader file(path);
-        return PngFault(file.Size(), [&file](std::uint64_t offset, std::size_t count) {
-            return file.ReadAt(offset, count);
-        });
-    } catch (const FileError& e) {
-        return e.Reason();
-    }
-}
-
 // The run reads no source larger than its limit and leaves it out.
 bool LeftOutForSize(const SourceFacts& facts) { return facts.Size > kMaxSourceBytes; }
-
-// "16 MiB", from the run's own limit.
-std::string LargestSourceText() { return std::to_string(kMaxSourceBytes >> 20) + " MiB"; }
-
-constexpr size_t kPngHeadBytes = 24;  // signature and the IHDR chunk's size fields
-
-class SourceInspector {
-public:
-    explicit SourceInspector(const TBook& book) : bookFolder_(RealPath(ProjectFileFolder(book))) {}
-
-    const SourceFacts& Inspect(const std::string& path) {
-        auto [at, added] = seen_.try_emplace(path);
-        if (!added) return at->second;
-        SourceFacts& facts = at->second;
-        facts.Readable =
-            TryReadRegularFileStart(path, kPngHeadBytes, facts.Head, facts.Size, facts.Reason);
-        if (!facts.Readable) return facts;
-        if (!LeftOutForSize(facts) && facts.Head.compare(0, kPngMagic.size(), kPngMagic) == 0)
-            facts.PngFault = PngFaultOf(path);
-        const std::string real = RealPath(path);
-        facts.Outside =
-            !bookFolder_.empty() && real.compare(0, bookFolder_.size() + 1, bookFolder_ + "/") != 0;
-        return facts;
-    }
-
-private:
-    std::string bookFolder_;
-    std::unordered_map<std::string, SourceFacts> seen_;
-};
 
 struct PngSize {
     bool IsPng = false;
@@ -89,7 +37,7 @@ std::uint32_t BigEndian32(const std::string& s, size_t at) {
 PngSize ReadPngSize(const std::string& head) {
     static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
     PngSize png;
-    png.IsPng = head.size() >= kPngHeadBytes && head.compare(0, 8, kSignature) == 0 &&
+    png.IsPng = head.size() >= kSourceHeadBytes && head.compare(0, 8, kSignature) == 0 &&
                 head.compare(12, 4, "IHDR") == 0;
     if (png.IsPng) {
         png.Width = BigEndian32(head, 16);
@@ -108,6 +56,11 @@ Problem Warning(std::string id, std::string message, std::string target = {}, bo
 std::string LostText(int count) {
     return std::to_string(count) + (count == 1 ? " character" : " characters") +
            " had no Windows-1251 form and became \"?\" when the book was loaded";
+}
+
+// " (N places)" after a message when more than one; empty for one.
+std::string TimesText(size_t count, const char* what) {
+    return count > 1 ? " (" + std::to_string(count) + " " + what + ")" : "";
 }
 
 // The problems of one chapter's links and its place in the story.
@@ -134,8 +87,39 @@ void CheckPlay(const TBook& book, const StoryGraph& graph, int i, std::vector<Pr
             out.push_back(
                 Warning(tag.Id, "Choice links in a text chapter: the phone ignores them"));
     }
-    for (const std::string& markup : scan.Suspicious)
-        out.push_back(Warning(tag.Id, "Link markup the phone shows as plain text", markup));
+    // One line however many places: a chapter of "[[" alone would
+    // otherwise give a line each.
+    if (!scan.Suspicious.empty())
+        out.push_back(Warning(tag.Id,
+                              "Link markup the phone shows as plain text" +
+                                  TimesText(scan.Suspicious.size(), "places"),
+                              scan.Suspicious.front()));
+}
+
+// Problems of a chapter that say the same of the same thing, one after
+// another, made one with their count.
+void FoldRepeats(std::vector<Problem>& problems) {
+    std::vector<Problem> folded;
+    for (size_t i = 0; i < problems.size();) {
+        size_t end = i + 1;
+        while (end < problems.size() && problems[end].Level == problems[i].Level &&
+               problems[end].Message == problems[i].Message &&
+               problems[end].Target == problems[i].Target)
+            ++end;
+        folded.push_back(std::move(problems[i]));
+        folded.back().Message += TimesText(end - i, "times");
+        i = end;
+    }
+    problems = std::move(folded);
+}
+
+// A problem quotes at most an excerpt of the text it is about: markup
+// left open may run for a megabyte.
+void ShortenTarget(Problem& problem) {
+    constexpr size_t kExcerptBytes = 80;
+    if (problem.TargetIsFile || problem.Target.size() <= kExcerptBytes) return;
+    problem.Target.resize(kExcerptBytes);
+    problem.Target += "\x85";  // "…" in Windows-1251
 }
 
 void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const CheckOptions& options,
@@ -143,21 +127,14 @@ void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const Che
     if (ArchiveEntryName(tag.Splash).empty()) return;  // no picture
     const std::string path = PictureSource(pictureFolder, tag.Splash);
     const SourceFacts& facts = sources.Inspect(path);
-    if (!facts.Readable) {
-        out.push_back(
-            Error(tag.Id, "Picture can't be read (" + facts.Reason + "): the package leaves it out",
-                  path, true));
+    // What every publication leaves out is an error; the rest may be told.
+    if (std::optional<std::string> reason =
+            LeftOutReason("Picture", facts, options.TakeOutsideFiles)) {
+        out.push_back(Error(tag.Id, std::move(*reason), path, true));
         return;
     }
     const PngSize png = ReadPngSize(facts.Head);
-    if (LeftOutForSize(facts))
-        out.push_back(Error(
-            tag.Id, "Picture is larger than " + LargestSourceText() + ": the package leaves it out",
-            path, true));
-    else if (!facts.PngFault.empty())
-        out.push_back(
-            Error(tag.Id, "Picture can't be decoded (" + facts.PngFault + ")", path, true));
-    else if (!png.IsPng)
+    if (!png.IsPng)
         out.push_back(Warning(tag.Id,
                               "Picture is not a PNG file: PNG is the one format every phone reads",
                               path, true));
@@ -174,20 +151,41 @@ void CheckPicture(const std::string& pictureFolder, const TMyTag& tag, const Che
             Warning(tag.Id, "Picture is taken from outside the book's folder", path, true));
 }
 
-void CheckMusic(const TBook& book, SourceInspector& sources, std::vector<Problem>& out) {
+void CheckMusic(const TBook& book, const CheckOptions& options, SourceInspector& sources,
+                std::vector<Problem>& out) {
     const std::string path = MusicSource(book);
     if (path.empty()) return;
     const SourceFacts& facts = sources.Inspect(path);
-    if (!facts.Readable)
-        out.push_back(Error("",
-                            "Music can't be read (" + facts.Reason + "): the package leaves it out",
-                            path, true));
-    else if (LeftOutForSize(facts))
-        out.push_back(
-            Error("", "Music is larger than " + LargestSourceText() + ": the package leaves it out",
-                  path, true));
+    if (std::optional<std::string> reason = LeftOutReason("Music", facts, options.TakeOutsideFiles))
+        out.push_back(Error("", std::move(*reason), path, true));
     else if (facts.Outside)
         out.push_back(Warning("", "Music is taken from outside the book's folder", path, true));
+}
+
+// Chapters whose files differ only in letter case are two files in the
+// package but one on a FAT memory card, where a phone may keep the book:
+// each later one is told with the first of its spelling.
+void CheckLetterCase(const TBook& book, std::vector<std::vector<Problem>>& byChapter) {
+    std::unordered_map<std::string, int> first;
+    for (int i = 1; i <= book.TagCount; ++i) {
+        const auto [at, added] = first.emplace(Cp1251Upper(book.Tags[i].Id), i);
+        const std::string& other = book.Tags[at->second].Id;
+        if (!added && other != book.Tags[i].Id)
+            byChapter[static_cast<size_t>(i)].push_back(
+                Warning(book.Tags[i].Id,
+                        "Id differs from another chapter's only in letter case: one file on a "
+                        "FAT memory card",
+                        other));
+    }
+}
+
+// Looks at every picture and the music once, as the check will ask.
+void InspectEverySource(const TBook& book, SourceInspector& sources) {
+    const std::string pictureFolder = PictureFolderPath(book);
+    for (int i = 1; i <= book.TagCount; ++i)
+        if (!ArchiveEntryName(book.Tags[i].Splash).empty())
+            sources.Inspect(PictureSource(pictureFolder, book.Tags[i].Splash));
+    if (const std::string music = MusicSource(book); !music.empty()) sources.Inspect(music);
 }
 
 }  // namespace
@@ -203,14 +201,19 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
         refusals = FindRefusals(book, BuildPackagePlan(book, PlanContents::NamesOnly),
                                 options.TemplateEntries);
     });
-    const StoryGraph graph = BuildStoryGraph(book);
+    // The pictures and the music are looked at on a third thread while
+    // this one builds the story graph: a file system call per file.
     SourceInspector sources(book);
-    CheckMusic(book, sources, bookWide);
+    Background inspecting([&] { InspectEverySource(book, sources); });
+    const StoryGraph graph = BuildStoryGraph(book);
+    inspecting.Join();
+    CheckMusic(book, options, sources, bookWide);
     if (const std::optional<OutsideFolder> outside = PackageFolderOutsideBook(book))
-        bookWide.push_back(
-            Warning("", "The package folder is outside the book's folder", outside->Folder, true));
+        bookWide.push_back(Warning("", outside->Message, outside->Folder, true));
     if (const std::optional<std::string> holder = PackageFolderHoldingBook(book))
         bookWide.push_back(Error("", "The package folder holds the book itself", *holder, true));
+    if (const std::optional<SourceFolderClash> clash = PackageFolderMeetsSources(book))
+        bookWide.push_back(Error("", "The package folder " + clash->What, clash->Folder, true));
     if (book.SettingsLostCharacters > 0)
         bookWide.push_back(Warning("", "Settings: " + LostText(book.SettingsLostCharacters)));
     const BookStatistics stats =
@@ -240,6 +243,8 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
                 tag.Id, "No ending can be reached from this chapter (a loop with no way out)"));
     }
 
+    CheckLetterCase(book, byChapter);
+
     // Refusals come first, each where it belongs.
     refusing.Join();
     std::vector<std::vector<Problem>> refused(byChapter.size());
@@ -249,7 +254,11 @@ std::vector<Problem> CheckBook(const TBook& book, const CheckOptions& options) {
 
     std::vector<Problem> problems;
     auto append = [&problems](std::vector<Problem>& from) {
-        for (Problem& problem : from) problems.push_back(std::move(problem));
+        FoldRepeats(from);
+        for (Problem& problem : from) {
+            ShortenTarget(problem);
+            problems.push_back(std::move(problem));
+        }
     };
     append(refused[0]);
     append(bookWide);

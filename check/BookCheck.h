@@ -36,6 +36,9 @@ struct CheckOptions {
     std::vector<std::string> TemplateEntries;
     // The template's size, for the estimate of the package's size.
     std::uint64_t TemplateBytes = 0;
+    // The author agreed to take pictures and music from outside the book's
+    // folder (as for the package folder): told as warnings, not errors.
+    bool TakeOutsideFiles = false;
     // The screen pictures must fit.
     int ScreenWidth = 240;
     int ScreenHeight = 320;

@@ -305,7 +305,8 @@ enum class RunEnd { Ending, Broken, Stuck };
 
 struct RunOutcome {
     RunEnd End = RunEnd::Stuck;
-    int At = 0;  // the ending chapter, or the broken link's number
+    int At = 0;  // the ending chapter, the broken link's number, or the closed loop's
+    bool Trapped = false;  // stuck in a closed loop
     std::uint64_t Chapters = 0;
     std::uint64_t Words = 0;
 };
@@ -361,7 +362,6 @@ public:
         tag_ = tag;
         Outcome = RunOutcome{};
         Run = run;
-        trapSeen_ = 0;
         at_ = play.StretchOf[1];
     }
 
@@ -386,15 +386,19 @@ public:
             Outcome.End = RunEnd::Stuck;
             return true;
         }
+        if (stretch.Trap >= 0) {
+            // A loop with no way out: the run goes round it until it is
+            // stuck, showing every chapter of it given rounds enough.  The
+            // loop is counted whole, not walked round.
+            Outcome.End = RunEnd::Stuck;
+            Outcome.At = stretch.Trap;
+            Outcome.Trapped = true;
+            return true;
+        }
         Outcome.Chapters += stretch.Chapters;
         Outcome.Words += stretch.Words;
         seen[at_] = tag;
         visits[at_] += first;
-        if (stretch.Trap >= 0 && first &&
-            (trapSeen_ += stretch.Chapters) == play.TrapSize[size_t(stretch.Trap)]) {
-            Outcome.End = RunEnd::Stuck;
-            return true;
-        }
         const std::uint32_t pick = chance_.BelowOrNone(stretch.Moves);
         const int move = stretch.Moves <= kMovesInPlace
                              ? stretch.In[pick]
@@ -418,7 +422,6 @@ public:
 
 private:
     Chance chance_{0, 0};
-    std::uint32_t trapSeen_ = 0;
     std::uint16_t tag_ = 0;
     int at_ = 0;
 };
@@ -430,9 +433,9 @@ constexpr size_t kWalkers = 12;
 // The figures of some of the runs; sums of whole numbers, so that shares
 // played on several threads add up to the same figures in any order.
 struct Tally {
-    Tally(size_t chapters, size_t stretches)
+    Tally(size_t chapters, size_t stretches, size_t traps)
         : Seen(stretches * kWalkers, 0), Visits(stretches, 0), Partial(chapters, 0),
-          EndedAt(chapters, 0), Samples(chapters) {}
+          EndedAt(chapters, 0), Samples(chapters), TrappedIn(traps, 0) {}
 
     // By walker, then stretch: marks of the runs that showed it.  16 bits
     // keep the tables in the nearer cache; a walker's table is cleared
@@ -444,6 +447,7 @@ struct Tally {
     std::vector<std::uint64_t> EndedAt;
     std::vector<std::vector<std::uint64_t>> Samples;  // run numbers, lowest first
     std::vector<std::uint64_t> BrokenAt;              // by broken link
+    std::vector<std::uint64_t> TrappedIn;             // runs stuck in each closed loop
     std::uint64_t Runs = 0, Broken = 0, Stuck = 0;
     std::uint64_t Ended = 0, Chapters = 0, Words = 0;
     std::uint64_t ShortestChapters = std::numeric_limits<std::uint64_t>::max(), LongestChapters = 0;
@@ -487,6 +491,7 @@ struct Tally {
             break;
         case RunEnd::Stuck:
             ++Stuck;
+            if (outcome.Trapped) ++TrappedIn[size_t(outcome.At)];
             break;
         }
     }
@@ -504,6 +509,7 @@ struct Tally {
         }
         if (BrokenAt.size() < other.BrokenAt.size()) BrokenAt.resize(other.BrokenAt.size(), 0);
         for (size_t k = 0; k < other.BrokenAt.size(); ++k) BrokenAt[k] += other.BrokenAt[k];
+        for (size_t k = 0; k < TrappedIn.size(); ++k) TrappedIn[k] += other.TrappedIn[k];
         Runs += other.Runs;
         Broken += other.Broken;
         Stuck += other.Stuck;
@@ -845,8 +851,7 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     PlayGraph play = BuildPlayGraph(book, graph, loops);
     const std::uint64_t bound = kStuckChaptersPerChapter * static_cast<std::uint64_t>(n);
     const size_t samplesKept = static_cast<size_t>(std::max(0, options.SamplesPerEnding));
-    // Visits are counted 32 bits wide.
-    const std::uint64_t runs = std::min<std::uint64_t>(options.Runs, 0xFFFFFFFEull);
+    const std::uint64_t runs = std::min(options.Runs, kMostRuns);
 
     // Threads take blocks of runs in turn; the caller's thread plays too
     // and alone tells the progress, so a window's progress bar is safe.
@@ -857,7 +862,8 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     threads = std::max(threads, 1u);
     std::atomic<std::uint64_t> nextBlock{0}, played{0};
     std::atomic<bool> stop{false};
-    std::vector<Tally> tallies(threads, Tally(static_cast<size_t>(n) + 1, play.Stretches.size()));
+    std::vector<Tally> tallies(
+        threads, Tally(static_cast<size_t>(n) + 1, play.Stretches.size(), play.TrapSize.size()));
     const std::vector<LeanStretch> lean = LeanStretches(play, bound);
     auto work = [&](unsigned thread, bool tells) {
         Tally& tally = tallies[thread];
@@ -916,8 +922,11 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
     report.Cancelled = tally.Runs < runs;
     report.Broken = tally.Broken;
     report.Stuck = tally.Stuck;
-    for (int c = 1; c <= n; ++c)
-        report.Visits[c] = std::uint64_t{tally.Visits[size_t(play.StretchOf[c])]} + tally.Partial[c];
+    for (int c = 1; c <= n; ++c) {
+        const std::int32_t trap = play.Places[size_t(c)].Trap;
+        report.Visits[c] = std::uint64_t{tally.Visits[size_t(play.StretchOf[c])]} +
+                           tally.Partial[c] + (trap >= 0 ? tally.TrappedIn[size_t(trap)] : 0);
+    }
     PlaytestLengths& length = report.Length;
     length.Counted = tally.Ended;
     if (tally.Ended > 0) {

@@ -16,8 +16,10 @@ namespace xq {
 // picked with equal chance; any other chapter leads to its next link; the
 // end marker ends the run at that chapter.  A run that meets a link to no
 // chapter stops as broken; one longer than kStuckChaptersPerChapter times
-// the book's chapters stops as stuck in a loop.  The same seed gives the
-// same figures on every machine.
+// the book's chapters stops as stuck in a loop, and so does one that enters
+// a loop with no way out (no ending or broken link can be reached from
+// it), at once, counted as showing every chapter of that loop.  The same
+// seed gives the same figures on every machine.
 struct PlaytestOptions {
     std::uint64_t Runs = 10000;
     std::uint64_t Seed = 1;
@@ -31,6 +33,9 @@ struct PlaytestOptions {
 };
 
 inline constexpr std::uint64_t kStuckChaptersPerChapter = 100;
+
+// The most runs one playtest plays: visits are counted 32 bits wide.
+inline constexpr std::uint64_t kMostRuns = 0xFFFFFFFEull;
 
 // One chapter after which the book ends.
 struct PlaytestEnding {

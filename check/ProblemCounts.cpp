@@ -37,8 +37,12 @@ std::string FoundText(const ProblemCounts& counts) {
     return text;
 }
 
-std::string ConvertAnywayQuestion(const ProblemCounts& counts) {
-    return "The book has " + FoundText(counts) + ". Convert it anyway?";
+std::string ConvertAnywayQuestion(const ProblemCounts& counts, const char* verb) {
+    return "The book has " + FoundText(counts) + ". " + verb + " it anyway?";
+}
+
+std::string LoadedWithProblemsText(const ProblemCounts& counts) {
+    return "The book is loaded. The check found " + FoundText(counts) + ".";
 }
 
 }  // namespace xq

@@ -25,7 +25,11 @@ ProblemCounts CountProblems(const std::vector<Problem>& problems);
 std::string CountsLine(const ProblemCounts& counts);
 // The kinds found, zero ones left out: "2 errors and 1 warning".
 std::string FoundText(const ProblemCounts& counts);
-// "The book has 2 errors and 1 warning. Convert it anyway?"
-std::string ConvertAnywayQuestion(const ProblemCounts& counts);
+// "The book has 2 errors and 1 warning. Convert it anyway?", the verb
+// naming what would be done anyway.
+std::string ConvertAnywayQuestion(const ProblemCounts& counts, const char* verb = "Convert");
+
+// "The book is loaded. The check found 2 errors and 1 warning."
+std::string LoadedWithProblemsText(const ProblemCounts& counts);
 
 }  // namespace xq

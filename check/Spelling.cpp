@@ -283,9 +283,11 @@ std::string_view Trimmed(std::string_view s) {
 // byte order mark ignored); a missing file holds none.
 std::set<std::string> ReadWordList(const std::string& path) {
     std::set<std::string> words;
-    if (path.empty() || !FileExists(path)) return words;
+    // Nothing at all there: no list yet.  Anything else is read as the book
+    // file is, or refused with the reason (a FIFO, a device, a link loop).
+    if (path.empty() || !IdentityOfEntry(path)) return words;
     std::string_view text;
-    const std::string bytes = ReadRegularFile(path, 64u << 20);
+    const std::string bytes = ReadRegularFile(path, kMaxWordListBytes);
     text = bytes;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     for (size_t start = 0; start < text.size();) {
@@ -416,9 +418,18 @@ SpellChecker::SpellChecker(const std::string& dictionaryFolder)
 SpellChecker::~SpellChecker() = default;
 
 void SpellChecker::UseBookWords(const std::string& bookWordsPath) {
-    std::set<std::string> words = ReadWordList(bookWordsPath);
-    if (words != impl_->BookWords) impl_->Verdicts.clear();
+    // The list stays the book's even when it cannot be read now: adding a
+    // word then tells why, and never replaces it.
     impl_->BookWordsPath = bookWordsPath;
+    std::set<std::string> words;
+    try {
+        words = ReadWordList(bookWordsPath);
+    } catch (...) {
+        if (!impl_->BookWords.empty()) impl_->Verdicts.clear();
+        impl_->BookWords.clear();
+        throw;
+    }
+    if (words != impl_->BookWords) impl_->Verdicts.clear();
     impl_->BookWords = std::move(words);
 }
 
@@ -472,7 +483,9 @@ void SpellChecker::AddToBookWords(std::string_view utf8Word) {
     words.insert(word);
     std::string bytes;
     for (const std::string& w : words) bytes += w + '\n';
-    WriteFileAtomic(impl_->BookWordsPath, bytes);
+    // As the book itself is saved: at a link's target, never over what is
+    // read-only or not a regular file.
+    WriteFileAtomic(AuthorFileTarget(impl_->BookWordsPath), bytes);
     impl_->BookWords = std::move(words);
     impl_->Verdicts.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// A word list larger than this is refused, not read.
+inline constexpr std::uint64_t kMaxWordListBytes = 64u << 20;
 
 // The path of the book's own word list for a project file: "dir/book.xml" -> "dir/book.words.txt".
 std::string BookWordsPathFor(const std::string& projectFilePath);

@@ -30,10 +30,10 @@ public:
     void SetProgressPosition(int position) override;
 
     void PrintList() const;
-
-private:
     // Ends a drawn progress bar so the next line starts on its own.
     void EndProgressLine();
+
+private:
 
     std::ostream& out_;
     std::ostream& err_;

@@ -17,6 +17,7 @@
 #include "check/BookCheck.h"
 #include "check/Playtest.h"
 #include "check/Spelling.h"
+#include "check/StoryGraph.h"
 #include "check/Statistics.h"
 #include "cli/CheckOutput.h"
 #include "cli/ConsoleView.h"
@@ -27,11 +28,14 @@
 #include "model/ProjectRules.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
+#include "publish/ExportForms.h"
+#include "publish/PrintBook.h"
 #include "publish/WebBook.h"
 
 #ifndef XQ_VERSION
@@ -47,6 +51,7 @@ constexpr const char* kUsage =
     "       xml2quillet-cli pack [--outside-folder] FILE\n"
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
+    "       xml2quillet-cli export [--paper a5|a4|letter] FILE OUT.pdf\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -76,7 +81,8 @@ constexpr const char* kUsage =
     "  --seed S       the seed of the runs (1 by default): the same seed gives\n"
     "                 the same figures on every machine\n"
     "  pack FILE      load FILE as check does, check the whole book and print\n"
-    "                 its problems as 'Warning: chapter: message' lines, then\n"
+    "                 its problems as check --all does ('Error: ...' for\n"
+    "                 everything that stops the package), then\n"
     "                 build the phone package as the convert button does,\n"
     "                 printing each status text as 'Status: text'; exit 0\n"
     "                 when the project was completed.\n"
@@ -89,7 +95,9 @@ constexpr const char* kUsage =
     "                 data folder. A package folder outside FILE's folder\n"
     "                 (absolute, or reached through .. or a link) is\n"
     "                 refused with exit 1\n"
-    "  --outside-folder  write the package there all the same\n"
+    "  --outside-folder  write the package there all the same, and take\n"
+    "                 pictures and music from outside FILE's folder (left out\n"
+    "                 and listed as errors otherwise)\n"
     "  import STORY OUT.xml\n"
     "                 read a Twee 3 file (.twee, .tw) or a Twine 2 published\n"
     "                 HTML file or library archive (.html) and write it as a\n"
@@ -98,28 +106,41 @@ constexpr const char* kUsage =
     "                 and a summary; exit 0 when OUT.xml was written\n"
     "  --story NAME   the story of an archive to import (the first by default)\n"
     "  export [--ifid UUID] FILE OUT.twee\n"
-    "                 load FILE as check does and write it as Twee 3; FILE is\n"
-    "                 only read. The story's IFID is the one FILE's project\n"
+    "                 load FILE as check does, print what check --all finds\n"
+    "                 as 'Warning: chapter: message' lines, and write it as\n"
+    "                 Twee 3; FILE is only read. The story's IFID is the one FILE's project\n"
     "                 element keeps (attribute ifid), else one derived from\n"
     "                 the project name and package folder, the same on every\n"
     "                 export\n"
     "  --ifid UUID    the IFID to name the story with instead (Twee only)\n"
     "  export FILE OUT.epub\n"
     "                 write it as an EPUB 3 book instead (OUT ends in .epub,\n"
-    "                 any letter case): one section per chapter as the phone\n"
+    "                 any letter case): one page per chapter as the phone\n"
     "                 shows it, choices and next links as links, pictures\n"
     "                 with the first chapter's as the cover; its identifier\n"
-    "                 is the IFID a Twee export names the story with\n"
+    "                 is the IFID a Twee export names the story with, its\n"
+    "                 author the project element's author attribute\n"
     "  export FILE OUT.html\n"
     "                 write the book as one web page (.html, .htm) that plays\n"
     "                 it in a browser as the phone reader does: pictures and\n"
     "                 player inside, nothing fetched; OUT.html#ID opens the\n"
     "                 chapter ID\n"
+    "  export FILE OUT.pdf\n"
+    "                 print the book as a paper gamebook (.pdf): each chapter a\n"
+    "                 numbered section, the first one 1, each choice 'turn to\n"
+    "                 N', linked in the PDF; prints 'Warning: chapter: message'\n"
+    "                 for what the paper cannot show. The numbers are kept in\n"
+    "                 FILE's name with .sections.txt in place of its extension\n"
+    "                 ('number id' lines): each export keeps them and gives new\n"
+    "                 chapters free numbers\n"
+    "  --paper SIZE   a5 (the default), a4 or letter (PDF only)\n"
     "\n"
     "import and export build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
     "file, an import whose book does not load writes nothing, and an existing\n"
     "OUT is replaced whole or not at all. Exit 1: nothing was written.\n"
+    "export writes Twee only to .twee, .tw or .txt; an OUT of any other\n"
+    "extension, or one that is a book's project file, is refused.\n"
     "\n"
     "The reason behind a failure goes to standard error as\n"
     "'xml2quillet-cli: file: reason'.\n";
@@ -208,7 +229,15 @@ bool AddSpellingProblems(PendingSpeller& speller, const xq::TBook& book, const s
                          std::vector<xq::Problem>& problems, xq::SpellingCounts& counts) {
     try {
         const std::unique_ptr<xq::SpellChecker> checker = speller.get();
-        checker->UseBookWords(xq::BookWordsPathFor(file));
+        try {
+            checker->UseBookWords(xq::BookWordsPathFor(file));
+        } catch (const xq::FileError& e) {
+            // Named with its reason; the dictionaries alone check the rest.
+            problems.push_back({xq::Severity::Error, "",
+                                xq::Utf8ToCp1251("The book's word list can't be read (" +
+                                                 e.Reason() + ")"),
+                                e.File(), true, xq::ProblemKind::Book});
+        }
         std::vector<xq::Problem> spelling = xq::SpellingProblems(book, *checker, &counts.Words);
         counts.Distinct = checker->DistinctWordsChecked();
         problems.insert(problems.end(), std::make_move_iterator(spelling.begin()),
@@ -301,9 +330,10 @@ int Playtest(const std::vector<std::string>& args) {
         if (args[i] == "--runs" || args[i] == "--seed") {
             const std::optional<std::uint64_t> value =
                 i + 1 < args.size() ? WholeNumber(args[i + 1]) : std::nullopt;
-            if (!value || (args[i] == "--runs" && *value == 0))
-                return UsageError(args[i] + (args[i] == "--runs" ? " needs a number of runs above 0"
-                                                                 : " needs a whole number"));
+            if (args[i] == "--runs" && (!value || *value == 0 || *value > xq::kMostRuns))
+                return UsageError("--runs needs a number of runs from 1 to " +
+                                  std::to_string(xq::kMostRuns));
+            if (!value) return UsageError(args[i] + " needs a whole number");
             (args[i] == "--runs" ? options.Runs : options.Seed) = *value;
             ++i;
         } else if (args[i] == "--json") {
@@ -324,12 +354,30 @@ int Playtest(const std::vector<std::string>& args) {
         std::cout << xq::PlaytestJson(files[0], Loaded(loaded), view.messages, *book, report);
         ExitWith(Loaded(loaded) ? 0 : 1);
     }
-    xq::ConsoleView view(std::cout, std::cerr);
+    // Long runs show the progress bar the other commands draw on a terminal.
+    xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(files[0].c_str()));
-    if (Loaded(loaded))
-        for (const std::string& line : xq::PlaytestLines(*book, xq::Playtest(*book, options)))
-            std::cout << line << '\n';
+    if (Loaded(loaded)) {
+        constexpr int kSteps = 1000;
+        view.SetProgressMax(kSteps);
+        const xq::PlaytestReport report = xq::Playtest(
+            *book, xq::BuildStoryGraph(*book), options, [&](std::uint64_t played) {
+                view.SetProgressPosition(static_cast<int>(played * kSteps / options.Runs));
+                return true;
+            });
+        view.EndProgressLine();
+        for (const std::string& line : xq::PlaytestLines(*book, report)) std::cout << line << '\n';
+    }
     ExitWith(Loaded(loaded) ? 0 : 1);
+}
+
+// What the whole-book check finds, told before a book is packed or
+// exported, each a warning: the run goes on as the window's question lets
+// it, and a broken link reaches the reader as the reader shows one.
+void PrintProblemsFirst(const xq::TBook& book) {
+    if (book.TagCount == 0) return;
+    for (const xq::Problem& problem : xq::CheckBook(book, xq::DefaultCheckOptions()))
+        std::cout << xq::ProblemLine(problem, "Warning") << '\n';
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -339,13 +387,17 @@ int Pack(const std::vector<std::string>& args) {
     auto book = std::make_unique<xq::TBook>();
     xq::ConsoleView view(std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     const xq::LoadResult loaded = xq::LoadProject(*book, view, SystemPath(line->File.c_str()));
-    // What the check finds is told, not enforced: the run decides as the
-    // convert button does.
-    if (Loaded(loaded) && book->TagCount > 0)
-        for (const xq::Problem& problem : xq::CheckBook(*book, xq::DefaultCheckOptions()))
-            std::cout << xq::ProblemLine(problem, "Warning") << '\n';
+    // What the check finds is told as the check tells it (whatever stops
+    // the package is an error there too); the run decides as the convert
+    // button does.
     xq::PackagingOptions options;
     options.WriteOutsideBook = line->Has("--outside-folder");
+    if (Loaded(loaded) && book->TagCount > 0) {
+        xq::CheckOptions checking = xq::DefaultCheckOptions();
+        checking.TakeOutsideFiles = options.WriteOutsideBook;
+        for (const xq::Problem& problem : xq::CheckBook(*book, checking))
+            std::cout << xq::ProblemLine(problem) << '\n';
+    }
     const bool completed = xq::RunPackaging(*book, view, options);
     if (!completed && !options.WriteOutsideBook && Loaded(loaded) &&
         xq::PackageFolderOutsideBook(*book))
@@ -371,8 +423,6 @@ bool IsHtmlName(const std::string& path) {
     const std::string ext = LowerExtension(path);
     return ext == ".html" || ext == ".htm";
 }
-
-bool IsEpubName(const std::string& path) { return LowerExtension(path) == ".epub"; }
 
 // The reason behind a failure, on standard error; exit status 1: nothing
 // was written.
@@ -445,8 +495,20 @@ int Import(const std::vector<std::string>& args) {
     ExitWith(0);
 }
 
+// Prints the loaded book to OUT.pdf; what the paper cannot show is listed
+// first, as the check lists its problems.
+int PrintBook(const xq::TBook& book, const std::string& outFile, xq::PaperSize paper) {
+    const xq::PrintedBook printed = xq::WritePrintBook(book, outFile, paper);
+    for (const xq::Problem& problem : printed.Problems)
+        std::cout << xq::PrintableText(xq::ProblemLine(problem)) << '\n';
+    std::cout << "Exported " << book.TagCount << " chapters to " << xq::PrintableText(outFile)
+              << " (" << printed.Pages << " pages)\n";
+    ExitWith(0);
+}
+
 int Export(const std::vector<std::string>& args) {
     std::optional<std::string> ifid;
+    std::optional<xq::PaperSize> paper;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--ifid") {
@@ -455,6 +517,10 @@ int Export(const std::vector<std::string>& args) {
                 return UsageError("--ifid takes a UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX), not '" +
                                   xq::PrintableText(args[i + 1], 80) + "'");
             ifid = xq::AsciiUpper(args[++i]);
+        } else if (args[i] == "--paper") {
+            paper = i + 1 < args.size() ? xq::PaperSizeNamed(args[i + 1]) : std::nullopt;
+            if (!paper) return UsageError("--paper takes a5, a4 or letter");
+            ++i;
         } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
             return UsageError("unknown option '" + xq::PrintableText(args[i]) + "'");
         } else {
@@ -466,10 +532,13 @@ int Export(const std::vector<std::string>& args) {
     const std::string& outFile = files[1];
     // An EPUB and a web book are named by the book's own IFID, the one a
     // Twee export of it gives without --ifid.
-    if (ifid && (IsEpubName(outFile) || xq::IsWebBookFileName(outFile)))
+    const std::optional<xq::ExportForm> named = xq::ExportFormOf(outFile);
+    if (ifid && named && named != xq::ExportForm::Twee)
         return UsageError("--ifid is for a Twee OUT only");
+    if (paper && named != xq::ExportForm::Pdf) return UsageError("--paper is for a PDF OUT only");
+    xq::ExportForm form;
     try {
-        xq::CheckOutputFile(outFile, file);
+        form = xq::CheckExportOutput(outFile, file);
     } catch (const xq::FileError& e) {
         return Failure(e.File(), e.Reason());
     }
@@ -481,11 +550,22 @@ int Export(const std::vector<std::string>& args) {
         PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
+    PrintProblemsFirst(*book);
+    // Pictures every publication leaves out, said first (the Twee text
+    // only names pictures; no export carries the music).
+    if (form != xq::ExportForm::Twee)
+        for (const xq::LeftOutSource& source : xq::LeftOutSources(*book, false))
+            if (!source.ChapterId.empty())
+                std::cout << "Error: " << xq::PrintableText(xq::Cp1251ToUtf8(source.ChapterId))
+                          << ": " << xq::PrintableText(xq::Cp1251ToUtf8(source.Message)) << ": "
+                          << xq::PrintableText(source.Path) << " (left out)\n";
     try {
         // The form follows OUT's extension; each writes whole or not at all.
-        if (IsEpubName(outFile)) {
+        if (form == xq::ExportForm::Pdf) {
+            return PrintBook(*book, outFile, paper.value_or(xq::PaperSize::A5));
+        } else if (form == xq::ExportForm::Epub) {
             xq::WriteEpub(*book, outFile);
-        } else if (xq::IsWebBookFileName(outFile)) {
+        } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));

@@ -17,6 +17,7 @@
 #include "dialogs/ChapterHighlighter.h"
 #include "dialogs/ChapterTextEdit.h"
 #include "edit/ChapterApply.h"
+#include "publish/SectionNumbers.h"
 #include "edit/ChapterOps.h"
 #include "model/ChapterIds.h"
 #include "packager/PackagePaths.h"
@@ -221,8 +222,8 @@ void TForm2::UseSpelling() {
                                     ? std::string()
                                     : BookWordsPathFor(book_.ProjectFilePath));
     } catch (const std::exception&) {
-        // An unreadable word list: the dictionaries alone.
-        spelling_->UseBookWords(std::string());
+        // An unreadable word list: the dictionaries alone, the list still
+        // the book's, so adding a word to it tells why it can't be.
     }
     Text->Highlighter()->SetSpellChecker(spelling_.get());
 }
@@ -302,6 +303,8 @@ void TForm2::Button2Click() { ApplyFields(); }
 bool TForm2::ApplyFields() {
     bool done = false;
     Guarded([this, &done] {
+        const int applying = TagIndex;
+        const std::string oldId = book_.Tags[applying].Id;
         const ChapterFields fields = CurrentFields();
         const NextFieldCheck next = CheckNextField(book_, fields);
         if (next.Verdict == NextField::Empty) {
@@ -336,6 +339,9 @@ bool TForm2::ApplyFields() {
         // The chapter just made is the one to write next.
         if (shown != TagIndex) ShowChapter(shown);
         done = true;
+        // A new id keeps the chapter's printed section number.
+        if (book_.Tags[applying].Id != oldId)
+            CarrySectionNumber(book_.ProjectFilePath, oldId, book_.Tags[applying].Id);
     });
     return done;
 }

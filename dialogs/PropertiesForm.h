@@ -4,13 +4,17 @@
 #include "model/Book.h"
 #include "edit/EditHistory.h"
 
-// The project properties dialog: the four settings of the current project,
-// written into the book and recorded for undo.
+class QLineEdit;
+
+// The project properties dialog: the settings of the current project (the
+// four of the new project dialog and the author's name), written into the
+// book and recorded for undo.
 class TForm4 : public TSettingsForm {
     Q_OBJECT
 public:
     TForm4(xq::TBook& book, xq::EditSession& session, QWidget* parent = nullptr);
 
+    QLineEdit* Edit5;      // the author's name for publications
     QPushButton* Button2;  // "Применить"
     QPushButton* Button3;  // "Отменить"
 
@@ -29,6 +33,9 @@ signals:
     void settingsApplied();
 
 private:
+    xq::ProjectSettings Entered() const;
+    void Show(const xq::ProjectSettings& settings);
+
     xq::TBook& book_;
     xq::EditSession& session_;
     xq::ProjectSettings shown_;  // what the fields were filled with

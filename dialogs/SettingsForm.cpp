@@ -18,6 +18,8 @@ namespace {
 constexpr int kHintHeight = 9;
 constexpr int kBottomRowTop = 192;
 constexpr int kBottomRowHeight = 25;
+// Each field row: caption, then the edit 16 pixels lower, 48 in all.
+constexpr int kRowHeight = 48;
 
 QLabel* AddLabel(QWidget* form, const QString& caption, int left, int top, int width,
                  bool hint = false) {
@@ -73,14 +75,27 @@ TSettingsForm::TSettingsForm(const QString& caption, QWidget* parent)
     setTabOrder(Edit3, Edit4);
     setTabOrder(Edit4, Button1);
     lastInTabOrder_ = Button1;
+    bottomRowTop_ = kBottomRowTop;
 
     move(189, 106);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
+QLineEdit* TSettingsForm::AddFieldRow(const QString& caption, int captionWidth,
+                                      const QString& hint, int hintWidth) {
+    const int top = bottomRowTop_;
+    AddLabel(this, caption, 0, top, captionWidth);
+    QLineEdit* edit = AddEdit(this, top + 16, 281);
+    AddLabel(this, hint, 288, top + 24, hintWidth, true);
+    setTabOrder(lastInTabOrder_, edit);
+    lastInTabOrder_ = edit;
+    bottomRowTop_ += kRowHeight;
+    return edit;
+}
+
 QPushButton* TSettingsForm::AddBottomButton(const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, this);
-    Place(button, left, kBottomRowTop, width, kBottomRowHeight);
+    Place(button, left, bottomRowTop_, width, kBottomRowHeight);
     setTabOrder(lastInTabOrder_, button);
     lastInTabOrder_ = button;
     return button;

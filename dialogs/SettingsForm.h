@@ -40,6 +40,10 @@ public:
     void ShowSettings(const xq::ProjectSettings& settings);
 
 protected:
+    // One more edit below the music row, with its caption and hint; the
+    // bottom row moves down to make room.
+    QLineEdit* AddFieldRow(const QString& caption, int captionWidth, const QString& hint,
+                           int hintWidth);
     // A push button of the bottom row, next in the tab order after the edits.
     QPushButton* AddBottomButton(const QString& caption, int left, int width);
     // Sizes the window to fit its controls, as the design asks.
@@ -47,4 +51,5 @@ protected:
 
 private:
     QWidget* lastInTabOrder_;
+    int bottomRowTop_;
 };

@@ -21,18 +21,25 @@ constexpr SettingAttribute kAttributes[] = {
     {"dir", &ProjectSettings::Dir},
     {"splashdir", &ProjectSettings::SplashDir},
     {"bgmusic", &ProjectSettings::BgMusic},
+    {"author", &ProjectSettings::Author},
 };
+
+// The author is optional: a book that names none has no attribute for it.
+bool IsOptional(const SettingAttribute& attribute) {
+    return attribute.Field == &ProjectSettings::Author;
+}
 
 void SetInMemory(TBook& book, const ProjectSettings& settings) {
     book.ProjectName = settings.Name;
     book.ProjectDir = settings.Dir;
     book.SplashDir = settings.SplashDir;
     book.BgMusic = settings.BgMusic;
+    book.Author = settings.Author;
 }
 
 XmlNode ProjectElement(const TBook& book) { return SettingsElement(book.XMLDocument1); }
 
-// The project element's four attributes as the document holds them (UTF-8);
+// The project element's setting attributes as the document holds them (UTF-8);
 // nullopt for one it lacks.
 struct ElementState {
     bool Exists = false;
@@ -105,8 +112,10 @@ std::unique_ptr<BookEdit> ApplySettings(TBook& book, const ProjectSettings& sett
     for (size_t i = 0; i < std::size(kAttributes); ++i) {
         const std::string& value = settings.*kAttributes[i].Field;
         // An unchanged setting keeps what the document holds, characters
-        // without a Windows-1251 form included; a new element gets all four.
+        // without a Windows-1251 form included; a new element gets all four,
+        // and the author when there is one.
         if (elementBefore.Exists && value == before.*kAttributes[i].Field) continue;
+        if (!elementBefore.Exists && value.empty() && IsOptional(kAttributes[i])) continue;
         elementAfter.Values[i] = Cp1251ToUtf8(value);
     }
     bool changed = !elementBefore.Exists;

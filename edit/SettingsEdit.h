@@ -8,8 +8,8 @@
 
 namespace xq {
 
-// The properties dialog's Apply: replaces the four settings in memory, in
-// the order name, dir, splashdir, bgmusic, and writes each one that changed
+// The properties dialog's Apply: replaces the settings in memory, in the
+// order name, dir, splashdir, bgmusic, author, and writes each one that changed
 // into the document's last "project" element (the one loading reads last),
 // made at the top of the book when there is none, so that a save keeps
 // them.  A setting left as it was keeps its characters in the document.

@@ -10,7 +10,8 @@
 namespace xq {
 
 // The longest passage name and the longest loss a report line shows, in
-// characters; a longer one is cut and ends in "…".
+// characters.  A longer name is cut and ends in "…"; a longer loss has
+// what it quotes cut in the middle, so that its own words stay whole.
 inline constexpr std::size_t kReportNameChars = 80;
 inline constexpr std::size_t kReportWhatChars = 160;
 

@@ -120,11 +120,31 @@ FoundLink ReadLinkInside(std::string_view inside, std::string& setter) {
     return link;
 }
 
+std::size_t LinkClose(std::string_view s, std::size_t from, std::size_t firstClose) {
+    const std::size_t setter = s.substr(0, firstClose).find("][", from);
+    if (setter == npos) return firstClose;
+    // A setter is a short expression: looking far past the first "]]" for
+    // brackets that never close would make a line of such links quadratic.
+    constexpr std::size_t kFarthest = 200;
+    const std::size_t end = std::min(s.size(), firstClose + kFarthest);
+    int depth = 0;
+    for (std::size_t k = setter + 2; k < end && s[k] != '\n'; ++k) {
+        if (s[k] == '[') {
+            ++depth;
+        } else if (s[k] == ']') {
+            if (depth == 0) return s.compare(k, 2, "]]") == 0 ? k : firstClose;
+            --depth;
+        }
+    }
+    return firstClose;
+}
+
 Scanner::Scanner(std::string_view text, StoryFormat format)
     : s_(text),
       lower_(text.find('<') == npos ? std::string() : Lower(text)),  // for HTML only
       newline_(s_, "\n"),
       linkClose_(s_, "]]"),
+      bracketClose_(s_, "]"),
       sugarClose_(s_, ">>"),
       snowmanClose_(s_, "%>"),
       brace_(s_, "}"),
@@ -133,6 +153,7 @@ Scanner::Scanner(std::string_view text, StoryFormat format)
       tagStart_(s_, "<"),
       commentEnd_(s_, "-->"),
       closeA_(lower_, "</a"),
+      closeButton_(lower_, "</button"),
       closeScript_(lower_, "</script"),
       closeStyle_(lower_, "</style"),
       blockCommentEnd_(s_, "*/"),
@@ -178,7 +199,7 @@ bool Scanner::Step() {
         case '/':
             return sugarCube_ && SugarCubeComment();
         case '[':
-            return Link() || (harlowe_ && HarloweNamedHook());
+            return Link() || (sugarCube_ && SugarCubeImage()) || (harlowe_ && HarloweNamedHook());
         case '(':
             return harlowe_ && HarloweMacro();
         case '|':
@@ -304,7 +325,7 @@ bool Scanner::LinkStartsAt(std::size_t i) {
 
 bool Scanner::Link() {
     if (!LinkStartsAt(i_)) return false;
-    const std::size_t close = linkClose_.From(i_ + 2);
+    const std::size_t close = LinkClose(s_, i_ + 2, linkClose_.From(i_ + 2));
     const std::string_view written = s_.substr(i_, close + 2 - i_);
     std::string setter;
     FoundLink link = ReadLinkInside(s_.substr(i_ + 2, close - i_ - 2), setter);

@@ -29,12 +29,12 @@ Role RoleOf(std::string_view name) {
     return Role::Other;
 }
 
-// The end of a string literal opened at s[i] on the same line, or npos.
-std::size_t StringEnd(std::string_view s, std::size_t i, NextOf& quote, NextOf& newline) {
-    const std::size_t lineEnd = newline.From(i + 1);
+// The end of a string literal opened at s[i], or npos; like Harlowe's
+// strings, it may span lines.
+std::size_t StringEnd(std::string_view s, std::size_t i, NextOf& quote) {
     for (std::size_t from = i + 1;;) {
         const std::size_t q = quote.From(from);
-        if (q == npos || q > lineEnd) return npos;
+        if (q == npos) return npos;
         std::size_t backslashes = 0;
         while (q - backslashes > i + 1 && s[q - backslashes - 1] == '\\') ++backslashes;
         if (backslashes % 2 == 0) return q;
@@ -69,7 +69,7 @@ void Scanner::MatchHarlowe() {
     harloweClose_.assign(s_.size(), npos);
     std::vector<std::pair<std::size_t, bool>> parens;  // "(" and whether it opens a macro
     std::vector<std::size_t> brackets, braces;
-    NextOf doubleQuote(s_, "\""), singleQuote(s_, "'"), newline(s_, "\n");
+    NextOf doubleQuote(s_, "\""), singleQuote(s_, "'");
     for (std::size_t i = 0; i < s_.size(); ++i) {
         const char c = s_[i];
         if (c == '(') {
@@ -91,7 +91,7 @@ void Scanner::MatchHarlowe() {
             harloweClose_[braces.back()] = i;
             braces.pop_back();
         } else if ((c == '"' || c == '\'') && !parens.empty() && parens.back().second) {
-            const std::size_t end = StringEnd(s_, i, c == '"' ? doubleQuote : singleQuote, newline);
+            const std::size_t end = StringEnd(s_, i, c == '"' ? doubleQuote : singleQuote);
             if (end != npos) i = end;
         }
     }
@@ -183,12 +183,18 @@ bool Scanner::HarloweMacro() {
             else
                 Tell(kind::Computed, code);
             break;
-        case Role::ClickGoTo:
+        case Role::ClickGoTo: {
+            // The words clicked: a string, or those of the hook "?name" names.
+            const std::string words = literal(0) ? args[0].Value
+                                      : !args.empty() && args[0].Is == Arg::Kind::HookRef
+                                          ? HarloweHookWords(args[0].Value)
+                                          : std::string();
             if (literal(1))
-                CodeLink(literal(0) ? args[0].Value : std::string(), args[1].Value, code);
+                CodeLink(words, args[1].Value, code);
             else
                 Tell(kind::Computed, code);
             break;
+        }
         default:
             Tell(kind::Code, code);
     }
@@ -236,6 +242,33 @@ bool Scanner::HarloweMacro() {
     ++i_;
     Push(std::move(hook));
     return true;
+}
+
+std::string Scanner::HarloweHookWords(std::string_view ref) {
+    if (!namedHooksKnown_) {
+        namedHooksKnown_ = true;
+        // "|name>[...]" or "|name)[...]", and "[...]<name|", over every hook once.
+        for (std::size_t open = 0; open < harloweClose_.size(); ++open) {
+            if (s_[open] != '[' || harloweClose_[open] == npos) continue;
+            const std::size_t close = harloweClose_[open];
+            const std::string_view text = s_.substr(open + 1, close - open - 1);
+            if (open >= 2 && (s_[open - 1] == '>' || s_[open - 1] == ')')) {
+                std::size_t a = open - 1;
+                while (a > 0 && IsNameChar(s_[a - 1])) --a;
+                if (a > 0 && a < open - 1 && s_[a - 1] == '|')
+                    namedHooks_.emplace(Lower(s_.substr(a, open - 1 - a)), text);
+            }
+            std::size_t e = close + 2;
+            while (e < s_.size() && IsNameChar(s_[e])) ++e;
+            if (close + 1 < s_.size() && s_[close + 1] == '<' && e > close + 2 && e < s_.size() &&
+                s_[e] == '|')
+                namedHooks_.emplace(Lower(s_.substr(close + 2, e - close - 2)), text);
+        }
+    }
+    // Words only: a hook that holds code or markup of its own shows no caption.
+    const auto found = namedHooks_.find(Lower(Trimmed(ref.substr(1))));
+    if (found == namedHooks_.end() || found->second.find_first_of("([<|{") != npos) return {};
+    return std::string(Trimmed(found->second));
 }
 
 // "|name>[" and "|name)[" before a hook, "]<name|" after one.

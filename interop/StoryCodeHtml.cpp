@@ -61,13 +61,19 @@ bool Scanner::HtmlCode() {
     return true;
 }
 
-// <a data-passage="Cave">Enter</a>, as Snowman and SugarCube write a link.
+// <a data-passage="Cave">Enter</a>, as Snowman and SugarCube write a
+// link, and SugarCube's <button data-passage="Cave">Enter</button>.
 bool Scanner::HtmlPassageLink() {
-    if (lower_.compare(i_, 3, "<a ") != 0 && lower_.compare(i_, 3, "<a\n") != 0) return false;
+    const bool button =
+        lower_.compare(i_, 8, "<button ") == 0 || lower_.compare(i_, 8, "<button\n") == 0;
+    if (!button && lower_.compare(i_, 3, "<a ") != 0 && lower_.compare(i_, 3, "<a\n") != 0)
+        return false;
+    const std::size_t nameLength = button ? 7 : 2;
     const std::size_t gt = tagEnd_.From(i_);
     const std::size_t lt = tagStart_.From(i_ + 1);
     if (gt == npos || (lt != npos && lt < gt)) return false;
-    const std::string_view attrs = std::string_view(lower_).substr(i_ + 2, gt - i_ - 2);
+    const std::string_view attrs =
+        std::string_view(lower_).substr(i_ + nameLength, gt - i_ - nameLength);
     std::size_t at = attrs.find("data-passage");
     if (at == npos) return false;
     at += 12;
@@ -79,10 +85,10 @@ bool Scanner::HtmlPassageLink() {
     while (valueEnd < attrs.size() &&
            (quote ? attrs[valueEnd] != quote : attrs[valueEnd] != ' ' && attrs[valueEnd] != '>'))
         ++valueEnd;
-    const std::string target(s_.substr(i_ + 2 + at, valueEnd - at));
+    const std::string target(s_.substr(i_ + nameLength + at, valueEnd - at));
     const std::size_t begin = i_;
     std::string caption;
-    const std::size_t close = closeA_.From(gt + 1);
+    const std::size_t close = (button ? closeButton_ : closeA_).From(gt + 1);
     if (close == npos) {
         i_ = gt + 1;
     } else {
@@ -121,6 +127,23 @@ bool Scanner::HtmlTag() {
     return true;
 }
 
+// story.show('Cave') in code goes to a passage, as Snowman's links do.
+void Scanner::SnowmanShow(std::string_view code, std::string_view written) {
+    constexpr std::string_view kShow = "story.show(";
+    for (std::size_t at = code.find(kShow); at != npos; at = code.find(kShow, at + 1)) {
+        std::size_t k = at + kShow.size();
+        while (k < code.size() && code[k] == ' ') ++k;
+        const char quote = k < code.size() ? code[k] : 0;
+        const std::size_t end =
+            quote == '"' || quote == '\'' || quote == '`' ? code.find(quote, k + 1) : npos;
+        if (end == npos) {
+            Tell(kind::Computed, written);
+            continue;
+        }
+        GoTo(std::string(code.substr(k + 1, end - k - 1)), written);
+    }
+}
+
 // <% code %> goes; a block "{ ... }" it opens makes the text up to the
 // code closing it conditional, and after "else" another branch.
 bool Scanner::SnowmanCode() {
@@ -128,10 +151,12 @@ bool Scanner::SnowmanCode() {
     const std::size_t end = snowmanClose_.From(i_ + 2);
     if (end == npos) return false;
     const std::string_view code = s_.substr(i_ + 2, end - i_ - 2);
-    Tell(kind::Code, s_.substr(i_, end + 2 - i_));
+    const std::string_view written = s_.substr(i_, end + 2 - i_);
+    Tell(kind::Code, written);
     i_ = end + 2;
     MarkCode();
     if (!code.empty() && (code[0] == '=' || code[0] == '-')) return true;
+    SnowmanShow(code, written);
     std::size_t segment = 0;
     for (std::size_t k = 0; k < code.size(); ++k) {
         const char c = code[k];

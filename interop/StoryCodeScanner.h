@@ -64,6 +64,7 @@ constexpr const char* Navigation = "navigation code became a choice";
 constexpr const char* Computed = "navigation to a computed passage dropped";
 constexpr const char* External = "external link dropped, its caption kept";
 constexpr const char* Setter = "setter dropped from the link";
+constexpr const char* Image = "image dropped";
 constexpr const char* Vars = "vars section dropped";
 }  // namespace kind
 
@@ -96,6 +97,11 @@ struct Arg {
 
 // A link's inside "caption->target][setter" read by Twine's rules.
 FoundLink ReadLinkInside(std::string_view inside, std::string& setter);
+
+// The "]]" closing a link whose inside starts at s[from], given the first
+// "]]" after it: that one, unless a setter "][...]" holds brackets of its
+// own ("[$list to [1, 2]]"), which SugarCube counts.
+std::size_t LinkClose(std::string_view s, std::size_t from, std::size_t firstClose);
 
 // A target that leaves the story (a URL).
 bool IsExternal(std::string_view target);
@@ -142,11 +148,14 @@ private:
     bool HarloweCollapse();
     bool HarloweHookAt(std::size_t i) const;
     static std::vector<Arg> HarloweArgs(std::string_view args);
+    // The words of the hook a "?name" names, empty when there are none to show.
+    std::string HarloweHookWords(std::string_view ref);
 
     // StoryCodeSugarCube.cpp
     void MatchSugarCube();
     bool SugarCubeMacro();
     bool SugarCubeComment();
+    bool SugarCubeImage();
     static std::vector<Arg> SugarCubeArgs(std::string_view args);
 
     // StoryCodeChapbook.cpp
@@ -162,6 +171,7 @@ private:
     bool HtmlPassageLink();
     bool HtmlTag();
     bool SnowmanCode();
+    void SnowmanShow(std::string_view code, std::string_view written);
 
     std::string_view s_;
     std::string lower_;  // s_ in lower case, for HTML's names
@@ -177,10 +187,14 @@ private:
 
     // The ")" of a macro's "(", the "]" of a "[", the "}" of a "{" (Harlowe's only).
     std::vector<std::size_t> harloweClose_;
+    // The text of each named hook, the first of a name; made when first asked.
+    std::unordered_map<std::string, std::string_view> namedHooks_;
+    bool namedHooksKnown_ = false;
     std::unordered_map<std::size_t, std::pair<std::size_t, std::size_t>> sugarClosers_;
 
-    NextOf newline_, linkClose_, sugarClose_, snowmanClose_, brace_, openBrace_, tagEnd_, tagStart_,
-        commentEnd_, closeA_, closeScript_, closeStyle_, blockCommentEnd_, percentCommentEnd_;
+    NextOf newline_, linkClose_, bracketClose_, sugarClose_, snowmanClose_, brace_, openBrace_,
+        tagEnd_, tagStart_, commentEnd_, closeA_, closeButton_, closeScript_, closeStyle_,
+        blockCommentEnd_, percentCommentEnd_;
 };
 
 }  // namespace xq::storycode

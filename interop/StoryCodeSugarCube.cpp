@@ -1,6 +1,7 @@
 // SugarCube: macros "<<name ...>>", containers closed by "<</name>>",
 // comments "/* */" and "/% %/".
 
+#include <algorithm>
 #include <cctype>
 
 #include "interop/StoryCodeScanner.h"
@@ -100,7 +101,7 @@ std::vector<Arg> Scanner::SugarCubeArgs(std::string_view args) {
             arg.Value = c == '`' ? std::string(args.substr(k, end + 1 - k)) : value;
             ++end;
         } else if (args.compare(k, 2, "[[") == 0 && linkEnd.From(k) != npos) {
-            end = linkEnd.From(k);
+            end = LinkClose(args, k + 2, linkEnd.From(k));
             arg.Is = Arg::Kind::Link;
             arg.Value = std::string(args.substr(k + 2, end - k - 2));
             end += 2;
@@ -128,6 +129,36 @@ bool Scanner::SugarCubeComment() {
     Tell(kind::Comment, s_.substr(i_, end + 2 - i_));
     i_ = end + 2;
     MarkCode();
+    return true;
+}
+
+// "[img[Title|Image][Passage][Setter]]", "<" or ">" before "img" placing it:
+// a picture to click, a choice when it names a passage, its title the caption.
+bool Scanner::SugarCubeImage() {
+    std::size_t k = i_ + 1;
+    if (k < s_.size() && (s_[k] == '<' || s_[k] == '>')) ++k;
+    if (Lower(s_.substr(k, 4)) != "img[") return false;
+    k += 3;
+    const std::size_t lineEnd = std::min(newline_.From(i_), s_.size());
+    std::vector<std::string_view> parts;  // the image, the passage, the setter
+    while (k < lineEnd && s_[k] == '[' && parts.size() < 3) {
+        const std::size_t close = bracketClose_.From(k + 1);
+        if (close == npos || close > lineEnd) return false;
+        parts.push_back(s_.substr(k + 1, close - k - 1));
+        k = close + 1;
+    }
+    if (parts.empty() || k >= lineEnd || s_[k] != ']') return false;
+    const std::string_view code = s_.substr(i_, k + 1 - i_);
+    i_ = k + 1;
+    MarkCode();
+    if (parts.size() < 2) {
+        Tell(kind::Image, code);
+        return true;
+    }
+    if (parts.size() == 3) Tell(kind::Setter, "[" + std::string(parts[2]) + "]");
+    const std::size_t bar = parts[0].find('|');
+    CodeLink(bar == npos ? std::string() : std::string(parts[0].substr(0, bar)),
+             std::string(parts[1]), code);
     return true;
 }
 

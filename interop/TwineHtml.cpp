@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "interop/TwineStory.h"
 
@@ -91,6 +92,24 @@ struct ParserFree {
     void operator()(htmlParserCtxt* ctxt) const { htmlFreeParserCtxt(ctxt); }
 };
 
+// The HTML parser stops at a NUL byte inside an attribute, losing every
+// passage after it: each NUL is read as U+FFFD, as browsers read it, and
+// the count told.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::size_t ReplaceNuls(std::string_view html, std::string& out) {
+    const std::size_t nuls = static_cast<std::size_t>(std::count(html.begin(), html.end(), '\0'));
+    if (nuls == 0) return 0;
+    out.reserve(html.size() + 2 * nuls);
+    for (char c : html) {
+        if (c == '\0')
+            out += kReplacement;
+        else
+            out += c;
+    }
+    return nuls;
+}
+
 std::vector<std::string> SplitTags(const std::string& tags) {
     std::vector<std::string> out;
     std::string tag;
@@ -109,6 +128,9 @@ std::vector<std::string> SplitTags(const std::string& tags) {
 
 RawStory ReadTwineHtml(std::string_view html, const std::string& storyName) {
     html = WithoutBom(html);
+    std::string withoutNuls;
+    const std::size_t nuls = ReplaceNuls(html, withoutNuls);
+    if (nuls > 0) html = withoutNuls;
     if (html.size() > static_cast<std::size_t>(INT_MAX))
         throw ImportError("the file is larger than the HTML reader takes (2 GB)");
     std::unique_ptr<htmlParserCtxt, ParserFree> ctxt(htmlNewParserCtxt());
@@ -150,6 +172,10 @@ RawStory ReadTwineHtml(std::string_view html, const std::string& storyName) {
 
     RawStory story;
     story.Title = Attribute(chosen, "name");
+    if (nuls > 0)
+        story.Losses.push_back({story.Title, std::to_string(nuls) +
+                                                 " NUL byte(s) of the file were read as \"" +
+                                                 std::string(kReplacement) + "\""});
     // The story's own script and stylesheet live in elements of their own.
     for (const char* kind : {"script", "style"})
         for (xmlNode* code : ElementsNamed(chosen, kind))

@@ -37,6 +37,8 @@ struct TBook {
     std::string ProjectName;
     std::string ProjectDir;
     std::string BgMusic;
+    // The author's name for publications; empty when the book names none.
+    std::string Author;
 
     // The same for the four settings.
     int SettingsLostCharacters = 0;

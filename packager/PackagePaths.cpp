@@ -1,5 +1,10 @@
 #include "packager/PackagePaths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
@@ -42,13 +47,47 @@ bool IsWithin(const std::string& path, const std::string& folder) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The user's home folder, links resolved; empty when unknown.
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    return home && *home ? ResolvedPath(home) : std::string();
+}
+
+// Whether a folder name on the way from the book's folder starts with
+// ".": hidden folders hold what programs run or read at their start.
+bool PassesHiddenFolder(const std::string& folder, const std::string& bookFolder) {
+    const size_t skip = bookFolder == "/" ? 1 : bookFolder.size() + 1;
+    if (folder.size() <= skip) return false;
+    const std::string rest = folder.substr(skip);
+    for (size_t start = 0; start < rest.size();) {
+        if (rest[start] == '.') return true;
+        const size_t slash = rest.find('/', start);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book) {
     // A link standing as the package folder is replaced, not written through.
     const std::string folder = ResolvedEntryPath(PackageFolderPath(book));
-    if (IsWithin(folder, ResolvedPath(ProjectFileFolder(book)))) return std::nullopt;
-    return OutsideFolder{folder, "The package folder " + folder + " is outside the book's folder"};
+    const std::string bookFolder = ResolvedPath(ProjectFileFolder(book));
+    const char* what = nullptr;
+    if (!IsWithin(folder, bookFolder))
+        what = "is outside the book's folder";
+    else if (PassesHiddenFolder(folder, bookFolder))
+        what = "lies in a hidden folder";
+    else if (bookFolder == HomeFolder())
+        what = "lies in the home folder, which is the book's folder";
+    if (!what) return std::nullopt;
+    return OutsideFolder{folder, "The package folder " + folder + " " + what,
+                         std::string("The package folder ") + what};
 }
 
 std::optional<std::string> PackageFolderHoldingBook(const TBook& book) {
@@ -56,6 +95,26 @@ std::optional<std::string> PackageFolderHoldingBook(const TBook& book) {
     if (IsLink(folder) || !IsWithin(ResolvedPath(ProjectFileFolder(book)), folder))
         return std::nullopt;
     return folder;
+}
+
+std::optional<SourceFolderClash> PackageFolderMeetsSources(const TBook& book) {
+    const std::string folder = ResolvedEntryPath(PackageFolderPath(book));
+    if (IsLink(folder)) return std::nullopt;  // replaced, not written through
+    const std::string bookFolder = ResolvedPath(ProjectFileFolder(book));
+    const std::string music = MusicSource(book);
+    const std::pair<const char*, std::string> sources[] = {
+        {"the picture folder", PictureFolderPath(book)},
+        {"the music's folder", music.empty() ? "" : music.substr(0, music.rfind('/'))}};
+    for (const auto& [what, path] : sources) {
+        if (path.empty()) continue;
+        const std::string source = ResolvedPath(path);
+        if (source == folder) return SourceFolderClash{folder, std::string("is ") + what};
+        if (IsWithin(source, folder)) return SourceFolderClash{folder, std::string("holds ") + what};
+        // Inside the book's own folder is where a package belongs.
+        if (IsWithin(folder, source) && !IsWithin(bookFolder, source))
+            return SourceFolderClash{folder, std::string("lies inside ") + what};
+    }
+    return std::nullopt;
 }
 
 std::string PackageDirSettingFor(const std::string& projectFile, const std::string& dir) {

@@ -60,24 +60,41 @@ std::string MusicSource(const TBook& book);
 // id).  Empty for a chapter without a picture.
 std::string ArchiveEntryName(std::string_view inner);
 
-// A package folder outside the book's folder: where it really is (links
-// resolved) and the reason, "The package folder <folder> is outside the
-// book's folder" (UTF-8).
+// A package folder the book may not write to unasked: where it really is
+// (links resolved), the reason, "The package folder <folder> is outside
+// the book's folder" (UTF-8), and the same without the folder, for lists
+// that name it apart.
 struct OutsideFolder {
     std::string Folder;
     std::string Reason;
+    std::string Message;
 };
 
 // The package folder belongs to the book: nullopt when it lies inside the
 // project file's folder (or is that folder), compared once links and ".."
-// are resolved; else where it leads.  Nothing may be written there unless
-// the person running the tool agrees.
+// are resolved, passes through no hidden folder (a name starting with ".")
+// on the way there, and that folder is not the user's home folder (where a
+// stranger's book would reach every hidden folder); else where it leads.
+// Nothing may be written there unless the person running the tool agrees.
 std::optional<OutsideFolder> PackageFolderOutsideBook(const TBook& book);
 
 // The package folder (native, links on the way resolved) when it is the
 // book's own folder or holds it: the run replaces the package folder whole,
 // so it refuses such a folder.  nullopt for any other.
 std::optional<std::string> PackageFolderHoldingBook(const TBook& book);
+
+// The package folder (native, links on the way resolved) when it is,
+// holds or lies inside the picture folder or the music's folder, and which
+// ("is the picture folder", "holds the music's folder", ...): the run
+// replaces the package folder whole and would write chapters among the
+// author's files, so it refuses such a folder.  Lying inside a source
+// folder that is or holds the book's own folder is where a package
+// belongs, and passes.
+struct SourceFolderClash {
+    std::string Folder;
+    std::string What;
+};
+std::optional<SourceFolderClash> PackageFolderMeetsSources(const TBook& book);
 
 // The package folder setting (Windows-1251) a new book at projectFile
 // (native) is written with: a folder inside the book's folder as a path

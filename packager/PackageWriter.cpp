@@ -47,7 +47,7 @@ const BookFile* Find(const BookFiles& files, const std::optional<FileIdentity>& 
 std::vector<std::string> ReadSources(PackagePlan& plan) {
     std::vector<std::string> leftOut;
     for (PlanEntry& entry : plan.Entries) {
-        if (!entry.IsCopy()) continue;
+        if (!entry.IsCopy() || entry.LeftOut) continue;
         try {
             entry.Bytes = ReadRegularFile(entry.SourceFile, kMaxSourceBytes);
         } catch (const FileError& e) {

@@ -15,7 +15,7 @@ namespace xq {
 // No phone takes a picture or music file this large; reading stops here.
 inline constexpr std::uint64_t kMaxSourceBytes = 16u << 20;
 
-// Reads each picture and the music into its entry.  A source that is not
+// Reads each picture and the music into its entry (none left out already).  A source that is not
 // a regular file of at most kMaxSourceBytes, or cannot be read, is marked
 // left out; the result says which and why ("<file>: <reason>").  Only the
 // copies' entries change, so others may read the rest of the plan

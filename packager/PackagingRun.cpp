@@ -14,6 +14,7 @@
 #include "packager/PackagePlan.h"
 #include "packager/PackageSwap.h"
 #include "packager/PackageWriter.h"
+#include "packager/PublishedSources.h"
 #include "packager/RunTexts.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
@@ -68,6 +69,20 @@ void BuildArchive(const std::string& path, const PackagePlan& plan,
     jar.Close();
 }
 
+// Marks the copies every publication leaves out; what was left out and
+// why, "<file>: <reason>".
+std::vector<std::string> LeaveOut(PackagePlan& plan, const std::vector<LeftOutSource>& sources) {
+    std::vector<std::string> told;
+    if (sources.empty()) return told;
+    std::unordered_set<std::string> paths;
+    for (const LeftOutSource& source : sources) paths.insert(source.Path);
+    for (PlanEntry& entry : plan.Entries)
+        if (entry.IsCopy() && paths.count(entry.SourceFile)) entry.LeftOut = true;
+    for (const LeftOutSource& source : sources)
+        told.push_back(source.Path + ": " + Cp1251ToUtf8(source.Message));
+    return told;
+}
+
 // The package's own files beside the book's: the archive while it is
 // built, then the .jar it becomes, and the descriptor.
 struct OwnFiles {
@@ -93,15 +108,16 @@ void WhatTheRunWrites(const PackagePlan& plan, const std::vector<bool>& toWrite,
 std::vector<std::string> WriteFilesAndDeflate(const TBook& book, const std::string& folder,
                                               const StagedPackage& staged, PackagePlan& plan,
                                               const std::string& templatePath, const OwnFiles& own,
-                                              SharedDeflation& deflation, IMainView& view) {
+                                              SharedDeflation& deflation, bool takeOutside,
+                                              IMainView& view) {
     SharedWrites writes(staged.Staging, plan, staged.HasPrevious ? staged.Folder : std::string());
     Background helper([&] {
         deflation.Work();
         writes.Work();
     });
-    std::vector<std::string> leftOut;
+    std::vector<std::string> leftOut = LeaveOut(plan, LeftOutSources(book, takeOutside));
     try {
-        leftOut = ReadSources(plan);
+        for (std::string& reason : ReadSources(plan)) leftOut.push_back(std::move(reason));
         // Checked where the files will be once the package is swapped in.
         // A link standing as the package folder is replaced, so what it leads
         // to is no concern of the run.
@@ -154,6 +170,11 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
         Fail(view, Utf8ToCp1251(reason + "!"), reason);
         return false;
     }
+    if (const std::optional<SourceFolderClash> clash = PackageFolderMeetsSources(book)) {
+        const std::string reason = "The package folder " + clash->Folder + " " + clash->What;
+        Fail(view, Utf8ToCp1251(reason + "!"), reason);
+        return false;
+    }
     const std::string folder = PackageFolderPath(book);
     const std::string name = Cp1251ToUtf8(book.ProjectName);
     const OwnFiles own{name + ".zip", name + ".jar", name + ".jad"};
@@ -161,8 +182,8 @@ bool Run(const TBook& book, IMainView& view, const PackagingOptions& options) {
     const StagedPackage staged = PrepareStaging(folder);
     std::vector<std::string> leftOut;
     try {
-        leftOut =
-            WriteFilesAndDeflate(book, folder, staged, plan, *templatePath, own, deflation, view);
+        leftOut = WriteFilesAndDeflate(book, folder, staged, plan, *templatePath, own, deflation,
+                                       options.WriteOutsideBook, view);
         const std::string archive = staged.Staging + "/" + own.Archive;
         BuildArchive(archive, plan, deflation.Results(), book.TagCount, view);
         CheckArchive(archive);

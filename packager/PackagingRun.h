@@ -21,7 +21,9 @@ struct PackagingOptions {
     // folder when not given.
     std::optional<std::string> TemplateFolder;
     // The person running the tool agreed to a package folder outside the
-    // book's folder (PackageFolderOutsideBook); without it the run refuses.
+    // book's folder (PackageFolderOutsideBook), and to pictures and music
+    // taken from outside it; without it the run refuses such a folder and
+    // leaves such files out (LeftOutSources).
     bool WriteOutsideBook = false;
 };
 

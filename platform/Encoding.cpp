@@ -1,65 +1,48 @@
 #include "platform/Encoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <stdexcept>
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
 namespace xq {
 namespace {
 
-// The 128 upper characters of Windows-1251, asked of iconv once: the code
-// page itself stays iconv's, and converting a 7 MB book costs table
-// look-ups instead of thousands of iconv calls.
-struct Cp1251Table {
-    std::array<char32_t, 128> upper{};  // byte 0x80+i -> code point, 0 if unassigned
-    std::vector<char> reverse;          // code point below 0x10000 -> byte, 0 if none
-
-    Cp1251Table() : reverse(0x10000, 0) {
-        iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1251");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert from WINDOWS-1251");
-        for (int i = 0; i < 128; ++i) {
-            char in = static_cast<char>(0x80 + i);
-            unsigned char out[4] = {};
-            char* src = &in;
-            size_t srcLeft = 1;
-            char* dst = reinterpret_cast<char*>(out);
-            size_t dstLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) &&
-                dstLeft == 0) {
-                upper[i] = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
-                if (upper[i] < reverse.size()) reverse[upper[i]] = in;
-            }
-        }
-        iconv_close(cd);
-    }
+// Code point -> byte, in pages of 256 code points: every character of the
+// code page lies in page 0x00, 0x04, 0x20 or 0x21.  0 means none.
+struct ReverseTable {
+    std::array<std::array<char, 256>, 4> pages{};
 };
 
-const Cp1251Table& Table() {
-    static const Cp1251Table table;
+constexpr int PageSlot(char32_t cp) {
+    switch (cp >> 8) {
+        case 0x00: return 0;
+        case 0x04: return 1;
+        case 0x20: return 2;
+        case 0x21: return 3;
+        default: return -1;
+    }
+}
+
+constexpr ReverseTable MakeReverse() {
+    ReverseTable table{};
+    for (int i = 0; i < 128; ++i)
+        if (char32_t cp = kCp1251UpperHalf[i])
+            table.pages[PageSlot(cp)][cp & 0xFF] = static_cast<char>(0x80 + i);
     return table;
 }
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+constexpr ReverseTable kReverse = MakeReverse();
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+char* PutUtf8(char* o, char32_t cp) {
+    if (cp < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
     } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *o++ = static_cast<char>(0xE0 | (cp >> 12));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     }
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    return o;
 }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -81,22 +64,43 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
     return cp;
 }
 
+// The length of the run of ASCII bytes at the start of text, eight bytes
+// at a time: most of a book's bytes are markup, spaces and Latin letters.
+size_t AsciiRun(const char* text, size_t size) {
+    size_t n = 0;
+    for (; n + 8 <= size; n += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + n, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (n < size && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+    return n;
+}
+
 }  // namespace
 
+char Cp1251Byte(char32_t cp) {
+    const int slot = PageSlot(cp);
+    return slot < 0 ? 0 : kReverse.pages[slot][cp & 0xFF];
+}
+
 std::string Cp1251ToUtf8(std::string_view text) {
-    if (IsAscii(text)) return std::string(text);
-    const Cp1251Table& table = Table();
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        unsigned char b = static_cast<unsigned char>(c);
+    size_t ascii = AsciiRun(text.data(), text.size());
+    if (ascii == text.size()) return std::string(text);
+    // No character of the code page takes more than three bytes in UTF-8.
+    std::string out(ascii + (text.size() - ascii) * 3, '\0');
+    char* o = out.data() + ascii;
+    std::memcpy(out.data(), text.data(), ascii);
+    for (size_t i = ascii; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80)
-            out += c;
-        else if (char32_t cp = table.upper[b - 0x80])
-            AppendUtf8(out, cp);
+            *o++ = static_cast<char>(b);
+        else if (char32_t cp = kCp1251UpperHalf[b - 0x80])
+            o = PutUtf8(o, cp);
         else
-            out += '?';
+            *o++ = '?';
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
@@ -106,17 +110,17 @@ std::string Utf8ToCp1251(std::string_view text) {
 }
 
 std::string Utf8ToCp1251(std::string_view text, std::size_t& lost) {
-    const char* reverse = Table().reverse.data();
     // Every UTF-8 sequence gives one byte, so the result is never longer.
     std::string out(text.size(), '\0');
     char* o = out.data();
     for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
-            ++i;
+        if (size_t run = AsciiRun(text.data() + i, text.size() - i)) {
+            std::memcpy(o, text.data() + i, run);
+            o += run;
+            i += run;
             continue;
         }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         char32_t cp;
         if (c >= 0xC2 && c < 0xE0 && i + 1 < text.size() &&
             IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
@@ -126,7 +130,7 @@ std::string Utf8ToCp1251(std::string_view text, std::size_t& lost) {
         } else {
             cp = NextCodePoint(text, i);
         }
-        char byte = cp != 0 && cp < 0x10000 ? reverse[cp] : 0;
+        const char byte = Cp1251Byte(cp);
         if (!byte) ++lost;
         *o++ = byte ? byte : '?';
     }

@@ -372,15 +372,30 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_
     }
 }
 
+std::string AuthorFileTarget(std::string_view path) {
+    const std::string target = LinkTarget(path);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw FileError("Can't write file", target, NotRegularReason(st.st_mode));
+    if (const int refusal = WriteRefusal(target)) ThrowFileError("Can't write file", target, refusal);
+    return target;
+}
+
 void WritePackageFile(std::string_view path, std::string_view bytes) {
     const std::string target(path);
-    const Standing standing = WhatStands(target, bytes);
-    if (standing == Standing::TheseBytes) return;
-    if (standing == Standing::Other && ::unlink(target.c_str()) != 0 && errno != ENOENT)
-        ThrowFileError("Can't create file", path, errno);
-    // O_EXCL with O_NOFOLLOW: should anything reappear at the name, the
-    // open fails instead of following it.
-    Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // O_EXCL with O_NOFOLLOW: should anything stand or reappear at the
+    // name, the open fails instead of following it.  Into a new folder the
+    // first open succeeds, with no look at the name before it.
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int created = ::open(target.c_str(), kCreate, 0666);
+    if (created < 0 && errno == EEXIST) {
+        const Standing standing = WhatStands(target, bytes);
+        if (standing == Standing::TheseBytes) return;
+        if (standing == Standing::Other && ::unlink(target.c_str()) != 0 && errno != ENOENT)
+            ThrowFileError("Can't create file", path, errno);
+        created = ::open(target.c_str(), kCreate, 0666);
+    }
+    Fd fd(created);
     if (!fd.ok()) ThrowFileError("Can't create file", path, errno);
     int err = WriteAll(fd.get(), bytes);
     int closeErr = fd.Close();

@@ -125,6 +125,12 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes);
 // of those of the replaced file: a copy of a book is as private as the book.
 void WriteFileAtomic(std::string_view path, std::string_view bytes, std::string_view rightsOf);
 
+// Where a file the author keeps (the book, its word list) is written:
+// the end of the chain of links at the path.  Throws FileError ("Can't
+// write file") when what stands there is not a regular file, or is one the
+// user may not replace (WriteRefusal).  Nothing there: the path's target.
+std::string AuthorFileTarget(std::string_view path);
+
 // Writes a file of a package: whatever stands at the name (a link, a hard
 // link, an older copy) is removed and a new file is created there, so a
 // link is replaced, never followed, and the other names of a hard link

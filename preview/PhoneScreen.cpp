@@ -68,7 +68,7 @@ std::string CaptionAsListed(std::string_view caption) {
         const size_t word = end - at;
         if (word > 0) {
             if (lineLength > 0 && lineLength + 1 + word > kCaptionLine) {
-                out += '\n';
+                out += " \n";
                 lineLength = 0;
             } else if (lineLength > 0) {
                 out += ' ';
@@ -80,6 +80,11 @@ std::string CaptionAsListed(std::string_view caption) {
         at = end;
     }
     return out;
+}
+
+std::string CaptionOnOneLine(std::string listed) {
+    listed.erase(std::remove(listed.begin(), listed.end(), '\n'), listed.end());
+    return listed;
 }
 
 void PhoneScreen::Select(int choice) {

@@ -35,9 +35,14 @@ SoftKeys PlaceCommands(const std::vector<std::string>& commands);
 inline constexpr size_t kCaptionLine = 16;
 
 // A Windows-1251 caption as the reader lists it: broken into lines of at
-// most kCaptionLine characters at its blanks (a longer word stays whole),
-// runs of blanks at a break dropped.
+// most kCaptionLine characters at its blanks (a longer word stays whole);
+// one blank, uncounted, stays before each break so that a phone that drops
+// line breaks still shows two words, and other blanks at a break go.
 std::string CaptionAsListed(std::string_view caption);
+
+// A listed caption on one line, as the author wrote it apart from blanks
+// at its breaks: for the books that lay captions out themselves.
+std::string CaptionOnOneLine(std::string listed);
 
 // One screen of the phone reader, by the reader's own rules.  Texts are
 // UTF-8 (the chapter table's Windows-1251 decoded, as the phone does).

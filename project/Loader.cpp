@@ -217,6 +217,7 @@ void ProjectLoader::ReadSettings(XmlNode project) {
     apply("dir", book_.ProjectDir);
     apply("splashdir", book_.SplashDir);
     apply("bgmusic", book_.BgMusic);
+    apply("author", book_.Author);
     book_.SettingsLostCharacters += static_cast<int>(TXMLDocument::LostCharacters() - lostBefore);
 }
 

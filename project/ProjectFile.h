@@ -10,6 +10,9 @@ struct ProjectSettings {
     std::string Dir;
     std::string SplashDir;
     std::string BgMusic;
+    // Not part of the first form: only the properties dialog sets it (so
+    // the four-value form of the other settings stays whole).
+    std::string Author = {};
 };
 
 // The first form of a project file: four lines ended by CR LF, 8-bit

@@ -22,12 +22,10 @@ bool WriteDocument(TBook& book, IMainView& view) {
         return false;
     }
     const std::string bytes = book.XMLDocument1.SaveToMemory();
-    // A linked book is saved where it really is, its backup beside it.
-    const std::string target = LinkTarget(book.ProjectFilePath);
-    // A book its owner made read-only is not replaced, though the folder
-    // would allow it.
-    if (const int refusal = WriteRefusal(target))
-        ThrowFileError("Can't write file", target, refusal);
+    // A linked book is saved where it really is, its backup beside it; a
+    // book its owner made read-only is not replaced, though the folder
+    // would allow it, nor is anything but a regular file.
+    const std::string target = AuthorFileTarget(book.ProjectFilePath);
     KeepBackup(target);
     // Through the file layer itself, so a failure keeps its file and reason.
     WriteFileAtomic(target, bytes);

@@ -3,7 +3,8 @@
 namespace xq {
 
 ProjectSettings SettingsOf(const TBook& book) {
-    return ProjectSettings{book.ProjectName, book.ProjectDir, book.SplashDir, book.BgMusic};
+    return ProjectSettings{book.ProjectName, book.ProjectDir, book.SplashDir, book.BgMusic,
+                           book.Author};
 }
 
 }  // namespace xq

@@ -6,7 +6,7 @@
 
 namespace xq {
 
-// The four settings of the book in memory.
+// The settings of the book in memory.
 ProjectSettings SettingsOf(const TBook& book);
 
 }  // namespace xq

@@ -5,13 +5,16 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "interop/TweeExport.h"
 #include "model/ChapterIds.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
 #include "publish/MarkupText.h"
+#include "publish/PublishedWords.h"
 
 namespace xq {
 namespace {
@@ -25,14 +28,16 @@ constexpr std::uint64_t kMaxPictureBytes = 64u << 20;
 
 const char* const kStyle =
     "body { margin: 0 1em; }\n"
-    "section { page-break-before: always; break-before: page; }\n"
-    "section.first { page-break-before: auto; break-before: auto; }\n"
+    "h1 { font-size: 1em; font-weight: normal; text-align: center; letter-spacing: 0.05em;\n"
+    "     margin: 0.5em 0 1em; padding-bottom: 0.3em; border-bottom: 1px solid #999; }\n"
     "div.picture { text-align: center; margin: 0.5em 0; }\n"
     "div.picture img { max-width: 100%; }\n"
     "ul.choices { list-style: none; padding-left: 0; }\n"
     "ul.choices li { margin: 0.6em 0; }\n"
     "p.next { margin-top: 1.2em; }\n"
-    "span.broken { color: #777; }\n"
+    "span.broken { color: #595959; }\n"
+    "div.end { page-break-before: always; break-before: page; margin-top: 2em;\n"
+    "          padding-top: 1em; border-top: 1px solid #999; }\n"
     "div.unreached { display: none; }\n";
 
 bool IsBlankLine(std::string_view line) {
@@ -60,17 +65,6 @@ void AppendParagraphs(std::string& out, std::string_view text) {
     if (open) out += "</p>\n";
 }
 
-// A caption as the author wrote it: the phone's line breaks of a listed
-// caption fall at blanks, so a blank again.
-std::string OneLine(std::string caption) {
-    for (char& c : caption)
-        if (c == '\n') c = ' ';
-    return caption;
-}
-
-int DocumentOf(int index) { return (index - 1) / kSectionsPerDocument + 1; }
-
-std::string DocumentName(int document) { return "doc" + std::to_string(document) + ".xhtml"; }
 
 // Where a choice or a next link leads, by the reader's rule (PhoneReader::
 // Step): the chapter the id names, else the end of the book when it is the
@@ -166,7 +160,15 @@ std::string DocumentStart(const std::string& title, const std::string& language)
 
 constexpr const char* kDocumentEnd = "</body>\n</html>\n";
 
-// The whole book as the files of OEBPS, the sections first.
+// What a reader who cannot see the pages is told about the book.
+const char* AccessibilitySummary(bool russian) {
+    return russian ? "Книга-игра: каждая глава на своей странице, выбор ведёт ссылкой к своей "
+                     "главе. Картинки только иллюстрируют текст."
+                   : "A branching story book: each chapter on its own page, each choice a link "
+                     "to its chapter. Pictures only illustrate the text.";
+}
+
+// The whole book as the files of OEBPS, the chapters' documents first.
 class EpubWriter {
 public:
     explicit EpubWriter(const TBook& book)
@@ -174,6 +176,7 @@ public:
           reader_(book),
           ways_(book),
           title_(MarkupText(Cp1251ToUtf8(book.ProjectName))),
+          author_(MarkupText(Cp1251ToUtf8(book.Author))),
           language_(BookLanguage(book)) {
         if (IsBlankLine(title_)) title_ = "Untitled";
     }
@@ -187,8 +190,8 @@ public:
             {std::string(kFolder) + "content.opf", PackageDocument(documents.size()), false});
         entries.push_back({std::string(kFolder) + "nav.xhtml", Navigation(), false});
         for (std::size_t d = 0; d < documents.size(); ++d)
-            entries.push_back(
-                {kFolder + DocumentName(static_cast<int>(d) + 1), std::move(documents[d]), false});
+            entries.push_back({kFolder + ChapterDocumentName(static_cast<int>(d) + 1),
+                               std::move(documents[d]), false});
         if (endReached_)
             entries.push_back({std::string(kFolder) + kEndDocument, EndDocument(), false});
         entries.push_back({std::string(kFolder) + "book.css", kStyle, false});
@@ -204,36 +207,26 @@ private:
         reached_.assign(static_cast<std::size_t>(count) + 1, false);
         waysOn_.resize(static_cast<std::size_t>(count) + 1);
         std::vector<std::string> documents;
-        for (int first = 1; first <= count; first += kSectionsPerDocument) {
-            std::string out = DocumentStart(title_, language_);
-            out.reserve(static_cast<std::size_t>(kSectionsPerDocument) * 1600);
-            const int last = std::min(count, first + kSectionsPerDocument - 1);
-            for (int k = first; k <= last; ++k) AppendSection(out, k);
-            documents.push_back(std::move(out));
-        }
+        documents.reserve(static_cast<std::size_t>(count));
+        for (int k = 1; k <= count; ++k) documents.push_back(ChapterDocument(k));
         // A book without chapters opens on its title.
         if (count == 0)
-            documents.push_back(DocumentStart(title_, language_) +
-                                "<section id=\"c1\" class=\"first\">\n<h1>" + title_ +
-                                "</h1>\n</section>\n");
+            documents.push_back(DocumentStart(title_, language_) + "<section id=\"c1\">\n<h1>" +
+                                title_ + "</h1>\n</section>\n");
         FindUnreached();
         AppendUnreached(documents.front());
         for (std::string& document : documents) document += kDocumentEnd;
         return documents;
     }
 
-    // The href of a way from a section of document `from`; empty for none.
-    std::string Href(const Way& way, int from) {
+    // The href of a way; empty for none.
+    std::string Href(const Way& way) {
         switch (way.Type) {
-            case Way::Kind::Chapter: {
-                const std::string anchor = "#c" + std::to_string(way.Chapter);
-                return DocumentOf(way.Chapter) == from
-                           ? anchor
-                           : DocumentName(DocumentOf(way.Chapter)) + anchor;
-            }
+            case Way::Kind::Chapter:
+                return ChapterDocumentName(way.Chapter);
             case Way::Kind::End:
                 endReached_ = true;
-                return std::string(kEndDocument) + "#end";
+                return kEndDocument;
             case Way::Kind::Nowhere:
                 break;
         }
@@ -252,35 +245,56 @@ private:
         }
     }
 
-    void AppendSection(std::string& out, int k) {
+    // The heading every screen shows, as the phone shows the book's name.
+    void AppendHeading(std::string& out) const { out += "<h1>" + title_ + "</h1>\n"; }
+
+    // The end screen's text and its way back to the start.
+    void AppendEndScreen(std::string& out) const {
+        AppendParagraphs(out, reader_.EndScreen().Text);
+        out += "<p class=\"next\">";
+        AppendLink(out, ChapterDocumentName(1), kCommandRestart);
+        out += "</p>\n";
+    }
+
+    std::string ChapterDocument(int k) {
         const PhoneScreen screen = reader_.Show(k);
-        const int document = DocumentOf(k);
         std::vector<Way> ways = WaysOn(ways_, screen);
-        out += "<section id=\"c" + std::to_string(k) + "\"" + (k == 1 ? " class=\"first\"" : "") +
-               ">\n";
-        if (!screen.Picture.empty()) {
+        std::string out = DocumentStart(title_, language_);
+        out.reserve(2048);
+        out += "<section id=\"c" + std::to_string(k) + "\">\n";
+        AppendHeading(out);
+        if (!screen.Picture.empty() && !leftOut_.count(screen.Picture)) {
             const std::string name = pictures_.Add(screen.Picture);
             if (!name.empty()) {
                 if (k == 1) cover_ = name;
-                out += "<div class=\"picture\"><img src=\"" + name + "\" alt=\"\"/></div>\n";
+                out += "<div class=\"picture\"><img src=\"" + name + "\" alt=\"" + kPictureWord +
+                       "\"/></div>\n";
             }
         }
         AppendParagraphs(out, screen.Text);
         if (screen.Choices.empty()) {
             out += "<p class=\"next\">";
-            AppendLink(out, Href(ways[0], document), kCommandNext);
+            AppendLink(out, Href(ways[0]), kCommandNext);
             out += "</p>\n";
         } else {
             out += "<ul class=\"choices\">\n";
             for (std::size_t c = 0; c < screen.Choices.size(); ++c) {
                 out += "<li>";
-                AppendLink(out, Href(ways[c], document), OneLine(screen.Choices[c]));
+                AppendLink(out, Href(ways[c]), CaptionOnOneLine(screen.Choices[c]));
                 out += "</li>\n";
             }
             out += "</ul>\n";
         }
         out += "</section>\n";
+        // Readers page on within a document only (the others are outside
+        // the reading order): the end follows the chapter that ends the book.
+        if (screen.Choices.empty() && ways[0].Type == Way::Kind::End) {
+            out += "<div class=\"end\">\n";
+            AppendEndScreen(out);
+            out += "</div>\n";
+        }
         waysOn_[static_cast<std::size_t>(k)] = std::move(ways);
+        return out;
     }
 
     // Marks every chapter the links lead to from `start`.
@@ -301,8 +315,7 @@ private:
     }
 
     // The chapters no link leads to from the start: the fewest, in book
-    // order, whose links lead to all the others.  The navigation document
-    // lists them out of sight, so that every section is reachable.
+    // order, whose links lead to all the others.
     void FindUnreached() {
         if (book_.TagCount == 0) return;
         Reach(1);
@@ -314,13 +327,13 @@ private:
     }
 
     // Chapters no link leads to, listed out of sight at the end of the
-    // first document: every section is reachable by a link, and the story
+    // first document: every document is reachable by a link, and the story
     // is not spoilt.
     void AppendUnreached(std::string& out) const {
         if (unreached_.empty()) return;
         out += "<div class=\"unreached\" hidden=\"hidden\">\n<ul>\n";
         for (int k : unreached_) {
-            out += "<li><a href=\"" + SectionHref(k) + "\">";
+            out += "<li><a href=\"" + ChapterDocumentName(k) + "\">";
             AppendMarkupText(out, Cp1251ToUtf8(WrittenId(book_.Tags[k].Id)));
             out += "</a></li>\n";
         }
@@ -338,6 +351,25 @@ private:
                "</container>\n";
     }
 
+    // What the book offers a reader who cannot see it, in the terms of the
+    // EPUB accessibility metadata.
+    std::string AccessibilityMetadata() const {
+        auto meta = [](const char* property, const std::string& value) {
+            return std::string("<meta property=\"schema:") + property + "\">" + value + "</meta>\n";
+        };
+        std::string out = meta("accessMode", "textual");
+        if (!pictures_.List().empty()) out += meta("accessMode", "visual");
+        // The pictures illustrate; the text tells the whole story.
+        out += meta("accessModeSufficient", "textual");
+        out += meta("accessibilityFeature", "structuralNavigation");
+        out += meta("accessibilityFeature", "tableOfContents");
+        out += meta("accessibilityFeature", "readingOrder");
+        if (!pictures_.List().empty()) out += meta("accessibilityFeature", "alternativeText");
+        out += meta("accessibilityHazard", "none");
+        out += meta("accessibilitySummary", AccessibilitySummary(language_ == "ru"));
+        return out;
+    }
+
     std::string PackageDocument(std::size_t documents) const {
         std::string out =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -348,8 +380,10 @@ private:
             "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
             "<dc:identifier id=\"book-id\">" +
             EpubIdentifier(book_) + "</dc:identifier>\n<dc:title>" + title_ +
-            "</dc:title>\n<dc:language>" + language_ +
-            "</dc:language>\n<meta property=\"dcterms:modified\">" + kModified + "</meta>\n";
+            "</dc:title>\n<dc:language>" + language_ + "</dc:language>\n";
+        if (!IsBlankLine(author_)) out += "<dc:creator>" + author_ + "</dc:creator>\n";
+        out += std::string("<meta property=\"dcterms:modified\">") + kModified + "</meta>\n";
+        out += AccessibilityMetadata();
         if (!cover_.empty()) out += "<meta name=\"cover\" content=\"cover\"/>\n";
         out +=
             "</metadata>\n<manifest>\n"
@@ -357,8 +391,8 @@ private:
             "properties=\"nav\"/>\n"
             "<item id=\"css\" href=\"book.css\" media-type=\"text/css\"/>\n";
         for (std::size_t d = 1; d <= documents; ++d)
-            out += "<item id=\"doc" + std::to_string(d) + "\" href=\"" +
-                   DocumentName(static_cast<int>(d)) +
+            out += "<item id=\"c" + std::to_string(d) + "\" href=\"" +
+                   ChapterDocumentName(static_cast<int>(d)) +
                    "\" media-type=\"application/xhtml+xml\"/>\n";
         if (endReached_)
             out += std::string("<item id=\"end\" href=\"") + kEndDocument +
@@ -371,11 +405,11 @@ private:
                    "\" href=\"" + picture.Name + "\" media-type=\"" + picture.MediaType + "\"" +
                    (cover ? " properties=\"cover-image\"" : "") + "/>\n";
         }
-        // The first document opens the book; the others are reached by the
-        // links of its sections, never read straight through.
+        // The first chapter opens the book; the others are reached by the
+        // links of their screens, never read straight through.
         out += "</manifest>\n<spine>\n";
         for (std::size_t d = 1; d <= documents; ++d)
-            out += "<itemref idref=\"doc" + std::to_string(d) + "\"" +
+            out += "<itemref idref=\"c" + std::to_string(d) + "\"" +
                    (d == 1 ? "" : " linear=\"no\"") + "/>\n";
         if (endReached_) out += "<itemref idref=\"end\" linear=\"no\"/>\n";
         out += "</spine>\n</package>\n";
@@ -383,28 +417,23 @@ private:
     }
 
     std::string Navigation() const {
-        const bool russian = language_ == "ru";
+        const char* start = language_ == "ru" ? "Начало" : "Start";
         std::string out = DocumentStart(title_, language_);
-        out += "<nav epub:type=\"toc\" id=\"toc\">\n<h1>" + title_ + "</h1>\n<ol>\n";
-        out += "<li><a href=\"" + SectionHref(1) + "\">" + (russian ? "Начало" : "Start") +
-               "</a></li>\n";
-        out += "</ol>\n</nav>\n";
-        out +=
-            "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
-            "<li><a epub:type=\"bodymatter\" href=\"" +
-            SectionHref(1) + "\">" + (russian ? "Начало" : "Start") + "</a></li>\n</ol>\n</nav>\n";
+        out += "<nav epub:type=\"toc\" role=\"doc-toc\" id=\"toc\">\n<h1>" + title_ +
+               "</h1>\n<ol>\n<li><a href=\"" + ChapterDocumentName(1) + "\">" + start +
+               "</a></li>\n</ol>\n</nav>\n";
+        out += "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
+               "<li><a epub:type=\"bodymatter\" href=\"" +
+               ChapterDocumentName(1) + "\">" + start + "</a></li>\n</ol>\n</nav>\n";
         out += kDocumentEnd;
         return out;
     }
 
     std::string EndDocument() const {
-        const PhoneScreen end = reader_.EndScreen();
         std::string out = DocumentStart(title_, language_);
-        out += "<section id=\"end\" class=\"first\">\n";
-        AppendParagraphs(out, end.Text);
-        out += "<p class=\"next\">";
-        AppendLink(out, SectionHref(1), kCommandRestart);
-        out += "</p>\n";
+        out += "<section id=\"end\">\n";
+        AppendHeading(out);
+        AppendEndScreen(out);
         out += "</section>\n";
         out += kDocumentEnd;
         return out;
@@ -413,9 +442,12 @@ private:
     const TBook& book_;
     PhoneReader reader_;
     Ways ways_;
-    std::string title_;  // escaped
+    std::string title_;   // escaped
+    std::string author_;  // escaped
     std::string language_;
     Pictures pictures_;
+    // Pictures every publication leaves out; the export lists them.
+    const std::unordered_set<std::string> leftOut_ = LeftOutPaths(book_);
     std::string cover_;
     bool endReached_ = false;
     std::vector<std::vector<Way>> waysOn_;
@@ -449,8 +481,6 @@ std::string EpubIdentifier(const TBook& book) {
     return "urn:uuid:" + uuid;
 }
 
-std::string SectionHref(int index) {
-    return DocumentName(DocumentOf(index)) + "#c" + std::to_string(index);
-}
+std::string ChapterDocumentName(int index) { return "c" + std::to_string(index) + ".xhtml"; }
 
 }  // namespace xq

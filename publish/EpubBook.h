@@ -15,16 +15,17 @@ struct EpubEntry {
     bool Stored = false;
 };
 
-// Chapters per content document: a reader opens a 10,000-chapter book as
-// about a hundred files of well under 300 KB each.
-inline constexpr int kSectionsPerDocument = 100;
-
 // The files of the loaded book's EPUB 3, in the order the container holds
 // them: mimetype (stored), META-INF/container.xml, OEBPS/content.opf,
-// OEBPS/nav.xhtml, the content documents, OEBPS/end.xhtml when a link ends
-// the book, OEBPS/book.css and the pictures.  Each chapter is a section
-// that reads as the phone reader shows it; a choice or a next link is a
-// link to its chapter's section, one naming no chapter plain text.  The
+// OEBPS/nav.xhtml, one content document per chapter (OEBPS/c<K>.xhtml),
+// OEBPS/end.xhtml when a link ends the book, OEBPS/book.css and the
+// pictures.  Each chapter is its own document, so that readers that lay
+// pages out in columns show one chapter to a screen; it reads as the phone
+// reader shows it, under the book's title.  A choice or a next link is a
+// link to its chapter's whole document (a link to a place inside one reads
+// as a note reference to some readers), one naming no chapter plain text.
+// The first chapter alone is in the reading order; a chapter that ends the
+// book carries the end screen after it, so that paging on reaches it.  The
 // same book gives the same bytes on every export.  Throws FileError when a
 // picture cannot be read.
 std::vector<EpubEntry> EpubEntries(const TBook& book);
@@ -37,7 +38,7 @@ std::string BookLanguage(const TBook& book);
 // story with, so the same book keeps it on every export.
 std::string EpubIdentifier(const TBook& book);
 
-// Where chapter `index` (1-based) stands: "doc<K>.xhtml#c<index>".
-std::string SectionHref(int index);
+// The content document of chapter `index` (1-based): "c<index>.xhtml".
+std::string ChapterDocumentName(int index);
 
 }  // namespace xq

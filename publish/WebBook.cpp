@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "interop/TweeExport.h"
+#include "packager/PublishedSources.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "preview/PhoneScreen.h"
 #include "publish/MarkupText.h"
+#include "publish/PublishedWords.h"
 #include "publish/WebBookPlayer.h"
 
 namespace xq {
@@ -21,7 +24,6 @@ constexpr std::uint64_t kMaxPictureBytes = 16u << 20;
 // The words of the page around the reader's own (the reader's come from
 // PhoneScreen.h and its screens).
 constexpr const char* kBackWord = "Назад";
-constexpr const char* kPictureWord = "Иллюстрация";
 constexpr const char* kChoicesWord = "Выбор";
 // The start of the reader's alert for a link to no chapter; the page shows
 // it for a link into the book that names none, too.
@@ -78,14 +80,6 @@ void AppendWay(std::string& out, const PhoneScreen& to) {
         out += "\"end\"";
     else
         out += std::to_string(to.Chapter);
-}
-
-// The web page shows a caption whole: the phone's list breaks it for its
-// 240-pixel screen only, at blanks.
-std::string CaptionUnbroken(std::string caption) {
-    for (char& c : caption)
-        if (c == '\n') c = ' ';
-    return caption;
 }
 
 }  // namespace
@@ -159,7 +153,9 @@ std::string WebBookData(const TBook& book) {
     out += ",\"choices\":" + JsonString(kChoicesWord);
     out += "},\"chapters\":[";
 
-    // Each picture is read and embedded once, however many chapters show it.
+    // Each picture is read and embedded once, however many chapters show
+    // it; those every publication leaves out never are (the export lists them).
+    const std::unordered_set<std::string> leftOut = LeftOutPaths(book);
     std::map<std::string, int> pictureIndex;
     std::vector<const std::string*> pictures;
     for (int i = 1; i <= book.TagCount; ++i) {
@@ -168,7 +164,7 @@ std::string WebBookData(const TBook& book) {
         out += "{\"id\":" + JsonString(WebChapterId(book.Tags[i]));
         out += ",\"text\":" + JsonString(screen.Text);
         int picture = -1;
-        if (!screen.Picture.empty()) {
+        if (!screen.Picture.empty() && !leftOut.count(screen.Picture)) {
             auto [at, added] =
                 pictureIndex.emplace(screen.Picture, static_cast<int>(pictures.size()));
             if (added) pictures.push_back(&at->first);
@@ -178,7 +174,7 @@ std::string WebBookData(const TBook& book) {
         out += ",\"choices\":[";
         for (std::size_t c = 0; c < screen.Choices.size(); ++c) {
             if (c > 0) out += ',';
-            out += '[' + JsonString(CaptionUnbroken(screen.Choices[c])) + ',';
+            out += '[' + JsonString(CaptionOnOneLine(screen.Choices[c])) + ',';
             AppendWay(out, reader.Step(screen, static_cast<int>(c)));
             out += ']';
         }
@@ -210,6 +206,8 @@ std::string WebBookPage(const TBook& book) {
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "img-src data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
     page += "<title>" + MarkupText(Cp1251ToUtf8(book.ProjectName)) + "</title>\n";
+    if (!book.Author.empty())
+        page += "<meta name=\"author\" content=\"" + MarkupText(Cp1251ToUtf8(book.Author)) + "\">\n";
     page += "<style>\n";
     page += kWebBookStyle;
     page += "</style>\n</head>\n<body>\n";

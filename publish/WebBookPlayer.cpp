@@ -56,13 +56,10 @@ h1:focus { outline: none; }
   position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; overflow: hidden;
   clip: rect(0 0 0 0); white-space: nowrap; border: 0;
 }
-#dump { white-space: pre-wrap; font: .875rem/1.4 monospace; }
 )css";
 
 // Ways are real links ("#<chapter id>") so that the browser's Back, a
-// bookmark and a shared address all work; "#!end" is the end screen and
-// "#!screens" writes every screen into <pre id="dump"> as the player draws
-// it, line by line, for the tests.
+// bookmark and a shared address all work; "#!end" is the end screen.
 const char* const kWebBookScript = R"js((function () {
   "use strict";
   var book = JSON.parse(document.getElementById("book-data").textContent);
@@ -81,7 +78,20 @@ const char* const kWebBookScript = R"js((function () {
     return "#" + encodeURIComponent(book.chapters[index - 1].id).replace(/%2F/g, "/");
   }
 
-  // What a fragment names: {chapter}, {end}, {dump}, {missing} or null.
+  // The chapter id an author's written form names, by the tool's own rule
+  // (TypedId): blanks around it dropped, "\\" read as "/", the leading "/"
+  // optional, "." segments dropped; without the "/" the page's ids lack.
+  function typedId(text) {
+    var slashes = "/" + text.replace(/^[ \t\r\n]+|[ \t\r\n]+$/g, "").replace(/\\/g, "/");
+    var segments = slashes.slice(slashes.charAt(1) === "/" ? 2 : 1).split("/");
+    var out = "";
+    for (var i = 0; i < segments.length; i++) {
+      if (segments[i] !== ".") out += segments[i] + (i < segments.length - 1 ? "/" : "");
+    }
+    return out;
+  }
+
+  // What a fragment names: {chapter}, {end}, {missing} or null.
   function route(hash) {
     var raw = hash.charAt(0) === "#" ? hash.slice(1) : hash;
     if (raw === "") return null;
@@ -91,9 +101,7 @@ const char* const kWebBookScript = R"js((function () {
     var at = byId.get(id);
     if (at !== undefined) return { chapter: at };
     if (id === "!end") return { end: true };
-    if (id === "!screens") return { dump: true };
-    // The editor's lists show ids with a leading "/".
-    if (id.charAt(0) === "/") at = byId.get(id.slice(1));
+    at = byId.get(typedId(id));
     if (at !== undefined) return { chapter: at };
     return { missing: id };
   }
@@ -167,8 +175,13 @@ const char* const kWebBookScript = R"js((function () {
     into.appendChild(nav);
   }
 
+  // The place to go on from; none once the book has ended, so that the
+  // page opened again starts it afresh, as the phone does.
   function remember(hash) {
-    try { localStorage.setItem(storageKey, hash); } catch (e) { /* no storage on this page */ }
+    try {
+      if (hash === END) localStorage.removeItem(storageKey);
+      else localStorage.setItem(storageKey, hash);
+    } catch (e) { /* no storage on this page */ }
   }
 
   function remembered() {
@@ -204,69 +217,13 @@ const char* const kWebBookScript = R"js((function () {
     }
   }
 
-  function escaped(text) {
-    return text.replace(/\\/g, "\\\\").replace(/\n/g, "\\n");
-  }
-
-  // Where a way drawn by render leads, read from the screen it opens.
-  function outcome(way, from, scratch) {
-    if (way.tagName === "BUTTON") {
-      way.click();
-      return "alert " + from.querySelector(".alert").textContent;
-    }
-    render(route(way.getAttribute("href")), scratch);
-    if (scratch.dataset.chapter === "!end") return "end";
-    var text = scratch.querySelector(".text");
-    return "text " + escaped(text ? text.textContent : "");
-  }
-
-  // Every chapter as the player draws it, in the lines of the phone
-  // preview's dump.
-  async function dump() {
-    var lines = [];
-    var box = element("div", "screen");
-    var scratch = element("div", "screen");
-    box.hidden = scratch.hidden = true;
-    document.body.appendChild(box);
-    document.body.appendChild(scratch);
-    for (var i = 1; i <= book.chapters.length; i++) {
-      render({ chapter: i }, box);
-      lines.push("chapter " + box.dataset.chapter);
-      lines.push("title " + box.querySelector("h1").textContent);
-      var picture = box.querySelector("img");
-      if (picture) {
-        try { await picture.decode(); } catch (e) { /* reported as 0x0 */ }
-        lines.push("picture " + picture.naturalWidth + "x" + picture.naturalHeight);
-      }
-      var text = box.querySelector(".text");
-      if (text) lines.push("text " + escaped(text.textContent));
-      var ways = box.querySelectorAll(".way");
-      box.querySelectorAll(".choice").forEach(function (choice) {
-        lines.push("choice " + escaped(choice.textContent));
-      });
-      ways.forEach(function (way) {
-        lines.push("step " + escaped(way.textContent) + ": " + outcome(way, box, scratch));
-      });
-    }
-    box.remove();
-    scratch.remove();
-    var pre = element("pre", "", lines.join("\n") + "\n");
-    pre.id = "dump";
-    document.body.appendChild(pre);
-  }
-
   var start = route(location.hash);
-  if (start && start.dump) {
-    render(firstScreen(), screen);
-    dump();
-    return;
-  }
   // A page opened without a chapter goes on where the reader left it.
   var url = undefined;
   if (!start) {
     var saved = remembered();
     var again = saved ? route(saved) : null;
-    if (again && (again.chapter || again.end)) {
+    if (again && again.chapter) {
       start = again;
       url = saved;
     }
@@ -280,9 +237,7 @@ const char* const kWebBookScript = R"js((function () {
   window.addEventListener("hashchange", function () {
     if (!history.state) history.replaceState({ depth: lastDepth + 1 }, "");
     lastDepth = depth();
-    var target = route(location.hash);
-    if (target && target.dump) target = null;
-    show(target || firstScreen(), true);
+    show(route(location.hash) || firstScreen(), true);
   });
 })();
 )js";

@@ -17,7 +17,11 @@ PACKAGES=(
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libhunspell-dev hunspell-ru hunspell-en-us hunspell
   epubcheck chromium
+  libpango1.0-dev libcairo2-dev libqpdf-dev qpdf poppler-utils python3-pypdf
 )
+# npm installs Ace, the accessibility checker the EPUB tests run; a node
+# that came with its own npm is kept.
+command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 if [ "${XQ_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
@@ -32,6 +36,16 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Ace from its lock file, run in Debian's chromium: neither Electron nor a
+# browser of its own is downloaded.
+ACE_DIR=tests/publish/ace
+if [ ! -x "$ACE_DIR/node_modules/.bin/ace-puppeteer" ] ||
+   [ "$ACE_DIR/package-lock.json" -nt "$ACE_DIR/node_modules/.package-lock.json" ]; then
+  echo "Installing Ace into $ACE_DIR"
+  (cd "$ACE_DIR" && PUPPETEER_SKIP_DOWNLOAD=1 ELECTRON_SKIP_BINARY_DOWNLOAD=1 \
+     npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

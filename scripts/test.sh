@@ -14,5 +14,6 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   CMAKE_ARGS="-DXQ_WERROR=ON -DXQ_SANITIZE=ON -DXQ_BUILD_GUI=OFF -DXQ_BUILD_READER=OFF -DCMAKE_BUILD_TYPE=Debug" \
     bash scripts/setup.sh
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -L core
 fi

@@ -3,36 +3,40 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <utility>
+
 #include "model/ChapterIds.h"
+#include "platform/Encoding.h"
 
 namespace xq {
 namespace {
 
+std::string Unescaped(std::string field) {
+    for (const auto& [name, c] : {std::pair<const char*, char>{"<TAB>", '\t'}, {"<CR>", '\r'},
+                                  {"<LF>", '\n'}}) {
+        for (std::size_t at; (at = field.find(name)) != std::string::npos;)
+            field.replace(at, std::string(name).size(), 1, c);
+    }
+    return field;
+}
+
+// The shared table (tests/data/typed_ids.tsv), which the web book's
+// addresses are checked against too.
 TEST(ChapterIds, TypedFormsNameTheStoredId) {
-    const struct {
-        const char* typed;
-        const char* stored;
-    } cases[] = {
-        {"cave", "/cave"},
-        {"/cave", "/cave"},
-        {"\\cave", "/cave"},
-        {" cave ", "/cave"},
-        {"\tcave\r\n", "/cave"},
-        {"a\\b", "/a/b"},
-        {"/a/b", "/a/b"},
-        {"./a", "/a"},
-        {"a/./b", "/a/b"},
-        {"/./a", "/a"},
-        {"../a", "/../a"},  // the packager refuses it; nothing here hides it
-        {"a//b", "/a//b"},
-        {"dir/", "/dir/"},
-        {"//cave", "//cave"},  // the file's "/cave", as loading reads it
-        {"Cave", "/Cave"},     // letter case counts, as in the package
-        {"", "/"},
-        {".", "/"},
-        {"$$$END$$$", "/$$$END$$$"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(TypedId(c.typed), c.stored) << '"' << c.typed << '"';
+    std::ifstream table(XQ_TYPED_IDS);
+    ASSERT_TRUE(table) << XQ_TYPED_IDS;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string typed = Utf8ToCp1251(Unescaped(line.substr(0, tab)));
+        EXPECT_EQ(TypedId(typed), Utf8ToCp1251(line.substr(tab + 1))) << '"' << line << '"';
+        ++cases;
+    }
+    EXPECT_GT(cases, 0);
 }
 
 TEST(ChapterIds, WrittenFormLoadsBackAsTheStoredOne) {

@@ -92,5 +92,33 @@ TEST(ProjectSettingsApply, WritesOnlyWhatChanged) {
     EXPECT_EQ(SettingsOf(empty).Dir, "D");
 }
 
+// The author's name is an attribute only a book that names one has: a file
+// without it keeps its bytes through any Apply that leaves it empty, a
+// project element Apply makes gets none, and a name reads back as written.
+TEST(ProjectSettingsApply, TheAuthorOnlyWhenNamed) {
+    const char* chapter = "<chapter id=\"a\" type=\"None\" splash=\"\" next=\"$$$END$$$\">A</chapter>";
+    for (const std::string& xml :
+         {"<book><project name=\"Old\" dir=\"D\" splashdir=\"S\" bgmusic=\"\"/>" +
+              std::string(chapter) + "</book>",
+          "<book>" + std::string(chapter) + "</book>"}) {
+        SCOPED_TRACE(xml);
+        auto book = test::LoadedBook(xml);
+        EXPECT_EQ(book->Author, "");
+        ProjectSettings renamed = SettingsOf(*book);
+        renamed.Name = "New";
+        ASSERT_NE(ApplySettings(*book, renamed), nullptr);
+        EXPECT_EQ(book->XMLDocument1.SaveToMemory().find("author"), std::string::npos);
+
+        ProjectSettings named = renamed;
+        named.Author = Utf8ToCp1251("Анна \"Ю\" & Co");
+        std::unique_ptr<BookEdit> edit = ApplySettings(*book, named);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(test::Reloaded(*book)->Author, named.Author);
+        edit->Undo(*book);
+        EXPECT_EQ(book->Author, "");
+        EXPECT_EQ(book->XMLDocument1.SaveToMemory().find("author"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace xq

@@ -58,6 +58,23 @@ TEST(XmlDocumentLoad, ReadsEveryEncodingIntoWindows1251) {
     }
 }
 
+// Every character of the code page, under each name the file may give it,
+// in a text long enough to span several of the reader's blocks.
+TEST(XmlDocumentLoad, ReadsEveryWindows1251Character) {
+    std::string upper;
+    for (int b = 0x80; b < 0x100; ++b)
+        if (b != 0x98) upper += static_cast<char>(b);
+    std::string text;
+    while (text.size() < 200'000) text += "Text " + upper;
+    for (const char* name : {"windows-1251", "CP1251"}) {
+        SCOPED_TRACE(name);
+        TXMLDocument doc;
+        doc.LoadFromMemory(std::string("<?xml version=\"1.0\" encoding=\"") + name +
+                           "\"?><book><chapter>" + text + "</chapter></book>");
+        EXPECT_TRUE(FirstChapterText(doc) == text);
+    }
+}
+
 // The details name the file, where the parser stopped and its reason.
 TEST(XmlDocumentLoad, RefusesMalformedAndUnsafeFilesWithTheReason) {
     struct Case {

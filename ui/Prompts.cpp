@@ -165,7 +165,8 @@ bool MayReplaceFile(QWidget* parent, const std::string& path) {
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std::string& folder) {
+bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std::string& folder,
+                         const std::string& reason) {
     // One line per agreement: the book file, a line break, the folder.
     const QString agreement =
         FromNativeFileName(bookFile) + QLatin1Char('\n') + FromNativeFileName(folder);
@@ -175,9 +176,7 @@ bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std
     QStringList agreed = settings.value(key).toStringList();
     if (agreed.contains(agreement)) return true;
     const QString question =
-        QStringLiteral(
-            "The package folder %1 is outside the book's folder. Write the package there?")
-            .arg(FromNativeFileName(folder));
+        QString::fromStdString(reason) + QStringLiteral(". Write the package there?");
     if (AskQuestion(parent, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     agreed << agreement;

@@ -88,10 +88,12 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text,
 // (native), or the author agrees to replace what does.
 bool MayReplaceFile(QWidget* parent, const std::string& path);
 
-// Before a package is written to a folder outside the book's folder: true
-// when the author agreed for this book file and this folder before, or
-// agrees now to the question naming the folder (and the agreement is kept
-// among the user's settings).  Both paths native, links resolved.
-bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std::string& folder);
+// Before a package is written to a folder outside the book's folder (or
+// one the book may not write to unasked): true when the author agreed for
+// this book file and this folder before, or agrees now to the question
+// that gives the reason (and the agreement is kept among the user's
+// settings).  Both paths native, links resolved; the reason UTF-8.
+bool MayWriteOutsideBook(QWidget* parent, const std::string& bookFile, const std::string& folder,
+                         const std::string& reason);
 
 }  // namespace xq::ui

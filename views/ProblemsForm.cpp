@@ -16,6 +16,7 @@
 #include "ui/FormStyle.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
+#include "views/OffWindowThread.h"
 
 namespace xq::ui {
 
@@ -39,8 +40,8 @@ QString ProblemCountText(const std::vector<Problem>& problems) {
     return QString::fromStdString(CountsLine(CountProblems(problems)));
 }
 
-QString ConvertAnywayText(const std::vector<Problem>& problems) {
-    return QString::fromStdString(ConvertAnywayQuestion(CountProblems(problems)));
+QString ConvertAnywayText(const std::vector<Problem>& problems, const char* verb) {
+    return QString::fromStdString(ConvertAnywayQuestion(CountProblems(problems), verb));
 }
 
 // A file is named as the system names it (UTF-8); a link target as the
@@ -53,6 +54,14 @@ QString TargetText(const Problem& problem) {
 std::vector<Problem> CheckLoadedBook(const TBook& book) {
     if (book.ErrorFlag || !book.XMLDocument1.HasDocument()) return {};
     return CheckBook(book, DefaultCheckOptions());
+}
+
+std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book, WindowInput input) {
+    if (book.ErrorFlag || !book.XMLDocument1.HasDocument()) return {};
+    const std::unique_ptr<TBook> table = CopyOfTable(book);
+    std::vector<Problem> problems;
+    RunOffWindowThread([&] { problems = CheckBook(*table, DefaultCheckOptions()); }, input);
+    return problems;
 }
 
 void TProblemsModel::SetProblems(std::vector<Problem> problems) {
@@ -206,12 +215,26 @@ void TProblemsForm::ShowProblems() {
 
 std::vector<Problem> TProblemsForm::SpellingOfBook() {
     if (book_.ErrorFlag || !book_.XMLDocument1.HasDocument()) return {};
+    // The dictionaries and the book's words are read on another thread;
+    // the box stays as it is until they are, and the speller serves one
+    // thread at a time.
+    if (!ShowSpelling->isEnabled()) return {};
+    ShowSpelling->setEnabled(false);
+    struct EnableAgain {
+        QCheckBox* box;
+        ~EnableAgain() { box->setEnabled(true); }
+    } enableAgain{ShowSpelling};
     try {
-        if (!speller_) speller_ = std::make_unique<SpellChecker>();
-        speller_->UseBookWords(book_.ProjectFilePath.empty()
-                                   ? std::string()
-                                   : BookWordsPathFor(book_.ProjectFilePath));
-        return SpellingProblems(book_, *speller_);
+        const std::string wordsPath =
+            book_.ProjectFilePath.empty() ? std::string() : BookWordsPathFor(book_.ProjectFilePath);
+        const std::unique_ptr<TBook> table = CopyOfTable(book_);
+        std::vector<Problem> spelling;
+        RunOffWindowThread([&] {
+            if (!speller_) speller_ = std::make_unique<SpellChecker>();
+            speller_->UseBookWords(wordsPath);
+            spelling = SpellingProblems(*table, *speller_);
+        });
+        return spelling;
     } catch (const FileError& e) {
         ShowMessageBox(this, MessageKind::Warning,
                        QStringLiteral("The book's word list can't be read."),
@@ -227,7 +250,7 @@ std::vector<Problem> TProblemsForm::SpellingOfBook() {
     return {};
 }
 
-void TProblemsForm::Recheck() { SetProblems(CheckLoadedBook(book_)); }
+void TProblemsForm::Recheck() { SetProblems(CheckLoadedBookOffWindowThread(book_)); }
 
 void TProblemsForm::ProblemListDblClick(const QModelIndex& index) {
     const QModelIndex source = SortedModel->mapToSource(index);

@@ -9,6 +9,7 @@
 
 #include "check/BookCheck.h"
 #include "model/Book.h"
+#include "views/OffWindowThread.h"
 
 class QCheckBox;
 class QSortFilterProxyModel;
@@ -25,8 +26,9 @@ namespace xq::ui {
 QString ProblemCountText(const std::vector<Problem>& problems);
 
 // The question before converting a book with problems: "The book has 2
-// errors and 1 warning. Convert it anyway?", naming only the kinds found.
-QString ConvertAnywayText(const std::vector<Problem>& problems);
+// errors and 1 warning. Convert it anyway?", naming only the kinds found;
+// before an export, "... Export it anyway?".
+QString ConvertAnywayText(const std::vector<Problem>& problems, const char* verb = "Convert");
 
 // A problem's target for the screen: a file is named in UTF-8, as the
 // system names it; a link target is written in Windows-1251.
@@ -105,5 +107,9 @@ private:
 // Problems of the loaded book: none while no book is loaded or the last load
 // failed, as the table must not be used then.
 std::vector<Problem> CheckLoadedBook(const TBook& book);
+// The same, run on another thread over a copy of the table while the
+// window's event loop goes on, taking input or holding it.
+std::vector<Problem> CheckLoadedBookOffWindowThread(const TBook& book,
+                                                    WindowInput input = WindowInput::Taken);
 
 }  // namespace xq::ui

@@ -17,6 +17,7 @@
 
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "xml/Cp1251Codec.h"
 #include "xml/InputGuard.h"
 
 namespace xq {
@@ -251,6 +252,7 @@ void InitLibxml() {
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(DenyExternalLoads);
+        UseOwnCp1251Codec();
     });
 }
 

@@ -81,6 +81,8 @@ std::string Question(const std::string& id, const std::string& text,
 
 const std::string kEnd = "$$$END$$$";
 const std::string kLoop = "No ending can be reached from this chapter (a loop with no way out)";
+const std::string kCase =
+    "Id differs from another chapter's only in letter case: one file on a FAT memory card";
 
 TEST(BookCheck, OneCheckEachOnASmallBook) {
     const struct {
@@ -144,10 +146,13 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
              test::WriteBytes(b.Story("pics/sig.png"), "\x89PNG\n\n" + good.substr(8));
              test::WriteBytes(b.Story("pics/noihdr.png"), good.substr(0, 8) + good.substr(33));
              ::mkfifo(b.Story("pics/fifo.png").c_str(), 0600);
+             test::WriteBytes(b.Story("pics/zero.png"), test::PngBytes(0, 16));
+             test::WriteBytes(b.Story("pics/absurd.png"), test::PngBytes(100000, 100000));
              b.Load(Text("a", "b", "", "huge.png") + Text("b", "c", "", "short.png") +
                     Text("c", "d", "", "past.png") + Text("d", "e", "", "noend.png") +
                     Text("e", "f", "", "sig.png") + Text("f", "g", "", "noihdr.png") +
-                    Text("g", kEnd, "", "fifo.png"));
+                    Text("g", "h", "", "fifo.png") + Text("h", "i", "", "zero.png") +
+                    Text("i", kEnd, "", "absurd.png"));
          },
          {"E /a: Picture is larger than 16 MiB: the package leaves it out: PICS/huge.png",
           "E /b: Picture can't be decoded (chunk \"IHDR\" runs past the end of the file): "
@@ -158,7 +163,10 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
           "E /e: Picture can't be decoded (wrong PNG signature): PICS/sig.png",
           "E /f: Picture can't be decoded (no IHDR chunk first): PICS/noihdr.png",
           "E /g: Picture can't be read (not a regular file: FIFO): the package leaves it out: "
-          "PICS/fifo.png"}},
+          "PICS/fifo.png",
+          "E /h: Picture can't be decoded (IHDR gives an impossible size 0x16): PICS/zero.png",
+          "E /i: Picture can't be decoded (a picture of 100000x100000 is too large to decode): "
+          "PICS/absurd.png"}},
         {"music larger than the package takes",
          [](Book& b) {
              test::WriteBytes(b.Story("big.mid"), "");
@@ -189,6 +197,24 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
         {"link markup the phone shows as text",
          [](Book& b) { b.Load(Question("q", "[[On->end]]\n[[Back->") + Text("end", kEnd)); },
          {"W /q: Link markup the phone shows as plain text: [[Back->"}},
+        {"a megabyte of markup left open: a short excerpt",
+         [](Book& b) {
+             std::string open;
+             for (int k = 0; k < 200000; ++k) open += "[[a->";
+             b.Load(Question("q", "[[On->end]] " + open) + Text("end", kEnd));
+         },
+         {"W /q: Link markup the phone shows as plain text: " +
+          std::string("[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->[[a->") +
+          "[[a->[[a->…"}},
+        {"the same warning again and again in a chapter: one line with the count",
+         [](Book& b) {
+             std::string opens;
+             for (int k = 0; k < 1000; ++k) opens += "[[\n";
+             b.Load(Question("q", "[[On->end]]\n" + opens + "[[gone]] [[gone]] [[gone]]") +
+                    Text("end", kEnd));
+         },
+         {"E /q: Choice link to a chapter that does not exist (3 times): gone",
+          "W /q: Link markup the phone shows as plain text (1000 places): [["}},
         {"characters without a Windows-1251 form",
          [](Book& b) { b.Load(Text("a", kEnd, "Un café ☕"), "name=\"Book\" dir=\"out\"", true); },
          {"W /a: 2 characters had no Windows-1251 form and became \"?\" when the book was loaded"}},
@@ -199,13 +225,22 @@ TEST(BookCheck, OneCheckEachOnASmallBook) {
              b.Load(Text("a", kEnd, "", "a.png"));
          },
          {"W The package is estimated at 1075 KB: many phones refuse a .jar over 1 MB"}},
+        {"a package folder that is the picture folder",
+         [](Book& b) { b.Load(Text("draft.txt", kEnd), "name=\"pics\" dir=\".\" splashdir=\"pics\""); },
+         {"E The package folder is the picture folder: STORY/pics"}},
+        {"ids that differ only in letter case, Cyrillic too: one file on a FAT card",
+         [](Book& b) {
+             b.Load(Question("Intro", "[[intro]] [[Глава]] [[ГЛАВА]]") + Text("intro", kEnd) +
+                    Text("Глава", kEnd) + Text("ГЛАВА", kEnd));
+         },
+         {"W /intro: " + kCase + ": /Intro", "W /ГЛАВА: " + kCase + ": /Глава"}},
         {"a picture from outside the book's folder, by path or by link",
          [](Book& b) {
              test::WriteBytes(b.dir.File("elsewhere/x.png"), test::PngBytes(16, 16));
              fs::create_symlink(b.dir.File("elsewhere/x.png"), b.Story("pics/link.png"));
              b.Load(Text("a", kEnd, "", "link.png"));
          },
-         {"W /a: Picture is taken from outside the book's folder: PICS/link.png"}},
+         {"E /a: Picture is taken from outside the book's folder: PICS/link.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -158,6 +158,17 @@ TEST(Playtest, LoopsBrokenLinksAndStuckRuns) {
         EXPECT_EQ(r.Endings[0].Runs + r.Stuck, r.Runs);
         EXPECT_FALSE(r.Endings[0].ExactShare.has_value());  // a loop: no exact share
     }
+    // A loop nothing leaves whose rare chapter a run would need more rounds
+    // than the bound allows to meet: a run stuck in it shows it all the
+    // same, and is not walked round.
+    {
+        std::string hub = "hub? rare";
+        for (int k = 0; k < 99; ++k) hub += " often";
+        const Played played = Play({"start: hub", hub, "rare: hub", "often: hub"}, {2000, 1, 3});
+        EXPECT_EQ(played.report.Stuck, 2000u);
+        EXPECT_EQ(played.report.Visits[played.Chapter("rare")], 2000u);
+        EXPECT_TRUE(played.report.NeverVisited.empty());
+    }
     // A loop with a way out: no run stays, yet no exact share is given.
     {
         const Played played = Play({"start? start end", "end: -"});
@@ -406,6 +417,16 @@ TEST(CliPlaytest, LinesJsonAndExitCodes) {
     for (const std::string& args : {std::string(""), "--runs 0 " + book, "--runs " + book,
                                     "--seed x " + book, "--bogus " + book, book + " " + book})
         EXPECT_EQ(test::RunCommand(cli + args).status, 2) << args;
+    // Runs past the limit are refused, naming it, never cut down unsaid.
+    for (const char* runs : {"4294967295", "9223372036854775807", "99999999999999999999"}) {
+        const test::RunResult r = test::RunCommand(cli + "--runs " + runs + " " + book);
+        EXPECT_EQ(r.status, 2) << runs;
+        EXPECT_EQ(r.err.rfind("xml2quillet-cli: --runs needs a number of runs from 1 to "
+                              "4294967294\n",
+                              0),
+                  0u)
+            << r.err;
+    }
 }
 
 }  // namespace

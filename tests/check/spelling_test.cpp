@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "BookSupport.h"
@@ -269,6 +273,74 @@ TEST(SpellChecker, FailuresSayWhy) {
     EXPECT_FALSE(checker.IsCorrect("кароваа"));
 }
 
+// The book's word list follows the book file's rules: written at a link's
+// target, refused when read-only, never replacing what is not a regular
+// file; one that cannot be read stays the book's list and says why.
+TEST(SpellChecker, TheWordListIsKeptAsTheBookIs) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& list, const std::string& shared)> make;
+        std::string reason;  // why adding a word fails; empty: it is added
+    } cases[] = {
+        {"a read-only list",
+         [](const std::string& list, const std::string&) {
+             test::WriteBytes(list, "слово\n");
+             ::chmod(list.c_str(), 0444);
+         },
+         "Permission denied"},
+        {"a link to a shared list: the shared list gets the word",
+         [](const std::string& list, const std::string& shared) {
+             test::WriteBytes(shared, "слово\n");
+             ::symlink(shared.c_str(), list.c_str());
+         },
+         ""},
+        {"a FIFO", [](const std::string& list, const std::string&) { ::mkfifo(list.c_str(), 0600); },
+         "not a regular file: FIFO"},
+        {"a device", [](const std::string& list,
+                        const std::string&) { ::symlink("/dev/null", list.c_str()); },
+         "not a regular file: character device"},
+        {"a link loop",
+         [](const std::string& list, const std::string&) { ::symlink(list.c_str(), list.c_str()); },
+         "Too many levels of symbolic links"},
+        {"a list over the size limit",
+         [](const std::string& list, const std::string&) {
+             test::WriteBytes(list, "");
+             ::truncate(list.c_str(), static_cast<off_t>(kMaxWordListBytes) + 1);
+         },
+         "File too large"},
+    };
+    SpellChecker checker;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string list = dir.File("book.words.txt"), shared = dir.File("shared.txt");
+        c.make(list, shared);
+        struct stat before {};
+        ::lstat(list.c_str(), &before);
+        try {
+            checker.UseBookWords(list);
+        } catch (const FileError& e) {
+            EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << e.Reason();
+        }
+        EXPECT_EQ(checker.BookWordsPath(), list);
+        try {
+            checker.AddToBookWords("бармаглот");
+            EXPECT_EQ(c.reason, "") << "added";
+        } catch (const FileError& e) {
+            EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << e.Reason();
+            EXPECT_NE(c.reason, "");
+        }
+        struct stat after {};
+        ::lstat(list.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);  // the same entry, never replaced
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (c.reason.empty()) {
+            EXPECT_EQ(test::ReadBytes(shared), "бармаглот\nслово\n");
+        }
+        EXPECT_EQ(FolderEntries(dir.Path()).size(), c.reason.empty() ? 2u : 1u);
+    }
+}
+
 TEST(SpellingProblems, EachUnknownWordOncePerChapterInTextOrder) {
     const auto book = test::LoadedBook(test::Cp1251Xml(
         "<book><project name=\"Book\" dir=\"out\"/>"
@@ -344,6 +416,20 @@ TEST(CliSpelling, LinesJsonAndTheBooksWordList) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
     }
+    // A list that cannot be read is named with its reason; the rest of the
+    // check still runs.
+    test::WriteBytes(dir.File("book.words.txt"), "");
+    ASSERT_EQ(::truncate(dir.File("book.words.txt").c_str(),
+                         static_cast<off_t>(kMaxWordListBytes) + 1),
+              0);
+    const test::RunResult large = test::RunCommand(cli + "check --all --spelling " + book);
+    EXPECT_EQ(large.status, 1);
+    EXPECT_NE(large.out.find("Error: The book's word list can't be read (File too large (more "
+                             "than 67108864 bytes)): " +
+                             dir.File("book.words.txt") + "\n"),
+              std::string::npos)
+        << large.out;
+    EXPECT_NE(large.out.find("Warning: /a: Unknown word: teh\n"), std::string::npos) << large.out;
     // The list is read as the file stands: without it, the name is unknown too.
     std::remove(dir.File("book.words.txt").c_str());
     const test::RunResult r = test::RunCommand(cli + "check --all --spelling " + book);

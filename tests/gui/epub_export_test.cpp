@@ -10,6 +10,7 @@
 #include "app/TwineCommands.h"
 #include "platform/Files.h"
 #include "publish/Epub.h"
+#include "views/ProblemsForm.h"
 
 using namespace xq;
 
@@ -50,12 +51,19 @@ private slots:
         QCOMPARE(int(prompts->dialogs.size()), dialogsBefore);
     }
 
+    // The book's pictures and music are missing: the check's problems are
+    // listed and the author asked first, as before converting.
     void writesTheChosenFile() {
         Open(WriteBook());
         prompts->boxes.clear();
         prompts->Choose(dir->File("Tale"), 1);
+        prompts->Reply(QMessageBox::Yes);
         Form1->ExportEpub1->trigger();
 
+        QCOMPARE(prompts->questions,
+                 QStringList{"Confirm: The book has 2 errors and 1 warning. Export it anyway?"});
+        QVERIFY(Form1->ProblemsForm->isVisible());
+        QCOMPARE(Form1->ProblemsForm->Model->rowCount(), 3);
         const test::FakePrompts::Shown& asked = prompts->dialogs.last();
         QVERIFY(asked.kind == ui::TFileDialog::Kind::Save);
         QCOMPARE(asked.filter, QStringLiteral("EPUB books|*.epub|All files|*.*"));
@@ -63,6 +71,16 @@ private slots:
         QVERIFY(test::ReadBytes(dir->File("Tale.epub")) == BuildEpub(Form1->Book()));
         QVERIFY(!Form1->Session().Modified() && !Form1->isWindowModified());
         QVERIFY(test::ReadBytes(dir->File("book.xml")) == test::Cp1251Xml(kBook));
+    }
+
+    void noToTheQuestionWritesNothing() {
+        Open(WriteBook());
+        prompts->Choose(dir->File("Tale"), 1);
+        prompts->Reply(QMessageBox::No);
+        const std::vector<std::string> before = FolderEntries(dir->Path());
+        Form1->ExportEpub1->trigger();
+        QCOMPARE(prompts->questions.size(), 1);
+        QCOMPARE(FolderEntries(dir->Path()), before);
     }
 
     // The book's own file or a folder is refused with its reason, a
@@ -90,6 +108,7 @@ private slots:
         prompts->details.clear();
         const std::string path = dir->File(name.toStdString());
         prompts->Choose(path, 2);
+        prompts->Reply(QMessageBox::Yes);
         const std::vector<std::string> before = FolderEntries(dir->Path());
         Form1->ExportEpub1->trigger();
         QCOMPARE(prompts->details, QStringList{QString::fromStdString(path) + ": " + reason});

@@ -172,7 +172,9 @@ private slots:
         QVERIFY(prompts->boxes.last().startsWith("Error: A chapter with this id exists"));
         QCOMPARE(QString::fromStdString(book.Tags[2].Id), QStringLiteral("/grotto"));
 
+        prompts->Reply(QMessageBox::Yes);  // discard the refused id
         Form2->Button1->click();
+        QVERIFY(!Form2->isVisible());
         Form1->Undo1->trigger();
         QCOMPARE(QString::fromStdString(book.Tags[2].Id), QStringLiteral("/cave"));
         QCOMPARE(QString::fromStdString(book.Tags[1].Next), QStringLiteral("/cave"));
@@ -229,7 +231,9 @@ private slots:
         test::WriteBytes(path, test::Cp1251Xml(kTwoChapters));
         Form1->OpenBookFile(path);
         QCOMPARE(Form1->ListBox1->count(), 2);
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(prompts->boxes, QStringList{"Information: The book is loaded. The check found "
+                                             "1 warning.\nProject, Check book (Ctrl+4) lists "
+                                             "them."});
 
         Form1->ListBox1->setFocus();
         Form1->ListBox1->setCurrentRow(1);

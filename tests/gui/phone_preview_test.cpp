@@ -68,7 +68,7 @@ private slots:
         Form1->PhonePreview1->trigger();
         ClickLeftSoftKey();
         QCOMPARE(Q(Preview()->Screen().Choices),
-                 (QStringList{"вернуться на\nопушку", "Налево, к реке", "Направо, в горы"}));
+                 (QStringList{"вернуться на \nопушку", "Налево, к реке", "Направо, в горы"}));
         QCOMPARE(Text(),
                  QStringLiteral("Дорога раздваивается. Куда пойти? Можно и вернуться на опушку."));
         Preview()->Press(1);

@@ -176,7 +176,12 @@ private slots:
         QTest::addColumn<QString>("choice");  // "" cancels the dialog
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<int>("lines");
-        QTest::newRow("a book") << "book.xml" << QStringList{"Information: All is ok!"} << 3;
+        // The fixture's book has a question without choices and lacks its
+        // picture and music: the box says so, never "All is ok!".
+        const QStringList found{
+            "Information: The book is loaded. The check found 2 errors and 1 warning.\n"
+            "Project, Check book (Ctrl+4) lists them."};
+        QTest::newRow("a book") << "book.xml" << found << 3;
         QTest::newRow("cancelled") << "" << QStringList{"Information: All is ok!"} << 0;
         QTest::newRow("no such file")
             << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
@@ -184,7 +189,7 @@ private slots:
         // The name goes to the core as the system spells it, not through
         // Windows-1251, which has no "é".
         QTest::newRow("a folder named café")
-            << "café/book.xml" << QStringList{"Information: All is ok!"} << 3;
+            << "café/book.xml" << found << 3;
     }
     void open() {
         QFETCH(QString, choice);

@@ -47,6 +47,8 @@ private slots:
 
     void applyWritesTheSettingsIntoTheBook() {
         Enter("", "D:\\Книги", "/tmp/картинки", "music.wav");  // an empty name is accepted
+        QCOMPARE(Form4->Edit5->text(), QString());  // the book names no author
+        Form4->Edit5->setText(QStringLiteral("Анна Ю."));
         Form4->Button2->click();
         QVERIFY(!Form4->isVisible());
         const TBook& book = Form1->Book();
@@ -68,6 +70,9 @@ private slots:
         QCOMPARE(Form1->Book().ProjectDir, ui::ToCp1251("D:\\Книги"));
         QCOMPARE(Form1->Book().SplashDir, ui::ToCp1251("/tmp/картинки"));
         QCOMPARE(Form1->Book().BgMusic, std::string("music.wav"));
+        QCOMPARE(Form1->Book().Author, ui::ToCp1251("Анна Ю."));
+        Form1->Properties1->trigger();
+        QCOMPARE(Form4->Edit5->text(), QStringLiteral("Анна Ю."));
     }
 
     // An undo under the open dialog: untouched fields follow the book, so

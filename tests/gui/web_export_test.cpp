@@ -51,6 +51,7 @@ private slots:
         Open(WriteBook());
         prompts->boxes.clear();
         prompts->Choose(dir->File(name.toStdString()), filter);
+        prompts->Reply(QMessageBox::Yes);  // to the book's problems
 
         Form1->ExportWeb1->trigger();
 
@@ -99,6 +100,7 @@ private slots:
             prompts->details.clear();
             const std::string path = dir->File(name);
             prompts->Choose(path, 2);
+            prompts->Reply(QMessageBox::Yes);
             const std::vector<std::string> before = FolderEntries(dir->Path());
             Form1->ExportWeb1->trigger();
             QCOMPARE(prompts->details,

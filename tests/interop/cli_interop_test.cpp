@@ -147,6 +147,9 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
     ASSERT_EQ(::symlink("/dev/null", dir.File("to-null").c_str()), 0);
     test::WriteBytes(dir.File("read-only"), "kept");
     ASSERT_EQ(::chmod(dir.File("read-only").c_str(), 0444), 0);
+    // Other books of the author's, whatever their names.
+    test::WriteBytes(dir.File("other.xml"), bookBytes);
+    test::WriteBytes(dir.File("book-kept-as.txt"), bookBytes);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -169,6 +172,12 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         {"export '" + book + "'", dir.File("sock"), "not a regular file: socket"},
         {"export '" + book + "'", dir.File("read-only"), "Permission denied"},
         {"import '" + story + "'", dir.File("read-only"), "Permission denied"},
+        {"export '" + book + "'", dir.File("other.xml"),
+         "export writes only .epub, .html, .htm, .pdf, .twee, .tw, .txt files"},
+        {"export '" + book + "'", dir.File("no-extension"),
+         "export writes only .epub, .html, .htm, .pdf, .twee, .tw, .txt files"},
+        {"export '" + book + "'", dir.File("book-kept-as.txt"),
+         "a book's project file; export never replaces a book"},
     };
     for (const auto& row : rows) {
         const test::RunResult r = RunCli(row.command + " '" + row.out + "'");
@@ -178,10 +187,13 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         EXPECT_EQ(test::ReadBytes(book), bookBytes) << row.out;
         EXPECT_EQ(test::ReadBytes(story), storyBytes) << row.out;
         EXPECT_EQ(test::ReadBytes(dir.File("read-only")), "kept") << row.out;
+        EXPECT_EQ(test::ReadBytes(dir.File("other.xml")), bookBytes) << row.out;
+        EXPECT_EQ(test::ReadBytes(dir.File("book-kept-as.txt")), bookBytes) << row.out;
+        EXPECT_FALSE(FileExists(dir.File("no-extension"))) << row.out;
         EXPECT_TRUE(IsLink(dir.File("to-null")));
     }
     ::close(sock);
-    EXPECT_EQ(FolderEntries(dir.Path()).size(), 10u);  // no temporary file left beside anything
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 12u);  // no temporary file left beside anything
 }
 
 // A story whose book would not load (a text chapter going on to a chapter

@@ -67,6 +67,13 @@ std::vector<ScanCase> Cases() {
          "See Twine, mail or //x.org. [[In]]",
          {{"", "In"}},
          {"external link dropped, its caption kept"}},
+        {"setter links in each form are choices to their passage, the setter told", S,
+         "[[What question?|The Question][$choice to 1]] [[t->P][$x to 1]] [[P][$x]] "
+         "[[F|P][$list to [\"a\", \"b\"]]]",
+         "[[What question?|The Question][$choice to 1]] [[t->P][$x to 1]] [[P][$x]] "
+         "[[F|P][$list to [\"a\", \"b\"]]]",
+         {{"What question?", "The Question"}, {"t", "P"}, {"", "P"}, {"F", "P"}},
+         {"setter dropped from the link"}},
         {"a link over two lines is no link; \"[[\" alone stays text", U, "[[a\nb]] [[ and [x]",
          "[[a\nb]] [[ and [x]", {}, {}},
 
@@ -90,6 +97,14 @@ std::vector<ScanCase> Cases() {
          "Door. It opens. [[In]][[Break->In]][[Back]] End.",
          {{"", "In", true}, {"Break", "In", true}, {"", "Back", true}},
          {kCode, kCond, kBranch}},
+        {"Harlowe: strings span lines; click-goto on a named hook takes its words", H,
+         "(link: \"Climb the\nladder\")[(goto: \"Roof\")]\n"
+         "(click-goto: ?door, \"Hall\") |door>[Open the door]\n"
+         "(click-goto: ?Gate, \"Yard\") [the gate]<gate| (click-goto: ?x, \"Z\") |x>[(b:)[y]]",
+         "[[Climb the ladder->Roof]]\n[[Open the door->Hall]] Open the door\n"
+         "[[the gate->Yard]] the gate [[Z]] y",
+         {{"Climb the ladder", "Roof"}, {"Open the door", "Hall"}, {"the gate", "Yard"}, {"", "Z"}},
+         {kCode, kNav, kHook}},
         {"Harlowe: a bare go-to redirects, told; a computed one goes, told", H,
          "(set: $n to 2)\n(goto: \"Next\")\n(goto: $where)",
          "[[Next]]\n",
@@ -118,6 +133,17 @@ std::vector<ScanCase> Cases() {
          "[[Rest->Camp]]\n[[Flee->Woods]]\n[[Look->Map]]",
          {{"Rest", "Camp"}, {"Flee", "Woods"}, {"Look", "Map"}},
          {kCode, kNav, kBody}},
+        {"SugarCube: image links are choices, their title the caption; a bare image goes", S,
+         "[img[Map|map.png][Atlas]] [<IMG[x.png][Atlas][$seen to true]] [img[deco.png]] "
+         "<<link [[Go|Atlas][$a to [1]]]>><</link>>",
+         "[[Map->Atlas]] [[Atlas]]  [[Go->Atlas]]",
+         {{"Map", "Atlas"}, {"", "Atlas"}, {"Go", "Atlas"}},
+         {kNav, "setter dropped from the link", "image dropped"}},
+        {"SugarCube: a button with data-passage is a choice, another button its words", S,
+         "<button data-passage=\"Cave\">Enter <i>now</i></button> <button>Wait</button>",
+         "[[Enter now->Cave]] Wait",
+         {{"Enter now", "Cave"}},
+         {kNav, kHtml}},
         {"SugarCube: if/elseif/else, one branch's words, every link conditional", S,
          "<<if $gold > 5>>\nRich.\n[[Buy]]\n<<elseif $gold > 0>>\nPoor.\n"
          "<<else>>\nBroke. [[Beg]]\n<</if>>\nBye.",
@@ -158,6 +184,12 @@ std::vector<ScanCase> Cases() {
          "HP . Strong [[Fight now->Fight]][[Rest]]!",
          {{"Fight now", "Fight", true}, {"", "Rest", true}},
          {kCode, kNav, kCond, kBranch}},
+        {"Snowman: story.show in code goes to its passage, under the code's if too", W,
+         "Dark.\n<% story.show('Cave') %>\n<% if (s.lamp) { %>Lit. <% story.show(\"Hall\") } %>\n"
+         "<% story.show(s.next) %>",
+         "Dark.\n[[Cave]]\nLit. [[Hall]]\n",
+         {{"", "Cave"}, {"", "Hall", true}},
+         {kCode, kRedirect, kCond, "navigation to a computed passage dropped"}},
         {"HTML: script and style go whole, tags go and their words stay, <br> breaks", U,
          "<style>p{}</style><script>var a = '[[X]]';</script><p class=\"a\">One<br>two</p> "
          "a < b <!-- hidden [[Y]] -->",

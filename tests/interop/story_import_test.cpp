@@ -7,6 +7,7 @@
 
 #include "ImportSupport.h"
 #include "check/BookCheck.h"
+#include "interop/ImportReport.h"
 #include "interop/TwineStory.h"
 #include "packager/PackagePlan.h"
 
@@ -35,6 +36,7 @@ struct ImportCase {
 };
 
 const char* kData = ":: StoryTitle\nCave Story\n\n";
+const std::string kNul(1, '\0');
 
 // Names inside a template reader, as the packaging run would meet them.
 const std::vector<std::string> kTemplate = {"META-INF/MANIFEST.MF", "icon.png",
@@ -87,6 +89,15 @@ std::vector<ImportCase> Cases() {
           "Start: hook brackets dropped, their text kept",
           "Start: setter dropped from the link: [$x to 2]",
           "Start: the caption \"Go\" of the final link was dropped"}},
+        {"setter links in every form become choices to their passages",
+         std::string(kData) + ":: Start\n[[What question?|The Question][$choice to 1]]\n"
+                              "[[t->P][$x to 1]]\n[[P][$x]]\n[[F|P][$l to [1]]]\n"
+                              ":: The Question\nQ.\n:: P\nP.\n",
+         {{"/Start", "Question", "/$$$END$$$", "/",
+           "[[What question?->The Question]]\n[[t->P]]\n[[P]]\n[[F->P]]\n"},
+          {"/The Question", "Text", "$$$END$$$", "/", "Q.\n"},
+          {"/P", "Text", "$$$END$$$", "/", "P.\n"}},
+         {"Start: setter dropped from the link (4 places), first: [$choice to 1]"}},
         {"escaped headers: brackets and braces belong to the name; tags and metadata follow",
          std::string(kData) + ":: Start\n[[Door [red] {old}]]\n:: Door \\[red\\] \\{old\\} [t1 "
                               "t2] {\"position\":\"1,2\"}\nIn.\n",
@@ -217,6 +228,24 @@ std::vector<ImportCase> Cases() {
           {"/Trail (2)", "Text", "$$$END$$$", "/", "A.\n"},
           {"/Trail", "Text", "$$$END$$$", "/", "B.\n"}},
          {"Trail : the id \"Trail\" was taken; it became \"Trail (2)\""}},
+        {"a NUL byte in a passage's name: every passage still read, the NUL told",
+         Html(Passage("1", "Start", "[[Two]]") + Passage("2", "Tw" + kNul + "o", "2.[[Three]]") +
+              Passage("3", "Three", "3.[[Four]]") + Passage("4", "Four", "4.")),
+         {{"/Start", "Question", "/$$$END$$$", "/", "[[Two]]\n"},
+          {"/Tw_o", "Text", "/Three", "/", "2.\n"},
+          {"/Three", "Text", "/Four", "/", "3.\n"},
+          {"/Four", "Text", "$$$END$$$", "/", "4.\n"}},
+         {"1 NUL byte(s) of the file were read as"}},
+        {"a NUL byte in a passage's tags or in the story's name loses no passage",
+         "<html><body><tw-storydata name=\"W" + kNul + "eb\" startnode=\"1\">" +
+             Passage("1", "Start", "[[Two]]") +
+             "<tw-passagedata pid=\"2\" name=\"Two\" tags=\"a" + kNul +
+             "b\">2.[[Three]]</tw-passagedata>" + Passage("3", "Three", "3.") +
+             "</tw-storydata></body></html>",
+         {{"/Start", "Text", "/Two", "/", ""},
+          {"/Two", "Text", "/Three", "/", "2.\n"},
+          {"/Three", "Text", "$$$END$$$", "/", "3.\n"}},
+         {"2 NUL byte(s) of the file were read as"}},
         {"Twee keeps a name's escaped outer spaces as Twine writes them",
          std::string(kData) + ":: Start\n[[Go->Trail ]]\n:: Trail\\  {\"position\":\"1,1\"}\nT.\n",
          {{"/Start", "Text", "/Trail", "/", ""}, {"/Trail", "Text", "$$$END$$$", "/", "T.\n"}},
@@ -384,6 +413,55 @@ TEST(StoryImport, ArchivePicksTheNamedStoryOrTheFirst) {
     const ImportedStory two = ImportStory(archive, "Two");
     EXPECT_EQ(two.Name, "Two");
     EXPECT_NE(two.ProjectXml.find("id=\"B\""), std::string::npos);
+}
+
+std::size_t Characters(const std::string& utf8) {
+    std::size_t n = 0;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// A long loss keeps what the system says to its end; what it quotes of the
+// story or the package is cut in the middle instead.
+TEST(ImportReport, LongLossesShortenTheirQuotesNeverTheirEnd) {
+    // A passage named after a file of the reader, with the package's
+    // reason in parentheses and the new id at the end.
+    const std::string name = "hello/Reader.class";
+    const ImportedStory imported = Imported(":: Start\n[[" + name + "]]\n:: " + name + "\nx\n");
+    std::string refused;
+    for (const std::string& line : ImportReportLines(imported))
+        if (line.rfind(name + ": the id", 0) == 0) refused = line;
+    ASSERT_FALSE(refused.empty());
+    EXPECT_LE(Characters(refused), Characters(name + ": ") + kReportWhatChars);
+    EXPECT_NE(refused.find(" would be refused by the package ("), std::string::npos) << refused;
+    const std::string end = "; it became \"" + name + " (2)\"";
+    ASSERT_GE(refused.size(), end.size());
+    EXPECT_EQ(end, refused.substr(refused.size() - end.size())) << refused;
+
+    const std::string longName(300, 'n'), longCode(100, 'c');
+    const struct {
+        std::string what, shown;
+    } rows[] = {
+        {"the id \"a\" was taken; it became \"a (2)\"",
+         "the id \"a\" was taken; it became \"a (2)\""},
+        // Both quotes cut to one length, start and end kept; the words whole.
+        {"the link target \"" + longName + "\" became \"" + longName + "x\"",
+         "the link target \"" + std::string(44, 'n') + "…" + std::string(21, 'n') + "\" became \"" +
+             std::string(44, 'n') + "…" + std::string(20, 'n') + "x\""},
+        // A short quote stays whole while a long one is cut.
+        {"the caption \"Go\" of (" + longCode + ") was dropped: \"" + longName + "\"",
+         "the caption \"Go\" of (" + std::string(40, 'c') + "…" + std::string(20, 'c') +
+             ") was dropped: \"" + std::string(40, 'n') + "…" + std::string(20, 'n') + "\""},
+        // Nothing quoted to cut: the end goes after all.
+        {std::string(500, 'w'), std::string(160, 'w') + "…"},
+    };
+    for (const auto& row : rows) {
+        ImportedStory story;
+        story.Losses.push_back({"P", row.what});
+        const std::vector<std::string> lines = ImportReportLines(story);
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ("P: " + row.shown, lines[0]);
+    }
 }
 
 TEST(PassageId, TheNameRule) {

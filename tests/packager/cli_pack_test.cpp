@@ -48,6 +48,9 @@ TEST(CliPack, OutputAndExitCodes) {
     const std::string noPicture =
         project("nopicture.xml",
                 "<chapter id=\"a\" type=\"Text\" splash=\"gone.png\" next=\"$$$END$$$\"/>");
+    // A chapter that takes the chapter index's name stops the package.
+    const std::string takesIndex = project(
+        "index.xml", "<chapter id=\"book.txt\" type=\"Text\" splash=\"\" next=\"$$$END$$$\"/>");
     const std::string package = dir.File("work/story/out/Book");
     // Its package folder would go below a picture file.
     const std::string blocked = "story/blocked.xml";
@@ -71,17 +74,23 @@ TEST(CliPack, OutputAndExitCodes) {
     } cases[] = {
         // The check says it first; the run then reports what it left out.
         {"a picture left out", tool + " pack " + noPicture,
-         "Information: All is ok!\nWarning: /a: Picture can't be read (No such file or directory): the "
+         "Information: All is ok!\nError: /a: Picture can't be read (No such file or directory): the "
          "package leaves it out: " +
              dir.File("work/story/pics/gone.png") +
              "\nStatus: All directories created...\nStatus: Running pkzip...\n"
              "Warning: " +
              dir.File("work/story/pics/gone.png") +
-             ": No such file or directory\n"
+             ": Picture can't be read (No such file or directory): the package leaves it out\n"
              "Information: Project completed!\nStatus: All completed: " +
              package + "\n",
          0},
         {"good book", tool + " pack " + good, "Information: All is ok!\n" + completed, 0},
+        {"what stops the package is listed as an error, then stops it", tool + " pack " + takesIndex,
+         "Information: All is ok!\nError: /book.txt: Two files of the package have the same "
+         "name!(the chapter index, id='/book.txt')\nStatus: Two files of the package have the "
+         "same name!(the chapter index, id='/book.txt')\nError: Two files of the package have "
+         "the same name!(the chapter index, id='/book.txt')\n",
+         1},
         {"no template beside the tool", bare + " pack " + good,
          "Information: All is ok!\nStatus: Can't find quillet.jar in folder '" + dir.File("bare") +
              "'!\nError: Can't find quillet.jar in folder '" + dir.File("bare") + "'!\n",

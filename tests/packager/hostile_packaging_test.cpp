@@ -171,6 +171,18 @@ TEST(HostilePackaging, RefusedBooksWriteNothing) {
         {"a picture folder Windows-1251 lacks",
          "<project name=\"Book\" dir=\"out\" splashdir=\"bilder-é\"/>", Chapter("a", "x.png"),
          "Error: Project setting can't be a file name!(splashdir='bilder-?')"},
+        {"a package folder that is the picture folder would put chapters among its files",
+         "<project name=\"pics\" dir=\".\" splashdir=\"pics\"/>", Chapter("draft.txt"),
+         "Error: The package folder STORY/pics is the picture folder!"},
+        {"a package folder that holds the picture folder",
+         "<project name=\"Book\" dir=\".\" splashdir=\"Book/pics\"/>", Chapter("a"),
+         "Error: The package folder STORY/Book holds the picture folder!"},
+        {"a package folder inside the picture folder",
+         "<project name=\"Book\" dir=\"pics\" splashdir=\"pics\"/>", Chapter("a"),
+         "Error: The package folder STORY/pics/Book lies inside the picture folder!"},
+        {"a package folder that is the music's folder",
+         "<project name=\"tunes\" dir=\".\" bgmusic=\"tunes/theme.mid\"/>", Chapter("a"),
+         "Error: The package folder STORY/tunes is the music's folder!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +190,10 @@ TEST(HostilePackaging, RefusedBooksWriteNothing) {
         h.Load(c.project, c.chapters);
         const auto before = Snapshot(h.dir.Path(), "");
         EXPECT_FALSE(h.Run());
-        EXPECT_EQ(h.view.messages, Lines{c.message});
+        std::string message = c.message;
+        if (const size_t at = message.find("STORY"); at != std::string::npos)
+            message.replace(at, 5, h.dir.File("story"));
+        EXPECT_EQ(h.view.messages, Lines{message});
         EXPECT_EQ(Snapshot(h.dir.Path(), ""), before);
     }
 }
@@ -255,27 +270,47 @@ TEST(HostilePackaging, OnlyRegularFilesAreCopied) {
     EXPECT_EQ(h.view.messages, kCompleted);
     EXPECT_EQ(
         h.view.warnings,
-        (Lines{"/dev/zero: not a regular file: character device",
-               h.dir.File("story/pics/fifo.png") + ": not a regular file: FIFO",
-               h.dir.File("story/pics/huge.png") + ": File too large (more than 16777216 bytes)"}));
+        (Lines{"/dev/zero: Music can't be read (not a regular file: character device): the "
+               "package leaves it out",
+               h.dir.File("story/pics/fifo.png") +
+                   ": Picture can't be read (not a regular file: FIFO): the package leaves it out",
+               h.dir.File("story/pics/huge.png") +
+                   ": Picture is larger than 16 MiB: the package leaves it out"}));
     EXPECT_EQ(test::Names(test::ReadJar(h.package + "/Book.jar")),
               (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt", "a",
                      "b", "c", "a.png"}));
 }
 
-// The package folder may be the picture folder or hold the project file:
-// the run never writes over a file of the book.
-TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
-    {
-        SCOPED_TRACE("package folder is the picture folder");
+// A picture that is a link to a private file outside the book's folder, or
+// one the check cannot decode, is left out and told, unless the author
+// agreed to files from outside.
+TEST(HostilePackaging, PicturesFromOutsideTheBookStayPrivate) {
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "agreed" : "not agreed");
         Hostile h;
-        h.Load("<project name=\"pics\" dir=\".\" splashdir=\"pics\"/>", Chapter("a", "a.png"));
-        ASSERT_TRUE(h.Run());
-        EXPECT_EQ(h.view.messages, kCompleted);
-        EXPECT_EQ(test::ReadBytes(h.dir.File("story/pics/a.png")), "picture");
-        EXPECT_EQ(test::ReadJar(h.dir.File("story/pics/pics.jar")).back(),
-                  (test::ZipEntry{"a.png", "picture"}));
+        fs::create_symlink(h.dir.File("precious/file"), h.dir.File("story/pics/key.png"));
+        test::WriteBytes(h.dir.File("story/pics/zero.png"), test::PngBytes(0, 16));
+        h.Load("<project name=\"Book\" dir=\"out\" splashdir=\"pics\"/>",
+               Chapter("a", "key.png") + Chapter("b", "zero.png") + Chapter("c", "a.png"));
+        ASSERT_TRUE(RunPackaging(*h.book, h.view, PackagingOptions{h.dir.File("tool"), agreed}));
+        const std::string zero = h.dir.File("story/pics/zero.png") +
+                                 ": Picture can't be decoded (IHDR gives an impossible size 0x16)";
+        const std::string key =
+            h.dir.File("story/pics/key.png") + ": Picture is taken from outside the book's folder";
+        EXPECT_EQ(h.view.warnings, agreed ? Lines{zero} : (Lines{key, zero}));
+        Lines names = {"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png", "book.txt",
+                       "a"};
+        if (agreed) names.push_back("key.png");
+        names.insert(names.end(), {"b", "c", "a.png"});
+        EXPECT_EQ(test::Names(test::ReadJar(h.dir.File("story/out/Book/Book.jar"))), names);
+        EXPECT_EQ(fs::exists(h.dir.File("story/out/Book/key.png")), agreed);
     }
+}
+
+// The package folder may hold the project file or be reached through a
+// link: the run never writes over a file of the book.  (One that is the
+// picture folder is refused: see RefusedBooksWriteNothing.)
+TEST(HostilePackaging, FilesOfTheBookAreNeverOverwritten) {
     {
         SCOPED_TRACE("the package folder is the book's own folder");
         Hostile h;

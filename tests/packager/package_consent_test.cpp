@@ -58,6 +58,7 @@ struct Case {
     std::string packageName;  // the project name
     std::string chapter;
     std::string outside;  // where the package would go when outside; empty: inside
+    std::string what = "is outside the book's folder";
 };
 
 std::vector<Case> Cases(const Books& b) {
@@ -73,6 +74,10 @@ std::vector<Case> Cases(const Books& b) {
         {"an absolute folder inside the book's", b.story + "/out", "Book", "start", ""},
         {"a link that stays inside", "inward", "Book", "start", ""},
         {"the book's own folder", ".", "Book", "start", ""},
+        {"a hidden folder inside the book's", ".config/autostart", "Book", "start",
+         b.story + "/.config/autostart/Book", "lies in a hidden folder"},
+        {"a hidden folder reached through a link", "inward/.x", "Book", "start",
+         b.story + "/inside/.x/Book", "lies in a hidden folder"},
     };
 }
 
@@ -91,8 +96,7 @@ TEST(PackageConsent, TheRuleFindsFoldersOutsideTheBook) {
         }
         ASSERT_TRUE(outside);
         EXPECT_EQ(outside->Folder, c.outside);
-        EXPECT_EQ(outside->Reason,
-                  "The package folder " + c.outside + " is outside the book's folder");
+        EXPECT_EQ(outside->Reason, "The package folder " + c.outside + " " + c.what);
     }
 }
 
@@ -109,8 +113,7 @@ TEST(PackageConsent, TheCommandLineRefusesUnlessTold) {
 
         const test::RunResult checked = b.Cli("check --all book.xml");
         EXPECT_EQ(checked.status, 0);
-        const std::string warning =
-            "Warning: The package folder is outside the book's folder: " + c.outside + "\n";
+        const std::string warning = "Warning: The package folder " + c.what + ": " + c.outside + "\n";
         EXPECT_EQ(checked.out.find(warning) != std::string::npos, !c.outside.empty())
             << checked.out;
 
@@ -121,12 +124,11 @@ TEST(PackageConsent, TheCommandLineRefusesUnlessTold) {
             continue;
         }
         EXPECT_EQ(refused.status, 1);
-        EXPECT_NE(refused.out.find("Error: The package folder " + c.outside +
-                                   " is outside the book's folder!\n"),
+        EXPECT_NE(refused.out.find("Error: The package folder " + c.outside + " " + c.what + "!\n"),
                   std::string::npos)
             << refused.out;
-        EXPECT_EQ(refused.err, "xml2quillet-cli: The package folder " + c.outside +
-                                   " is outside the book's folder\n"
+        EXPECT_EQ(refused.err, "xml2quillet-cli: The package folder " + c.outside + " " + c.what +
+                                   "\n"
                                    "xml2quillet-cli: give --outside-folder to write the package "
                                    "there\n");
         EXPECT_FALSE(fs::exists(package));
@@ -138,6 +140,41 @@ TEST(PackageConsent, TheCommandLineRefusesUnlessTold) {
         EXPECT_EQ(test::ReadBytes(written), Utf8ToCp1251("$$$END$$$\n/\n import os"));
         fs::remove_all(package);
     }
+}
+
+// A stranger's book saved in the home folder reaches every hidden folder
+// there: Python runs a .pth file it finds at its next start.
+TEST(PackageConsent, ABookInTheHomeFolderAsksFirst) {
+    Books b;
+    const std::string book = b.home + "/story.xml";
+    test::WriteBytes(book, test::Cp1251Xml("<book><project name=\"site-packages\" "
+                                           "dir=\".local/lib/python3.11\"/><chapter id=\"zz.pth\" "
+                                           "type=\"Text\" splash=\"\" next=\"$$$END$$$\">import os"
+                                           "</chapter></book>"));
+    const std::string planted = b.home + "/.local/lib/python3.11/site-packages/zz.pth";
+    auto run = [&](const std::string& arguments) {
+        return test::RunCommand("cd '" + b.home + "' && HOME='" + b.home + "' '" + b.tool + "' " +
+                                arguments);
+    };
+    const test::RunResult checked = run("check --all story.xml");
+    EXPECT_NE(checked.out.find("Warning: The package folder lies in a hidden folder"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_EQ(run("pack story.xml").status, 1);
+    EXPECT_FALSE(fs::exists(planted));
+
+    // Not hidden, but the home folder itself is the book's folder.
+    test::WriteBytes(book, test::Cp1251Xml("<book><project name=\"Book\" dir=\"out\"/><chapter "
+                                           "id=\"a\" type=\"Text\" splash=\"\" "
+                                           "next=\"$$$END$$$\">x</chapter></book>"));
+    const test::RunResult home = run("pack story.xml");
+    EXPECT_EQ(home.status, 1);
+    EXPECT_NE(home.err.find("lies in the home folder, which is the book's folder"),
+              std::string::npos)
+        << home.err;
+    EXPECT_FALSE(fs::exists(b.home + "/out"));
+    EXPECT_EQ(run("pack --outside-folder story.xml").status, 0);
+    EXPECT_TRUE(fs::exists(b.home + "/out/Book/a"));
 }
 
 }  // namespace

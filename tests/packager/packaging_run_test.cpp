@@ -210,10 +210,10 @@ TEST(PackagingRun, FilesThatCannotBeReadAreLeftOutAndReported) {
            "gone.mid");
     ASSERT_TRUE(p.Run());
     EXPECT_EQ(p.view.messages, kCompleted);
-    const std::string noFile = ": No such file or directory";
-    EXPECT_EQ(p.view.warnings, (Lines{p.dir.File("story/gone.mid") + noFile,
-                                      p.dir.File("story/pics/nowhere.png") + noFile,
-                                      p.dir.File("story/pics/earlier.png") + noFile}));
+    const std::string noFile = " can't be read (No such file or directory): the package leaves it out";
+    EXPECT_EQ(p.view.warnings, (Lines{p.dir.File("story/gone.mid") + ": Music" + noFile,
+                                      p.dir.File("story/pics/nowhere.png") + ": Picture" + noFile,
+                                      p.dir.File("story/pics/earlier.png") + ": Picture" + noFile}));
     EXPECT_EQ(test::Names(p.Jar()), (Lines{"META-INF/MANIFEST.MF", "hello/MainMidlet.class",
                                            "icon.png", "book.txt", "missing", "none", "earlier"}));
     EXPECT_FALSE(fs::exists(p.Out("nowhere.png")));

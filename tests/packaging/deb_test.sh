@@ -40,7 +40,7 @@ done
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libxml2 libzip4 libc6 qt6-qpa-plugins; do
+for library in libqt6widgets6 libxml2 libzip4 libc6 qt6-qpa-plugins libpango-1.0-0 libcairo2 libqpdf29 fonts-dejavu-core; do
   echo "$depends" | grep -q "\\b$library\\b" || fail "Depends lacks $library: $depends"
 done
 

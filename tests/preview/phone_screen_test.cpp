@@ -182,20 +182,38 @@ TEST_F(PhoneScreenTest, ChoicesToTheEndMarkerEndTheBookAsTheSharedTableSays) {
 }
 
 // Captions broken as the reader breaks them for a phone that ignores the
-// choice list's wrap policy and cuts a line at about 17 letters.
-TEST(PhoneCaptions, LongCaptionsBreakBetweenWords) {
+// choice list's wrap policy, by the shared table (tests/data/caption_lines.tsv).
+TEST(PhoneCaptions, LongCaptionsBreakAsTheSharedTableSays) {
+    std::ifstream table(XQ_CAPTION_TABLE);
+    ASSERT_TRUE(table) << XQ_CAPTION_TABLE;
+    int number = 0;
+    for (std::string line; std::getline(table, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(std::string::npos, tab) << "line " << number;
+        ASSERT_EQ(std::string::npos, line.find('\t', tab + 1)) << "line " << number;
+        const std::string caption = line.substr(0, tab);
+        std::string listed = line.substr(tab + 1);
+        for (size_t at; (at = listed.find("<LF>")) != std::string::npos;)
+            listed.replace(at, 4, "\n");
+        EXPECT_EQ(listed, Cp1251ToUtf8(CaptionAsListed(Utf8ToCp1251(caption))))
+            << "line " << number;
+    }
+}
+
+// The EPUB and the web book show a listed caption on one line: its words
+// with one blank between them, never two where the phone broke it.
+TEST(PhoneCaptions, OnOneLineAgain) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Налево, к реке", "Налево, к реке"},
-        {"вернуться на опушку", "вернуться на\nопушку"},
-        {"Позвать  смотрителя", "Позвать\nсмотрителя"},  // blanks at a break go
-        {"Позвать  его", "Позвать  его"},                // short: as written
-        {"Превысокомногорассмотрительствующий путь", "Превысокомногорассмотрительствующий\nпуть"},
-        {"Ну и ну, превысокогорные", "Ну и ну,\nпревысокогорные"},
-        {"раз два три четыре пять шесть", "раз два три\nчетыре пять\nшесть"},
-        {"", ""},
+        {"Подняться к маяку", "Подняться к маяку"},
+        {"раз два три четыре пять шесть", "раз два три четыре пять шесть"},
+        {"Позвать  смотрителя", "Позвать смотрителя"},
+        {"Позвать  его", "Позвать  его"},
     };
-    for (const auto& [caption, listed] : cases)
-        EXPECT_EQ(listed, Cp1251ToUtf8(CaptionAsListed(Utf8ToCp1251(caption)))) << caption;
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(shown, Cp1251ToUtf8(CaptionOnOneLine(CaptionAsListed(Utf8ToCp1251(caption)))))
+            << caption;
 }
 
 // Выход is typed EXIT and added last, so it never takes the left soft key.

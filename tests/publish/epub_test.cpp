@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -108,7 +109,9 @@ const std::string kExampleBook = XQ_EXAMPLE_BOOK;
 const std::string kPreviewBooks = XQ_PREVIEW_BOOKS;
 
 // Every XML file of the container parses, and every link of a content
-// document leads to a document of the container and an id in it.
+// document leads to a whole document of the container: a link to a place
+// inside one reads as a note reference to some readers, which then show
+// the chapter in a pop-up instead of turning to it.
 void ExpectWellFormedAndLinked(const Unzipped& epub, const std::string& what) {
     for (const std::string& name : epub.Names) {
         const bool xml = name.size() > 4 && (name.substr(name.size() - 4) == ".xml" ||
@@ -123,12 +126,8 @@ void ExpectWellFormedAndLinked(const Unzipped& epub, const std::string& what) {
         if (name.substr(name.size() - 6) != ".xhtml") continue;
         for (const std::string& href : Hrefs(epub[name])) {
             if (href == "book.css") continue;
-            const auto hash = href.find('#');
-            ASSERT_NE(hash, std::string::npos) << what << ": " << href;
-            const std::string target = hash == 0 ? name : "OEBPS/" + href.substr(0, hash);
-            ASSERT_TRUE(epub.Has(target)) << what << ": " << name << " links to " << href;
-            EXPECT_NE(epub[target].find("id=\"" + href.substr(hash + 1) + "\""), std::string::npos)
-                << what << ": " << name << " links to " << href;
+            EXPECT_EQ(href.find('#'), std::string::npos) << what << ": " << name << ": " << href;
+            EXPECT_TRUE(epub.Has("OEBPS/" + href)) << what << ": " << name << " links to " << href;
         }
     }
 }
@@ -149,12 +148,13 @@ TEST(EpubContainer, MimetypeComesFirstStoredAndTheFilesInTheirOrder) {
 
     const Unzipped epub = Unzip(archive);
     const std::vector<std::string> expected = {
-        "mimetype",        "META-INF/container.xml", "OEBPS/content.opf",
-        "OEBPS/nav.xhtml", "OEBPS/doc1.xhtml",       "OEBPS/end.xhtml",
-        "OEBPS/book.css",  "OEBPS/images/p1.png",    "OEBPS/images/p2.png"};
+        "mimetype",         "META-INF/container.xml", "OEBPS/content.opf",   "OEBPS/nav.xhtml",
+        "OEBPS/c1.xhtml",   "OEBPS/c2.xhtml",         "OEBPS/c3.xhtml",      "OEBPS/c4.xhtml",
+        "OEBPS/c5.xhtml",   "OEBPS/c6.xhtml",         "OEBPS/end.xhtml",     "OEBPS/book.css",
+        "OEBPS/images/p1.png", "OEBPS/images/p2.png"};
     EXPECT_EQ(epub.Names, expected);
     EXPECT_EQ(epub.Method.at("mimetype"), ZIP_CM_STORE);
-    EXPECT_EQ(epub.Method.at("OEBPS/doc1.xhtml"), ZIP_CM_DEFLATE);
+    EXPECT_EQ(epub.Method.at("OEBPS/c1.xhtml"), ZIP_CM_DEFLATE);
     EXPECT_NE(epub["META-INF/container.xml"].find("full-path=\"OEBPS/content.opf\""),
               std::string::npos);
     ExpectWellFormedAndLinked(epub, "example book");
@@ -163,37 +163,51 @@ TEST(EpubContainer, MimetypeComesFirstStoredAndTheFilesInTheirOrder) {
 TEST(EpubContent, TheExampleBookReadsAsThePhoneShowsIt) {
     const auto book = LoadedFile(kExampleBook);
     const Unzipped epub = Unzip(BuildEpub(*book));
-    const std::string& doc = epub["OEBPS/doc1.xhtml"];
 
-    // A text chapter: its picture, its lines, and Далее to the next.
-    const std::string start = Section(doc, "c1");
-    EXPECT_NE(start.find("<img src=\"images/p1.png\" alt=\"\"/>"), std::string::npos) << start;
+    // A text chapter under the book's name: its picture, its lines, and
+    // Далее to the next.
+    const std::string start = Section(epub["OEBPS/c1.xhtml"], "c1");
+    EXPECT_EQ(start.rfind("<section id=\"c1\">\n<h1>DemoBook</h1>\n", 0), 0u) << start;
+    EXPECT_NE(start.find("<img src=\"images/p1.png\" alt=\"Иллюстрация\"/>"), std::string::npos)
+        << start;
     EXPECT_NE(
         start.find("<p>Вы просыпаетесь на опушке леса. Вдали слышна река.<br/>Пора в путь.</p>"),
         std::string::npos)
         << start;
-    EXPECT_NE(start.find("<a href=\"#c2\">Далее</a>"), std::string::npos) << start;
+    EXPECT_NE(start.find("<a href=\"c2.xhtml\">Далее</a>"), std::string::npos) << start;
 
     // A question: the text above its choices as the reader shows it, each
-    // choice a link to its target's section.
-    const std::string fork = Section(doc, "c2");
+    // choice a link to its target's document.
+    const std::string fork = Section(epub["OEBPS/c2.xhtml"], "c2");
     EXPECT_NE(fork.find("<p>Дорога раздваивается. Куда пойти? Можно и вернуться на опушку.</p>"),
               std::string::npos)
         << fork;
-    EXPECT_NE(fork.find("<li><a href=\"#c1\">вернуться на опушку</a></li>\n"
-                        "<li><a href=\"#c3\">Налево, к реке</a></li>\n"
-                        "<li><a href=\"#c4\">Направо, в горы</a></li>"),
+    EXPECT_NE(fork.find("<li><a href=\"c1.xhtml\">вернуться на опушку</a></li>\n"
+                        "<li><a href=\"c3.xhtml\">Налево, к реке</a></li>\n"
+                        "<li><a href=\"c4.xhtml\">Направо, в горы</a></li>"),
               std::string::npos)
         << fork;
     EXPECT_EQ(fork.find("Далее"), std::string::npos) << fork;
     // [[Привал]] names its target as its caption.
-    EXPECT_NE(Section(doc, "c4").find("<a href=\"#c5\">Привал</a>"), std::string::npos);
+    EXPECT_NE(epub["OEBPS/c4.xhtml"].find("<a href=\"c5.xhtml\">Привал</a>"), std::string::npos);
 
-    // The end marker ends the book with the reader's end screen.
-    EXPECT_NE(Section(doc, "c6").find("<a href=\"end.xhtml#end\">Далее</a>"), std::string::npos);
+    // The end marker ends the book with the reader's end screen, which
+    // also follows the last chapter in its own document, for paging on.
+    const std::string& last = epub["OEBPS/c6.xhtml"];
+    EXPECT_NE(Section(last, "c6").find("<a href=\"end.xhtml\">Далее</a>"), std::string::npos);
+    const std::string after = last.substr(last.find("</section>"));
+    EXPECT_NE(after.find("<div class=\"end\">\n<p>Конец книги.</p>\n"
+                         "<p class=\"next\"><a href=\"c1.xhtml\">Сначала</a></p>\n</div>"),
+              std::string::npos)
+        << last;
     const std::string end = Section(epub["OEBPS/end.xhtml"], "end");
-    EXPECT_NE(end.find("<p>Конец книги.</p>"), std::string::npos) << end;
-    EXPECT_NE(end.find("<a href=\"doc1.xhtml#c1\">Сначала</a>"), std::string::npos) << end;
+    EXPECT_NE(end.find("<h1>DemoBook</h1>\n<p>Конец книги.</p>"), std::string::npos) << end;
+    EXPECT_NE(end.find("<a href=\"c1.xhtml\">Сначала</a>"), std::string::npos) << end;
+    // Only a chapter that ends the book shows the end.
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(epub["OEBPS/c" + std::to_string(k) + ".xhtml"].find("Конец книги"),
+                  std::string::npos)
+            << k;
 
     // The first chapter's picture is the cover, the river a plain picture.
     const std::string& opf = epub["OEBPS/content.opf"];
@@ -207,29 +221,57 @@ TEST(EpubContent, TheExampleBookReadsAsThePhoneShowsIt) {
     EXPECT_EQ(epub["OEBPS/images/p2.png"], test::ReadBytes(pics + "/river.png"));
     EXPECT_NE(opf.find("<dc:title>DemoBook</dc:title>"), std::string::npos);
     EXPECT_NE(opf.find("<meta property=\"dcterms:modified\">"), std::string::npos);
+    // The book names no author: no creator rather than an empty one.
+    EXPECT_EQ(opf.find("dc:creator"), std::string::npos);
     // Everything is reached from the start: no list of other chapters.
-    EXPECT_EQ(doc.find("unreached"), std::string::npos);
+    EXPECT_EQ(epub["OEBPS/c1.xhtml"].find("unreached"), std::string::npos);
 }
 
 TEST(EpubContent, TheNavigationListsTheStartOnly) {
     const auto book = LoadedFile(kExampleBook);
     const Unzipped epub = Unzip(BuildEpub(*book));
     const std::string& nav = epub["OEBPS/nav.xhtml"];
-    const auto toc = nav.find("<nav epub:type=\"toc\"");
+    const auto toc = nav.find("<nav epub:type=\"toc\" role=\"doc-toc\"");
     ASSERT_NE(toc, std::string::npos) << nav;
-    const std::string list = nav.substr(toc, nav.find("</nav>", toc) - toc);
-    EXPECT_EQ(Hrefs(list), std::vector<std::string>{"doc1.xhtml#c1"}) << list;
     for (const std::string& href : Hrefs(nav)) {
         if (href == "book.css") continue;
-        EXPECT_EQ(href, "doc1.xhtml#c1") << nav;
+        EXPECT_EQ(href, "c1.xhtml") << nav;
     }
-    // The first document opens the book; the rest is read by its links.
+    // The first chapter opens the book; the rest is read by its links.
     const std::string& opf = epub["OEBPS/content.opf"];
-    EXPECT_NE(
-        opf.find("<spine>\n<itemref idref=\"doc1\"/>\n<itemref idref=\"end\" linear=\"no\"/>\n"
-                 "</spine>"),
-        std::string::npos)
+    EXPECT_NE(opf.find("<spine>\n<itemref idref=\"c1\"/>\n<itemref idref=\"c2\" linear=\"no\"/>\n"),
+              std::string::npos)
         << opf;
+    EXPECT_NE(opf.find("<itemref idref=\"c6\" linear=\"no\"/>\n<itemref idref=\"end\" "
+                       "linear=\"no\"/>\n</spine>"),
+              std::string::npos)
+        << opf;
+}
+
+// What the book tells a reader who cannot see it: how it can be read, that
+// it holds no hazard, a summary; the pictures' kind only when it has some.
+TEST(EpubContent, AccessibilityMetadataAndTheAuthor) {
+    const auto pictured = LoadedFile(kExampleBook);
+    pictured->Author = Utf8ToCp1251("Анна \"Ю\" & Co");
+    const std::string opf = Unzip(BuildEpub(*pictured))["OEBPS/content.opf"];
+    EXPECT_NE(opf.find("<dc:creator>Анна &quot;Ю&quot; &amp; Co</dc:creator>"), std::string::npos)
+        << opf;
+    for (const char* meta :
+         {"<meta property=\"schema:accessMode\">textual</meta>",
+          "<meta property=\"schema:accessMode\">visual</meta>",
+          "<meta property=\"schema:accessModeSufficient\">textual</meta>",
+          "<meta property=\"schema:accessibilityFeature\">structuralNavigation</meta>",
+          "<meta property=\"schema:accessibilityFeature\">alternativeText</meta>",
+          "<meta property=\"schema:accessibilityHazard\">none</meta>",
+          "<meta property=\"schema:accessibilitySummary\">Книга-игра"})
+        EXPECT_NE(opf.find(meta), std::string::npos) << meta;
+
+    const auto plain = test::LoadedBook(BookXml("B", Chapter("a", "Text", "$$$END$$$", "Words.")));
+    const std::string plainOpf = Unzip(BuildEpub(*plain))["OEBPS/content.opf"];
+    EXPECT_EQ(plainOpf.find("visual"), std::string::npos) << plainOpf;
+    EXPECT_EQ(plainOpf.find("alternativeText"), std::string::npos) << plainOpf;
+    EXPECT_NE(plainOpf.find("<meta property=\"schema:accessibilitySummary\">A branching"),
+              std::string::npos);
 }
 
 // Each link goes where the phone reader's step goes from that screen: the
@@ -239,12 +281,12 @@ TEST(EpubContent, LinksGoWhereThePhoneReaderGoes) {
     for (const char* name : {"edges", "broken"}) {
         const auto book = LoadedFile(kPreviewBooks + "/" + name + "/book.xml");
         const Unzipped epub = Unzip(BuildEpub(*book));
-        const std::string& doc = epub["OEBPS/doc1.xhtml"];
         const PhoneReader reader(*book);
         int broken = 0;
         for (int k = 1; k <= book->TagCount; ++k) {
             const PhoneScreen screen = reader.Show(k);
-            const std::string section = Section(doc, "c" + std::to_string(k));
+            const std::string section =
+                Section(epub["OEBPS/c" + std::to_string(k) + ".xhtml"], "c" + std::to_string(k));
             // One way on per choice, or Далее; a broken one is plain text.
             static const std::regex way("<a href=\"([^\"]*)\">|<span class=\"broken\">");
             std::vector<std::string> found;
@@ -258,9 +300,9 @@ TEST(EpubContent, LinksGoWhereThePhoneReaderGoes) {
                     reader.Step(screen, screen.Choices.empty() ? -1 : static_cast<int>(c));
                 std::string expected;
                 if (to.Type == PhoneScreen::Kind::Chapter)
-                    expected = "#c" + std::to_string(to.Chapter);
+                    expected = "c" + std::to_string(to.Chapter) + ".xhtml";
                 else if (to.Type == PhoneScreen::Kind::End)
-                    expected = "end.xhtml#end";
+                    expected = "end.xhtml";
                 if (expected.empty()) ++broken;
                 EXPECT_EQ(found[c], expected) << name << ": chapter " << k << ", way " << c;
             }
@@ -275,12 +317,11 @@ TEST(EpubContent, LinksGoWhereThePhoneReaderGoes) {
 TEST(EpubContent, ChaptersNoLinkReachesAreListedOutOfSight) {
     const auto book = LoadedFile(kPreviewBooks + "/edges/book.xml");
     const Unzipped epub = Unzip(BuildEpub(*book));
-    const std::string& doc = epub["OEBPS/doc1.xhtml"];
+    const std::string& doc = epub["OEBPS/c1.xhtml"];
     const auto list = doc.find("<div class=\"unreached\" hidden=\"hidden\">");
     ASSERT_NE(list, std::string::npos);
     // q\links and finale; the chapters q\links leads to are reached by it.
-    EXPECT_EQ(Hrefs(doc.substr(list)),
-              (std::vector<std::string>{"doc1.xhtml#c2", "doc1.xhtml#c6"}));
+    EXPECT_EQ(Hrefs(doc.substr(list)), (std::vector<std::string>{"c2.xhtml", "c6.xhtml"}));
 }
 
 TEST(EpubContent, LanguageTitleAndTextEscaped) {
@@ -300,7 +341,7 @@ TEST(EpubContent, LanguageTitleAndTextEscaped) {
         EXPECT_NE(epub["OEBPS/content.opf"].find(std::string("<dc:language>") + row.language +
                                                  "</dc:language>"),
                   std::string::npos);
-        EXPECT_NE(epub["OEBPS/doc1.xhtml"].find(std::string("xml:lang=\"") + row.language + "\""),
+        EXPECT_NE(epub["OEBPS/c1.xhtml"].find(std::string("xml:lang=\"") + row.language + "\""),
                   std::string::npos);
     }
 
@@ -312,12 +353,12 @@ TEST(EpubContent, LanguageTitleAndTextEscaped) {
     book->Tags[1].Text =
         "If a < b && c > d\x01?\n\n\nNew paragraph.\n[[Go <on>->b]]\n[[\"Stop\"->$$$END$$$]]";
     const Unzipped epub = Unzip(BuildEpub(*book));
-    const std::string section = Section(epub["OEBPS/doc1.xhtml"], "c1");
+    const std::string section = Section(epub["OEBPS/c1.xhtml"], "c1");
     EXPECT_NE(section.find("<p>If a &lt; b &amp;&amp; c &gt; d?</p>\n<p>New paragraph.</p>"),
               std::string::npos)
         << section;
-    EXPECT_NE(section.find("<a href=\"#c2\">Go &lt;on&gt;</a>"), std::string::npos) << section;
-    EXPECT_NE(section.find("<a href=\"end.xhtml#end\">&quot;Stop&quot;</a>"), std::string::npos)
+    EXPECT_NE(section.find("<a href=\"c2.xhtml\">Go &lt;on&gt;</a>"), std::string::npos) << section;
+    EXPECT_NE(section.find("<a href=\"end.xhtml\">&quot;Stop&quot;</a>"), std::string::npos)
         << section;
     EXPECT_NE(
         epub["OEBPS/content.opf"].find("<dc:title>Tom &amp; &quot;Jerry&quot; &lt;3</dc:title>"),
@@ -331,10 +372,9 @@ TEST(EpubContent, ABookWithoutChaptersOpensOnItsTitle) {
     const auto book = test::LoadedBook(test::ReadBytes(XQ_UNTITLED_BOOK));
     ASSERT_EQ(book->TagCount, 0);
     const Unzipped epub = Unzip(BuildEpub(*book));
-    EXPECT_NE(Section(epub["OEBPS/doc1.xhtml"], "c1").find("<h1>Untitled</h1>"), std::string::npos);
-    EXPECT_NE(epub["OEBPS/nav.xhtml"].find("<a href=\"doc1.xhtml#c1\">Start</a>"),
-              std::string::npos);
-    EXPECT_NE(epub["OEBPS/content.opf"].find("<spine>\n<itemref idref=\"doc1\"/>\n</spine>"),
+    EXPECT_NE(Section(epub["OEBPS/c1.xhtml"], "c1").find("<h1>Untitled</h1>"), std::string::npos);
+    EXPECT_NE(epub["OEBPS/nav.xhtml"].find("<a href=\"c1.xhtml\">Start</a>"), std::string::npos);
+    EXPECT_NE(epub["OEBPS/content.opf"].find("<spine>\n<itemref idref=\"c1\"/>\n</spine>"),
               std::string::npos);
     ExpectWellFormedAndLinked(epub, "untitled");
 }
@@ -363,12 +403,16 @@ TEST(EpubContent, SameBookSameIdentifierAndBytes) {
     EXPECT_NE(EpubIdentifier(*other), id);
 }
 
-// A chain of 250 chapters, a question every tenth: three documents of 100,
-// 100 and 50 sections, links across them naming the document.
-TEST(EpubContent, SectionsAreGroupedAHundredToADocument) {
+// A chain of 25 chapters, a question every tenth: one document for each,
+// so that readers that lay pages out in columns never show two chapters
+// on one screen; only the first in the reading order, so that paging on
+// from the start shows no other chapter; the end screen after the last
+// chapter in its document, where paging on reaches it.
+TEST(EpubContent, EachChapterIsADocumentOfItsOwn) {
     std::string chapters;
-    for (int i = 1; i <= 250; ++i) {
-        const std::string next = i == 250 ? "$$$END$$$" : "ch" + std::to_string(i + 1);
+    const int count = 25;
+    for (int i = 1; i <= count; ++i) {
+        const std::string next = i == count ? "$$$END$$$" : "ch" + std::to_string(i + 1);
         if (i % 10 == 0)
             chapters += Chapter("ch" + std::to_string(i), "Question", "$$$END$$$",
                                 "Q" + std::to_string(i) + "\n[[On->" + next + "]]\n[[Back->ch1]]");
@@ -378,26 +422,24 @@ TEST(EpubContent, SectionsAreGroupedAHundredToADocument) {
     const auto book = test::LoadedBook(BookXml("Chain", chapters));
     const Unzipped epub = Unzip(BuildEpub(*book));
     const std::regex section("<section id=\"c([0-9]+)\"");
-    const int sizes[] = {100, 100, 50};
-    for (int d = 1; d <= 3; ++d) {
-        const std::string& doc = epub["OEBPS/doc" + std::to_string(d) + ".xhtml"];
+    std::string spine = "<spine>\n<itemref idref=\"c1\"/>\n";
+    for (int k = 1; k <= count; ++k) {
+        const std::string& doc = epub["OEBPS/c" + std::to_string(k) + ".xhtml"];
         std::vector<int> ids;
         for (auto it = std::sregex_iterator(doc.begin(), doc.end(), section);
              it != std::sregex_iterator(); ++it)
             ids.push_back(std::stoi((*it)[1]));
-        ASSERT_EQ(static_cast<int>(ids.size()), sizes[d - 1]) << d;
-        EXPECT_EQ(ids.front(), (d - 1) * 100 + 1);
-        EXPECT_EQ(ids.back(), (d - 1) * 100 + sizes[d - 1]);
+        EXPECT_EQ(ids, std::vector<int>{k});
+        EXPECT_NE(doc.find("<h1>Chain</h1>"), std::string::npos) << k;
+        EXPECT_EQ(doc.find("Конец книги.") != std::string::npos, k == count) << k;
+        if (k > 1) spine += "<itemref idref=\"c" + std::to_string(k) + "\" linear=\"no\"/>\n";
     }
-    EXPECT_FALSE(epub.Has("OEBPS/doc4.xhtml"));
-    const std::string& doc1 = epub["OEBPS/doc1.xhtml"];
-    EXPECT_NE(Section(doc1, "c99").find("<a href=\"#c100\">Далее</a>"), std::string::npos);
-    EXPECT_NE(Section(doc1, "c100").find("<a href=\"doc2.xhtml#c101\">On</a>"), std::string::npos);
-    EXPECT_NE(Section(epub["OEBPS/doc3.xhtml"], "c210").find("<a href=\"doc1.xhtml#c1\">Back</a>"),
-              std::string::npos);
+    EXPECT_FALSE(epub.Has("OEBPS/c" + std::to_string(count + 1) + ".xhtml"));
+    EXPECT_NE(epub["OEBPS/c9.xhtml"].find("<a href=\"c10.xhtml\">Далее</a>"), std::string::npos);
+    EXPECT_NE(epub["OEBPS/c10.xhtml"].find("<a href=\"c11.xhtml\">On</a>"), std::string::npos);
+    EXPECT_NE(epub["OEBPS/c20.xhtml"].find("<a href=\"c1.xhtml\">Back</a>"), std::string::npos);
     const std::string& opf = epub["OEBPS/content.opf"];
-    EXPECT_NE(opf.find("<itemref idref=\"doc1\"/>\n<itemref idref=\"doc2\" linear=\"no\"/>\n"
-                       "<itemref idref=\"doc3\" linear=\"no\"/>\n"),
+    EXPECT_NE(opf.find(spine + "<itemref idref=\"end\" linear=\"no\"/>\n</spine>"),
               std::string::npos)
         << opf;
     ExpectWellFormedAndLinked(epub, "chain");
@@ -431,10 +473,35 @@ TEST(EpubContent, PicturesByTheirKind) {
     EXPECT_NE(opf.find("href=\"images/p1.jpg\" media-type=\"image/jpeg\"/>"), std::string::npos);
     EXPECT_NE(opf.find("href=\"images/p2.png\" media-type=\"image/png\"/>"), std::string::npos);
     EXPECT_EQ(opf.find("cover"), std::string::npos) << opf;
-    const std::string& doc = epub["OEBPS/doc1.xhtml"];
-    EXPECT_NE(Section(doc, "c5").find("images/p1.jpg"), std::string::npos);
-    EXPECT_EQ(Section(doc, "c4").find("<img"), std::string::npos);
+    EXPECT_NE(Section(epub["OEBPS/c5.xhtml"], "c5").find("images/p1.jpg"), std::string::npos);
+    EXPECT_EQ(epub["OEBPS/c4.xhtml"].find("<img"), std::string::npos);
     ExpectWellFormedAndLinked(epub, "pictures");
+}
+
+// A picture the check calls an error (one epubcheck would call corrupt) or
+// a link to a private file outside the book's folder is not in the EPUB.
+TEST(EpubContent, PicturesEveryPublicationLeavesOutAreNotInside) {
+    test::TempDir dir, elsewhere;
+    ASSERT_TRUE(fs::create_directory(dir.File("pics")));
+    test::WriteBytes(elsewhere.File("id"), "private");
+    fs::create_symlink(elsewhere.File("id"), dir.File("pics/key.png"));
+    test::WriteBytes(dir.File("pics/zero.png"), test::PngBytes(0, 16));
+    test::WriteBytes(dir.File("pics/huge.png"), test::PngBytes(100000, 100000));
+    test::WriteBytes(dir.File("pics/good.png"), test::PngBytes(2, 2));
+    test::WriteBytes(
+        dir.File("book.xml"),
+        BookXml("P", Chapter("a", "Text", "b", "A", "key.png") +
+                         Chapter("b", "Text", "c", "B", "zero.png") +
+                         Chapter("c", "Text", "d", "C", "huge.png") +
+                         Chapter("d", "Text", "$$$END$$$", "D", "good.png")));
+    const auto book = LoadedFile(dir.File("book.xml"));
+    const Unzipped epub = Unzip(BuildEpub(*book));
+    EXPECT_EQ(epub.Names.back(), "OEBPS/images/p1.png");
+    EXPECT_EQ(epub["OEBPS/images/p1.png"], test::PngBytes(2, 2));
+    EXPECT_EQ(std::count_if(epub.Names.begin(), epub.Names.end(),
+                            [](const std::string& n) { return n.find("images/") != n.npos; }),
+              1);
+    ExpectWellFormedAndLinked(epub, "pictures left out");
 }
 
 // WriteEpub replaces OUT whole, and refuses the book's own file and a
@@ -487,7 +554,12 @@ TEST(EpubCli, ExportChoosesTheFormByExtension) {
     for (const char* name : {"out.epub", "OUT.EPUB"}) {
         const test::RunResult r = RunCli("export '" + book + "' '" + dir.File(name) + "'");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "Exported 6 chapters to " + dir.File(name) + "\n");
+        // After the check's problems (the book's pictures were not copied).
+        const std::string last = "Exported 6 chapters to " + dir.File(name) + "\n";
+        EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), last.size())), last) << r.out;
+        // Pictures it cannot carry are said to be left out.
+        EXPECT_NE(r.out.find("Error: /road/river: Picture can't be read (No such file or directory)"),
+                  std::string::npos) << r.out;
         EXPECT_EQ(test::ReadBytes(dir.File(name)), BuildEpub(*LoadedFile(book)));
     }
     const test::RunResult twee = RunCli("export '" + book + "' '" + dir.File("out.twee") + "'");
@@ -511,6 +583,22 @@ TEST(EpubCli, ExportChoosesTheFormByExtension) {
         EXPECT_EQ(r.err, "xml2quillet-cli: " + row.out + ": " + row.reason + "\n");
         EXPECT_EQ(r.out, "");
     }
+    // The check's problems come first, each a warning: the export goes on,
+    // a broken link reaching the reader as the reader shows one.
+    const test::RunResult broken = RunCli("export '" + kPreviewBooks + "/broken/book.xml' '" +
+                                          dir.File("broken.html") + "'");
+    EXPECT_EQ(broken.status, 0) << broken.err;
+    EXPECT_EQ(broken.out,
+              "Warning: /one: No ending can be reached from this chapter (a loop with no way out)\n"
+              "Warning: /q: Choice link to a chapter that does not exist: нет\\такой\n"
+              "Warning: /q: Choice link to a chapter that does not exist: BB\n"
+              "Warning: /q: No ending can be reached from this chapter (a loop with no way out)\n"
+              "Warning: /Aa: No reader can reach this chapter from the first one\n"
+              "Warning: /last: Link markup the phone shows as plain text: [[ -> ]]\n"
+              "Warning: /last: No reader can reach this chapter from the first one\n"
+              "Exported 4 chapters to " +
+                  dir.File("broken.html") + "\n");
+
     const test::RunResult ifid = RunCli("export --ifid 5F1C7E3A-8D0B-4C4E-9E59-6A8D9B3F2C10 '" +
                                         book + "' '" + dir.File("new.epub") + "'");
     EXPECT_EQ(ifid.status, 2);

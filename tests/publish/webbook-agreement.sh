@@ -1,11 +1,13 @@
 #!/bin/sh
 # The web book plays the book as the phone preview shows it: the book is
-# exported to one HTML file, the page's "#!screens" mode draws every
-# chapter with the player's own functions and writes what each screen
-# shows (title, picture size, text, choices and where each way leads) in
-# preview_dump's lines, and the two must match.  The page shows a choice's
+# exported to one HTML file, a page of the test's own opens it in a frame,
+# goes to every chapter by its address, follows each of its ways as a
+# reader would, and writes what each screen shows (title, picture size,
+# text, choices and where each way leads) in preview_dump's lines; the two
+# must match.  The published page itself has no such mode.  The page shows a choice's
 # caption whole where the phone's list breaks it into lines, and has no
-# soft keys: the preview's breaks become blanks and its command lines go.
+# soft keys: the preview's breaks go (a blank stays before each) and its
+# command lines go.
 # Books without pictures of their own borrow the example book's.
 #
 # Usage: webbook-agreement.sh CLI PREVIEW_DUMP BOOK_DIR PICTURES WORK_DIR
@@ -25,13 +27,13 @@ cd "$work"
 "$cli" export book/book.xml book.html >export.log 2>&1 || { cat export.log; exit 1; }
 
 "$dump" book/book.xml | awk '
-    # A caption as the page shows it: each escaped line break a blank.
+    # A caption as the page shows it: each escaped line break gone.
     function whole(s,    out, i, c) {
         out = ""
         for (i = 1; i <= length(s); i++) {
             c = substr(s, i, 2)
             if (c == "\\\\") { out = out c; i++ }
-            else if (c == "\\n") { out = out " "; i++ }
+            else if (c == "\\n") i++
             else out = out substr(s, i, 1)
         }
         return out
@@ -48,9 +50,71 @@ cd "$work"
     }
     { print }' >preview.txt
 
-open_page "$work/profile" "file://$work/book.html#!screens" >page.html
-sed -n '/<pre id="dump">/,/<\/pre>/p' page.html |
-    sed -e 's/^.*<pre id="dump">//' -e '/<\/pre>/d' | unescape_html >web.txt
+cat >screens.html <<'PAGE'
+<!DOCTYPE html><html><body><pre id="log"></pre>
+<iframe id="book" src="book.html"></iframe>
+<script>
+document.getElementById("book").addEventListener("load", async function () {
+  var view = this.contentWindow, page = view.document, lines = [];
+  var chapters = JSON.parse(page.getElementById("book-data").textContent).chapters;
+  var screen = page.getElementById("screen");
+  function escaped(text) { return text.replace(/\\/g, "\\\\").replace(/\n/g, "\\n"); }
+  // The address of a chapter as the page's own links write it.
+  function address(id) { return "#" + encodeURIComponent(id).replace(/%2F/g, "/"); }
+  // Opens an address in the frame as a followed link would.
+  function go(hash) {
+    if (view.location.hash === hash) return Promise.resolve();
+    return new Promise(function (done) {
+      var late = setTimeout(done, 2000);
+      view.addEventListener("hashchange", function () { clearTimeout(late); done(); },
+                            { once: true });
+      view.location.hash = hash;
+    });
+  }
+  async function outcome(way, index, home) {
+    if (way.tagName === "BUTTON") {
+      screen.querySelectorAll(".way")[index].click();
+      return "alert " + screen.querySelector(".alert").textContent;
+    }
+    await go(way.getAttribute("href"));
+    var text = screen.querySelector(".text");
+    var result = screen.dataset.chapter === "!end" ? "end"
+                 : "text " + escaped(text ? text.textContent : "");
+    await go(home);
+    return result;
+  }
+  try {
+    for (var i = 0; i < chapters.length; i++) {
+      var home = address(chapters[i].id);
+      await go(home);
+      lines.push("chapter " + screen.dataset.chapter);
+      lines.push("title " + screen.querySelector("h1").textContent);
+      var picture = screen.querySelector("img");
+      if (picture) {
+        try { await picture.decode(); } catch (e) { /* reported as 0x0 */ }
+        lines.push("picture " + picture.naturalWidth + "x" + picture.naturalHeight);
+      }
+      var text = screen.querySelector(".text");
+      if (text) lines.push("text " + escaped(text.textContent));
+      screen.querySelectorAll(".choice").forEach(function (choice) {
+        lines.push("choice " + escaped(choice.textContent));
+      });
+      var ways = Array.from(screen.querySelectorAll(".way")).map(function (way) {
+        return { tagName: way.tagName, caption: way.textContent,
+                 getAttribute: way.getAttribute.bind(way) };
+      });
+      for (var w = 0; w < ways.length; w++)
+        lines.push("step " + escaped(ways[w].caption) + ": " + await outcome(ways[w], w, home));
+    }
+  } catch (e) { lines.push("error " + e); }
+  var log = document.getElementById("log");
+  log.textContent = lines.join("\n") + "\n";
+});
+</script></body></html>
+PAGE
+open_page "$work/profile" "file://$work/screens.html" --allow-file-access-from-files >page.html
+sed -n '/<pre id="log">/,/<\/pre>/p' page.html |
+    sed -e 's/^.*<pre id="log">//' -e '/<\/pre>/d' | unescape_html >web.txt
 if [ ! -s web.txt ]; then
     echo "FAIL: the page wrote no screens (its DOM is in $work/page.html)"
     exit 1

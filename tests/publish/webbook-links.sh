@@ -2,14 +2,17 @@
 # Opening the example book's web page at a chapter's address: "#road/fork",
 # the editor's "/road/fork", a Cyrillic id as the page's own links encode
 # it, a missing id (the first chapter with the reader's message), the end
-# screen; following the ways a screen offers; and the reading position
-# the browser keeps for a page opened without a chapter.
+# screen; every written form of an id that the tool takes (the shared
+# table TYPED_IDS); following the ways a screen offers; and the reading
+# position the browser keeps for a page opened without a chapter, which
+# the end of the book clears.
 #
-# Usage: webbook-links.sh CLI BOOK_DIR WORK_DIR
+# Usage: webbook-links.sh CLI BOOK_DIR WORK_DIR TYPED_IDS
 set -eu
 cli=$1
 book=$2
 work=$3
+typed_ids=$4
 . "$(dirname "$0")/browser.sh"
 
 rm -rf "$work"
@@ -68,6 +71,9 @@ expect "#no/such/chapter" "start" 'role="alert">Нет такой главы: no
 expect "" "start" "Вы просыпаетесь" 'href="#road/fork">Далее</a>'
 expect "#!end" "!end" "Конец книги." 'href="#start">Сначала</a>'
 expect "#end" "end" 'href="#!end">Далее</a>'
+expect "#road%5Cfork" "road/fork"
+# No address shows a reader anything but the book's own screens.
+expect "#!screens" "start" 'role="alert">Нет такой главы: !screens</div>'
 
 # Every way of the questions and of the last chapter opens what it names.
 for fragment in "#road/fork" "#road/hills" "#end"; do
@@ -89,6 +95,72 @@ open_page "$work/profile-kept" "$page#road/river" >/dev/null
 open_page "$work/profile-kept" "$page" >kept.html
 [ "$(shown_chapter kept.html)" = "road/river" ] ||
     fail "opened again, the page shows '$(shown_chapter kept.html)', not the chapter left (road/river)"
+# After the end the book starts afresh, as the phone reader does.
+open_page "$work/profile-ended" "$page#road/river" >/dev/null
+open_page "$work/profile-ended" "$page#!end" >/dev/null
+open_page "$work/profile-ended" "$page" >ended.html
+[ "$(shown_chapter ended.html)" = "start" ] ||
+    fail "opened again after the end, the page shows '$(shown_chapter ended.html)', not the start"
+
+# Every written form of an id opens the chapter the tool's rule names: a
+# book with a chapter for each id of the shared table, its cases tried in
+# a frame.  An address that is a chapter's own id (as the page's links
+# write it) opens that chapter first.
+python3 - "$typed_ids" ids.xml ids-cases.js <<'PY'
+import json, sys
+from xml.sax.saxutils import escape, quoteattr
+cases = []
+for line in open(sys.argv[1], encoding="utf-8"):
+    line = line.rstrip("\n")
+    if not line or line.startswith("#"):
+        continue
+    typed, stored = line.split("\t")
+    for name, char in (("<TAB>", "\t"), ("<CR>", "\r"), ("<LF>", "\n")):
+        typed = typed.replace(name, char)
+    cases.append([typed, stored])
+ids = sorted({stored for _, stored in cases})
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<book><project name="Ids"/>\n')
+    for stored in ids:
+        out.write('<chapter id=%s type="Text" splash="" next="$$$END$$$">%s</chapter>\n'
+                  % (quoteattr(stored[1:]), escape(stored)))
+    out.write("</book>\n")
+with open(sys.argv[3], "w", encoding="utf-8") as out:
+    out.write("var cases = %s;\n" % json.dumps([c for c in cases if c[0]], ensure_ascii=False))
+PY
+"$cli" export ids.xml ids.html >ids-export.log 2>&1 || { cat ids-export.log; exit 1; }
+{
+    echo '<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><pre id="log"></pre>'
+    echo '<iframe id="book" src="ids.html"></iframe><script>'
+    cat ids-cases.js
+    cat <<'PAGE'
+document.getElementById("book").addEventListener("load", async function () {
+  var view = this.contentWindow, page = view.document, lines = [];
+  var own = new Set(JSON.parse(page.getElementById("book-data").textContent).chapters
+                        .map(function (chapter) { return chapter.id; }));
+  for (var i = 0; i < cases.length; i++) {
+    var typed = cases[i][0], want = own.has(typed) ? typed : cases[i][1].slice(1);
+    view.location.hash = "#!end";
+    await new Promise(function (done) { setTimeout(done, 20); });
+    view.location.hash = "#" + encodeURIComponent(typed);
+    await new Promise(function (done) { setTimeout(done, 20); });
+    var got = page.getElementById("screen").dataset.chapter;
+    if (got !== want) lines.push(JSON.stringify(typed) + " opens " + JSON.stringify(got) +
+                                 ", not " + JSON.stringify(want));
+  }
+  lines.push(cases.length + " forms tried");
+  document.getElementById("log").textContent = lines.join("\n") + "\n";
+});
+</script></body></html>
+PAGE
+} >ids-page.html
+open_page "$work/profile-ids" "file://$work/ids-page.html" --allow-file-access-from-files >ids-got.html
+sed -n '/<pre id="log">/,/<\/pre>/p' ids-got.html |
+    sed -e 's/^.*<pre id="log">//' -e '/<\/pre>/d' | unescape_html >ids.got
+if ! grep -q ' forms tried$' ids.got || [ "$(wc -l <ids.got)" -ne 1 ]; then
+    cat ids.got
+    fail "written forms of ids open other chapters (see $work/ids-got.html)"
+fi
 
 # Reading by hand: a page of the test's own holds the book in a frame,
 # clicks its ways and its Back button, goes back with the browser's
@@ -132,9 +204,9 @@ road/fork | focus BODY | back hidden | said Дорога раздваивает�
 road/hills | focus H1 | back shown | said В горах холодно, но с вершины видно дом. | kept #road/hills
 Привал | focus H1 | back shown | said Вы разводите костёр и отдыхаете до утра, а утром спускаетесь к дому. | kept #%D0%9F%D1%80%D0%B8%D0%B2%D0%B0%D0%BB
 end | focus H1 | back shown | said Конец. | kept #end
-!end | focus H1 | back shown | said Конец книги. | kept #!end
+!end | focus H1 | back shown | said Конец книги. | kept null
 start | focus H1 | back shown | said Вы просыпаетесь на опушке леса. Вдали слышна река. | kept #start
-!end | focus H1 | back shown | said Конец книги. | kept #!end
+!end | focus H1 | back shown | said Конец книги. | kept null
 end | focus H1 | back shown | said Конец. | kept #end
 Привал | focus H1 | back shown | said Вы разводите костёр и отдыхаете до утра, а утром спускаетесь к дому. | kept #%D0%9F%D1%80%D0%B8%D0%B2%D0%B0%D0%BB
 WANT

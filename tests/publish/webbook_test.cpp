@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -98,21 +99,58 @@ TEST(WebBookPage, HoldsEverythingItShows) {
               std::string::npos);
     EXPECT_EQ(page.find("<!DOCTYPE html>\n<html lang=\"ru\">"), 0u);
     EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width"), std::string::npos);
+    // The book names no author: the page claims none.
+    EXPECT_EQ(page.find("name=\"author\""), std::string::npos);
+    disk.book->Author = Utf8ToCp1251("Анна \"Ю\" <&>");
+    EXPECT_NE(WebBookPage(*disk.book)
+                  .find("<meta name=\"author\" content=\"Анна &quot;Ю&quot; &lt;&amp;&gt;\">\n"),
+              std::string::npos);
 }
 
-// A picture the reader would show but that cannot be read fails the
-// export with the file and the reason.
-TEST(WebBookPage, UnreadablePictureFailsWithItsFile) {
-    BookOnDisk disk(Chapter("a", "Text", "big.png", "$$$END$$$", "One."));
-    const std::string big = disk.dir.File("pics/big.png");
-    test::WriteBytes(big, "");
-    ASSERT_EQ(::truncate(big.c_str(), (16 << 20) + 1), 0);
-    try {
-        WebBookPage(*disk.book);
-        ADD_FAILURE() << "a 16 MB picture was embedded";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.File(), big);
-    }
+// Hostile pictures: each one every publication leaves out is neither read
+// nor embedded (a private file a picture links to never reaches the page),
+// the page is still made, and the export lists each with its reason.
+TEST(WebBookPage, PicturesEveryPublicationLeavesOutAreNotEmbedded) {
+    BookOnDisk disk(Chapter("a", "Text", "big.png", "b", "A.") +
+                    Chapter("b", "Text", "fifo.png", "c", "B.") +
+                    Chapter("c", "Text", "loop.png", "d", "C.") +
+                    Chapter("d", "Text", "key.png", "e", "D.") +
+                    Chapter("e", "Text", "zero.png", "f", "E.") +
+                    Chapter("f", "Text", "good.png", "$$$END$$$", "F."));
+    test::TempDir elsewhere;
+    const std::string secret = "-----BEGIN PRIVATE KEY----- not for the page";
+    test::WriteBytes(elsewhere.File("id"), secret);
+    const std::string pics = disk.dir.File("pics/");
+    test::WriteBytes(pics + "big.png", test::PngBytes(16, 16));
+    ASSERT_EQ(::truncate((pics + "big.png").c_str(), (16 << 20) + 1), 0);
+    ASSERT_EQ(::mkfifo((pics + "fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("loop.png", (pics + "loop.png").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.File("id").c_str(), (pics + "key.png").c_str()), 0);
+    test::WriteBytes(pics + "zero.png", test::PngBytes(0, 16));
+    test::WriteBytes(pics + "good.png", test::PngBytes(4, 4));
+
+    const std::string page = WebBookPage(*disk.book);
+    EXPECT_EQ(Occurrences(page, "data:image/png;base64,"), 1u);
+    EXPECT_EQ(page.find(Base64(secret).substr(0, 40)), std::string::npos);
+    EXPECT_EQ(Occurrences(WebBookData(*disk.book), "\"picture\":-1"), 5u);
+
+    const std::string out = disk.dir.File("web.html");
+    const test::RunResult r = test::RunCommand(std::string(XQ_CLI) + " export '" +
+                                               disk.dir.File("book.xml") + "' '" + out + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& line :
+         {"Error: /a: Picture is larger than 16 MiB: the package leaves it out: " + pics +
+              "big.png (left out)",
+          "Error: /b: Picture can't be read (not a regular file: FIFO): the package leaves it "
+          "out: " + pics + "fifo.png (left out)",
+          "Error: /c: Picture can't be read (Too many levels of symbolic links): the package "
+          "leaves it out: " + pics + "loop.png (left out)",
+          "Error: /d: Picture is taken from outside the book's folder: " + pics +
+              "key.png (left out)",
+          "Error: /e: Picture can't be decoded (IHDR gives an impossible size 0x16): " + pics +
+              "zero.png (left out)"})
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(test::ReadBytes(out), page);
 }
 
 TEST(WebBookPage, JsonIsSafeInsideTheScriptElement) {

@@ -6,7 +6,8 @@ import javax.microedition.media.Player;
 
 /**
  * The book's background music, /bg.mid or else /bg.wav, played in a loop.
- * A phone without the file or without media support simply stays silent.
+ * A phone without the file, without media support or without the memory
+ * for it simply stays silent.
  */
 final class Music {
     private static final int FOREVER = -1;
@@ -36,13 +37,20 @@ final class Music {
         if (in == null) {
             return null;
         }
+        Player player = null;
         try {
-            Player player = Manager.createPlayer(in, type);
+            player = Manager.createPlayer(in, type);
             player.realize();
             player.prefetch();
             player.setLoopCount(FOREVER);
             return player;
         } catch (Throwable e) {
+            // Half made, a player may hold the memory the book needs.
+            if (player != null) {
+                close(player);
+            } else {
+                Resources.close(in);
+            }
             return null;
         }
     }
@@ -116,10 +124,14 @@ final class Music {
     }
 
     void close() {
+        close(player);
+    }
+
+    private static void close(Player player) {
         try {
             player.close();
         } catch (Throwable e) {
-            // Closing on exit: nothing to report to.
+            // Nothing to report to: the player is given up either way.
         }
     }
 }

@@ -44,10 +44,12 @@ final class Reader implements CommandListener {
 
     void start() {
         String title = midlet.getAppProperty("MIDlet-Name");
-        // Made before anything that can run out of memory: once it has, the
-        // handler cannot count on room for a class or a form of its own.
-        Form cannotOpen = new Screens(title, this, false).problem("Не удалось открыть книгу.");
+        Form cannotOpen = null;
         try {
+            // Made before anything else that can run out of memory: once
+            // something has, the handler cannot count on room for a class or
+            // a form of its own.
+            cannotOpen = cannotOpenScreen(title);
             begin(title);
         } catch (Throwable e) {
             // Out of memory or a phone's odd refusal: say so rather than
@@ -56,19 +58,19 @@ final class Reader implements CommandListener {
             chapter = null;
             choices = null;
             choiceList = null;
-            if (music != null) {
-                music.close();
-                music = null;
-            }
-            show(cannotOpen);
+            silence();
+            // When making the screen itself failed, what failed is garbage
+            // by now and a second try may find the room.
+            show(cannotOpen != null ? cannotOpen : cannotOpenScreen(title));
         }
     }
 
+    private Form cannotOpenScreen(String title) {
+        return new Screens(title, this, false).problem("Не удалось открыть книгу.");
+    }
+
     private void begin(String title) {
-        music = Music.open(resources);
-        if (music != null) {
-            music.play();
-        }
+        startMusic();
         screens = new Screens(title, this, music != null);
         book = Book.open(resources);
         if (book == null) {
@@ -79,7 +81,29 @@ final class Reader implements CommandListener {
         if (savedId != null && book.contains(savedId) && !savedId.equals(book.firstId())) {
             show(screens.resume());
         } else {
-            open(book.firstId(), book.firstId());
+            openFirst();
+        }
+    }
+
+    /**
+     * Music is a nicety: whatever goes wrong while finding, opening or
+     * starting it, memory running out included, leaves the book silent.
+     */
+    private void startMusic() {
+        try {
+            music = Music.open(resources);
+            if (music != null) {
+                music.play();
+            }
+        } catch (Throwable e) {
+            silence();
+        }
+    }
+
+    private void silence() {
+        if (music != null) {
+            music.close();
+            music = null;
         }
     }
 
@@ -125,9 +149,9 @@ final class Reader implements CommandListener {
                 follow(choices.target(picked), choices.rawTarget(picked));
             }
         } else if (command == Screens.CONTINUE) {
-            open(savedId, savedId);
+            open(savedId, Text.asWritten(savedId));
         } else if (command == Screens.RESTART) {
-            open(book.firstId(), book.firstId());
+            openFirst();
         }
     }
 
@@ -144,6 +168,10 @@ final class Reader implements CommandListener {
         }
     }
 
+    private void openFirst() {
+        open(book.firstId(), Text.asWritten(book.firstId()));
+    }
+
     /** written is the id as the author wrote it, for the alert. */
     private void open(String id, String written) {
         if (!book.contains(id)) {
@@ -153,7 +181,7 @@ final class Reader implements CommandListener {
         Chapter loaded = book.chapter(id);
         if (loaded == null) {
             // The index matched a hash only: another id may share it.
-            alert(book.lists(id) ? "Глава не читается: " + id : "Нет такой главы: " + written);
+            alert((book.lists(id) ? "Глава не читается: " : "Нет такой главы: ") + written);
             return;
         }
         present(loaded);

@@ -44,8 +44,9 @@ final class Text {
 
     /**
      * Breaks s into lines of at most width characters at its blanks; a word
-     * longer than a line stays whole on a line of its own. Runs of blanks
-     * at a break go.
+     * longer than a line stays whole on a line of its own. One blank stays
+     * before each break, uncounted, for the phones that drop line breaks:
+     * they still show two words, not one glued. Other blanks at a break go.
      */
     static String breakAtWords(String s, int width) {
         if (s.length() <= width) {
@@ -65,7 +66,7 @@ final class Text {
             if (end > at) {
                 int word = end - at;
                 if (lineLength > 0 && lineLength + 1 + word > width) {
-                    out.append('\n');
+                    out.append(" \n");
                     lineLength = 0;
                 } else if (lineLength > 0) {
                     out.append(' ');

@@ -84,7 +84,7 @@ public final class ExampleBookWalk {
                         phone.text(), "fork");
                 // Broken at words where a phone that ignores the wrap policy
                 // cuts them ("вернуться на опуш").
-                equal(List.of("вернуться на\nопушку", "Налево, к реке", "Направо, в горы"),
+                equal(List.of("вернуться на \nопушку", "Налево, к реке", "Направо, в горы"),
                         phone.choices(), "choices at the fork");
                 equal(Choice.TEXT_WRAP_ON, phone.choiceFitPolicy(), "fit policy");
                 phone.choose("вернуться на опушку");
@@ -103,7 +103,7 @@ public final class ExampleBookWalk {
                 phone.press(NEXT);
                 phone.choose("Направо, в горы");
                 equal("В горах холодно, но с вершины видно дом.", phone.text(), "hills");
-                equal(List.of("Спуститься к\nдому", "Привал"), phone.choices(), "choices");
+                equal(List.of("Спуститься к \nдому", "Привал"), phone.choices(), "choices");
                 phone.choose("Привал");
                 equal("Вы разводите костёр и отдыхаете до утра, а утром спускаетесь к дому.",
                         phone.text(), "a chapter with a Cyrillic id");

@@ -1,6 +1,7 @@
 package readertest;
 
 import java.io.IOException;
+import java.io.InputStream;
 import java.net.URL;
 import java.net.URLClassLoader;
 import java.nio.file.Path;
@@ -61,7 +62,10 @@ final class Phone implements AutoCloseable {
         return new Phone(List.of(folder.toUri().toURL(), template.toUri().toURL()), template);
     }
 
-    /** Loads the application's classes onto the phone's heap, which may be full. */
+    /**
+     * Loads the application's classes onto the phone's heap, which may be
+     * full, and opens the package's files there: "resource /bg.wav".
+     */
     private static final class PhoneClassLoader extends URLClassLoader {
         PhoneClassLoader(URL[] urls, ClassLoader parent) {
             super(urls, parent);
@@ -71,6 +75,12 @@ final class Phone implements AutoCloseable {
         protected Class<?> findClass(String name) throws ClassNotFoundException {
             Heap.take("class " + name);
             return super.findClass(name);
+        }
+
+        @Override
+        public InputStream getResourceAsStream(String name) {
+            Heap.take("resource /" + name);
+            return super.getResourceAsStream(name);
         }
     }
 
@@ -188,14 +198,14 @@ final class Phone implements AutoCloseable {
 
     /**
      * Picks the choice with this caption and presses "Выбрать". The caption
-     * is as shown or as written, the reader's line breaks read as blanks.
+     * is as shown or as written, without the reader's line breaks.
      */
     void choose(String caption) {
         ChoiceGroup list = choiceList();
         Check.that(list != null, "no choices on this screen");
         int index = list.strings().indexOf(caption);
         for (int i = 0; index < 0 && i < list.size(); i++) {
-            if (list.getString(i).replace('\n', ' ').equals(caption)) {
+            if (list.getString(i).replace("\n", "").equals(caption)) {
                 index = i;
             }
         }

@@ -167,8 +167,9 @@ public final class ReaderTest {
             Phone phone = start(book);
             phone.press(NEXT);
             equal(Choice.TEXT_WRAP_ON, phone.choiceFitPolicy(), "fit policy");
-            equal(List.of("вернуться на\nопушку", "Позвать\nсмотрителя", "Превысокомногорассмотрительствующий\nпуть",
-                    "Ну и ну,\nпревысокогорные"), phone.choices(), "choices");
+            equal(List.of("вернуться на \nопушку", "Позвать \nсмотрителя",
+                    "Превысокомногорассмотрительствующий \nпуть", "Ну и ну, \nпревысокогорные"),
+                    phone.choices(), "choices");
             phone.choose("Позвать смотрителя");
             equal("Конец.", phone.text(), "the choice leads on");
         });
@@ -320,16 +321,16 @@ public final class ReaderTest {
                 forest().index("/start", "/Aa", "/end").text("/start", "/BB", "/", "Тупик.")
                         .text("/Aa", "/end", "/", "Aa"), null, "Нет такой главы: BB"},
             {"the chapter's file is missing", forest().file("/fork", null), null,
-                "Глава не читается: /fork"},
+                "Глава не читается: fork"},
             {"the chapter's file stops after its first line",
                 forest().file("/fork", "/end\n".getBytes("UTF-8")), null,
-                "Глава не читается: /fork"},
+                "Глава не читается: fork"},
             {"the chapter's file has no type byte",
                 forest().file("/fork", "/end\n/\n".getBytes("UTF-8")), null,
-                "Глава не читается: /fork"},
+                "Глава не читается: fork"},
             {"the chapter's type byte is neither blank nor grave accent",
                 forest().file("/fork", "/end\n/\nXТекст".getBytes("UTF-8")), null,
-                "Глава не читается: /fork"},
+                "Глава не читается: fork"},
         };
         for (Object[] row : rows) {
             test("alert and stay when " + row[0], () -> {
@@ -354,9 +355,9 @@ public final class ReaderTest {
         Object[][] rows = {
             {"no book.txt", forest().file("/book.txt", null), "Книга не найдена."},
             {"an empty book.txt", forest().file("/book.txt", new byte[0]), "Книга не найдена."},
-            {"a missing first chapter", forest().file("/start", null), "Глава не читается: /start"},
+            {"a missing first chapter", forest().file("/start", null), "Глава не читается: start"},
             {"a first chapter not in the book's own form",
-                forest().file("/start", new byte[] {1, 2, 3}), "Глава не читается: /start"},
+                forest().file("/start", new byte[] {1, 2, 3}), "Глава не читается: start"},
         };
         for (Object[] row : rows) {
             test("a package with " + row[0] + " says so and can be left", () -> {
@@ -388,6 +389,18 @@ public final class ReaderTest {
                     phone.press(EXIT);
                     that(phone.exited(), "Выход did not end the application");
                 });
+        // Making the problem screen itself runs out of memory: a second try,
+        // once that failure is garbage, still shows it.
+        for (String what : List.of("class hello.Screens", "Form")) {
+            test("no room for the problem screen's first " + what + " still shows it", () -> {
+                Heap.refuse(what, 1);
+                Phone phone = start(forest());
+                equal("Не удалось открыть книгу.", phone.text(), "message");
+                commands(phone, "commands", EXIT);
+                phone.press(EXIT);
+                that(phone.exited(), "Выход did not end the application");
+            });
+        }
         test("an index with blank lines and no last line feed opens its chapters", () -> {
             BookPackage book = forest().file("/book.txt",
                     "\n/start\n\n/fork\n/road/river\n/road/hills\n/end".getBytes("UTF-8"));
@@ -452,7 +465,7 @@ public final class ReaderTest {
             Phone second = start(forest().file("/fork", null));
             Form offer = second.screen();
             second.press(CONTINUE);
-            equal(List.of("Глава не читается: /fork"), second.alerts(), "alerts");
+            equal(List.of("Глава не читается: fork"), second.alerts(), "alerts");
             that(second.screen() == offer, "the offer is gone");
             second.press(RESTART);
             equal("Вы просыпаетесь на опушке леса.\nПора в путь.", second.text(), "started over");
@@ -557,6 +570,47 @@ public final class ReaderTest {
                 }
             });
         }
+        // Memory that runs out anywhere on the way to the music leaves the
+        // book readable and silent, and no half-made player holding on.
+        // The package's music files, what runs out, what plays.
+        Object[][] tight = {
+            {"a MIDI player that fills the heap until closed, then bg.wav",
+                forest().file("/bg.mid", midi).file("/bg.wav", wave),
+                (Runnable) Manager::runOutOfMemoryInNextPlayer, "audio/x-wav"},
+            {"bg.mid that the phone cannot play, then no room to open bg.wav",
+                forest().file("/bg.mid", midi).file("/bg.wav", wave),
+                (Runnable) () -> {
+                    Manager.reset(true);
+                    Heap.refuse("resource /bg.wav", 1);
+                }, null},
+            {"no room to open bg.mid", forest().file("/bg.mid", midi),
+                (Runnable) () -> Heap.refuse("resource /bg.mid", 1), null},
+            {"no room for the music's class", forest().file("/bg.mid", midi),
+                (Runnable) () -> Heap.refuse("class hello.Music", 1), null},
+        };
+        for (Object[] row : tight) {
+            test("the book opens with " + row[0], () -> {
+                ((Runnable) row[2]).run();
+                Phone phone = start((BookPackage) row[1]);
+                equal("Вы просыпаетесь на опушке леса.\nПора в путь.", phone.text(), "text");
+                equal(List.of(), phone.alerts(), "alerts");
+                List<String> playing = new ArrayList<>();
+                for (RecordingPlayer player : Manager.players()) {
+                    if (player.getState() != Player.CLOSED) {
+                        playing.add(player.type + " " + player.getState());
+                    }
+                }
+                if (row[3] == null) {
+                    equal(List.of(), playing, "players left open");
+                    commands(phone, "commands", NEXT, EXIT);
+                } else {
+                    equal(List.of(row[3] + " " + Player.STARTED), playing, "players left open");
+                    commands(phone, "commands", NEXT, MUSIC, EXIT);
+                }
+                phone.press(NEXT);
+                equal("Дорога раздваивается. Куда пойти?", phone.text(), "the way on");
+            });
+        }
         test("Музыка toggles the music; a pause silences it until the return", () -> {
             Phone phone = start(forest().file("/bg.mid", midi));
             RecordingPlayer player = onlyPlayer();
@@ -600,7 +654,7 @@ public final class ReaderTest {
     private void test(String name, Check.Body body) {
         RecordStore.resetAll();
         Manager.reset(false);
-        Heap.free();
+        Heap.reset();
         check.test(name, () -> {
             try {
                 body.run();

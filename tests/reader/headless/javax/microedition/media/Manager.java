@@ -9,6 +9,7 @@ import java.util.List;
 public final class Manager {
     private static final List<RecordingPlayer> players = new ArrayList<>();
     private static boolean refusing;
+    private static boolean nextHoldsHeap;
 
     private Manager() {}
 
@@ -20,7 +21,8 @@ public final class Manager {
         if (refusing) {
             throw new MediaException("no media support");
         }
-        RecordingPlayer player = new RecordingPlayer(type, stream.readAllBytes());
+        RecordingPlayer player = new RecordingPlayer(type, stream.readAllBytes(), nextHoldsHeap);
+        nextHoldsHeap = false;
         players.add(player);
         return player;
     }
@@ -28,6 +30,16 @@ public final class Manager {
     public static void reset(boolean refuse) {
         players.clear();
         refusing = refuse;
+        nextHoldsHeap = false;
+    }
+
+    /**
+     * The next player made runs out of memory while it prefetches and
+     * keeps the heap full until it is closed, as a phone's half-made
+     * player holds its native buffers.
+     */
+    public static void runOutOfMemoryInNextPlayer() {
+        nextHoldsHeap = true;
     }
 
     public static List<RecordingPlayer> players() {

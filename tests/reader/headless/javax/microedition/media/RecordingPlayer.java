@@ -1,15 +1,19 @@
 package javax.microedition.media;
 
+import javax.microedition.midlet.Heap;
+
 /** A player that keeps MIDP's state rules and records what it was asked. */
 public final class RecordingPlayer implements Player {
     public final String type;
     public final byte[] data;
     private int state = UNREALIZED;
     private int loopCount = 1;
+    private boolean holdsHeap;
 
-    RecordingPlayer(String type, byte[] data) {
+    RecordingPlayer(String type, byte[] data, boolean runsOutOfMemory) {
         this.type = type;
         this.data = data;
+        this.holdsHeap = runsOutOfMemory;
     }
 
     public void realize() {
@@ -21,6 +25,10 @@ public final class RecordingPlayer implements Player {
 
     public void prefetch() {
         realize();
+        if (holdsHeap) {
+            Heap.fill();
+            throw new OutOfMemoryError("the player's buffers fill the heap");
+        }
         if (state == REALIZED) {
             state = PREFETCHED;
         }
@@ -45,6 +53,10 @@ public final class RecordingPlayer implements Player {
 
     public void close() {
         state = CLOSED;
+        if (holdsHeap) {
+            holdsHeap = false;
+            Heap.free();
+        }
     }
 
     public void setLoopCount(int count) {

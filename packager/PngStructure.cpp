@@ -1,4 +1,4 @@
-#include "check/PngStructure.h"
+#include "packager/PngStructure.h"
 
 namespace xq {
 namespace {
@@ -17,6 +17,23 @@ std::uint32_t BigEndian32(const std::string& s) {
 
 std::string Quoted(const std::string& type) { return "\"" + type + "\""; }
 
+// More pixels than this no reader decodes in reasonable memory (a
+// thousand megabytes at four bytes a pixel).
+constexpr std::uint64_t kMostPixels = std::uint64_t{1} << 28;
+
+// Why the width and height IHDR gives (its first 8 bytes) cannot be a
+// picture: zero, past PNG's limit of 2^31 - 1, or too many pixels.
+std::string SizeFault(const std::string& data) {
+    if (data.size() < 8) return "the file ends inside the IHDR chunk";
+    const std::uint32_t width = BigEndian32(data), height = BigEndian32(data.substr(4));
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width == 0 || height == 0 || width > kLargestChunk || height > kLargestChunk)
+        return "IHDR gives an impossible size " + size;
+    if (std::uint64_t{width} * height > kMostPixels)
+        return "a picture of " + size + " is too large to decode";
+    return "";
+}
+
 }  // namespace
 
 std::string PngFault(std::uint64_t size, const ReadAt& read) {
@@ -31,6 +48,10 @@ std::string PngFault(std::uint64_t size, const ReadAt& read) {
         const std::string type = header.substr(4);
         if (first && (type != "IHDR" || length != kIhdrBytes))
             return type == "IHDR" ? "IHDR chunk of the wrong length" : "no IHDR chunk first";
+        if (first) {
+            const std::string fault = SizeFault(read(at + kChunkHeaderBytes, 8));
+            if (!fault.empty()) return fault;
+        }
         if (length > kLargestChunk) return "chunk " + Quoted(type) + " of an invalid length";
         const std::uint64_t end = at + kChunkHeaderBytes + length + kCrcBytes;
         if (end > size) return "chunk " + Quoted(type) + " runs past the end of the file";
