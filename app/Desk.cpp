@@ -207,6 +207,9 @@ void TDesk::UseOneWindow() {
     // The map in the middle.
     TStoryMapForm* map = window_.StoryMapForm;
     map->setWindowFlags(Qt::Widget);
+    // The map's Esc closes its own window; in this one it would take every
+    // pane's Esc, the editor's way back to the map among them.
+    map->Close1->setShortcut(QKeySequence());
     window_.setCentralWidget(map);
     ToolBar1->show();
     const QRect room = window_.screen()->availableGeometry();
@@ -234,6 +237,7 @@ void TDesk::UseSeparateWindows() {
     TStoryMapForm* map = window_.StoryMapForm;
     window_.takeCentralWidget();
     map->setParent(&window_, Qt::Window);
+    map->Close1->setShortcut(QKeySequence(Qt::Key_Escape));
     for (const Pane& pane : panes_) {
         const bool visible = pane.Form->isVisible();
         pane.Form->removeEventFilter(this);

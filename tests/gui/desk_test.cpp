@@ -11,6 +11,7 @@
 #include "GuiTestSupport.h"
 #include "app/Desk.h"
 #include "dialogs/ChapterEditorForm.h"
+#include "project/Loader.h"
 #include "ui/Text.h"
 #include "views/PhonePreviewForm.h"
 #include "views/ProblemsForm.h"
@@ -106,8 +107,10 @@ private slots:
         Form2->Memo1->setPlainText(QStringLiteral("Сохранено из окна."));
         QTest::keyClick(Form2->Memo1, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!Form1->Session().Modified());
-        QVERIFY(test::ReadBytes(path).find(ui::ToCp1251(QStringLiteral("Сохранено из окна."))) !=
-                std::string::npos);
+        TBook saved;
+        test::RecordingView view;
+        LoadProject(saved, view, path);
+        QCOMPARE(ui::ToQString(saved.Tags[1].Text), QStringLiteral("Сохранено из окна.\n"));
     }
 
     // Separate windows give back each window's own place and size; the

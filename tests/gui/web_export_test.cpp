@@ -81,6 +81,7 @@ private slots:
         Open(WriteBook());
         const QString offered = QString::fromStdString(dir->File(file.toStdString()));
         prompts->Choose(offered);
+        prompts->Reply(QMessageBox::Yes);  // the EPUB and the page: written despite the problems
         test::MenuItem("File", item)->trigger();
         const test::FakePrompts::Shown& asked = prompts->dialogs.last();
         QCOMPARE(asked.initialDir, QString::fromStdString(dir->Path()));
