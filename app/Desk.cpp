@@ -62,8 +62,8 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
 TDesk::TDesk(TForm1& window) : QObject(&window), window_(window) {
     QMenu* view = window_.View1;
     view->addSeparator();
-    OneWindow1 = AddItem(view, QStringLiteral("One window"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    OneWindow1 =
+        AddItem(view, QStringLiteral("One window"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     SeparateWindows1 = AddItem(view, QStringLiteral("Separate windows"));
     auto* arrangement = new QActionGroup(this);
     for (QAction* item : {OneWindow1, SeparateWindows1}) {
@@ -72,7 +72,8 @@ TDesk::TDesk(TForm1& window) : QObject(&window), window_(window) {
     }
     SeparateWindows1->setChecked(true);
     view->addSeparator();
-    GoToList1 = AddItem(view, QStringLiteral("Go to list or map"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    GoToList1 =
+        AddItem(view, QStringLiteral("Go to list or map"), QKeySequence(Qt::CTRL | Qt::Key_1));
     GoToEditor1 = AddItem(view, QStringLiteral("Go to editor"), QKeySequence(Qt::CTRL | Qt::Key_2));
     GoToPreview1 =
         AddItem(view, QStringLiteral("Go to preview"), QKeySequence(Qt::CTRL | Qt::Key_3));
@@ -157,10 +158,10 @@ void TDesk::UseOneWindow() {
         AddPane(window_.PhonePreviewForm, QStringLiteral("Phone preview"), Qt::RightDockWidgetArea);
         AddPane(window_.ProblemsForm, QStringLiteral("Problems"), Qt::RightDockWidgetArea);
         QDockWidget* problems = PaneOf(window_.ProblemsForm);
-        for (auto [form, title] : {std::pair<QWidget*, QString>(window_.StatisticsForm,
-                                                                QStringLiteral("Statistics")),
-                                   {window_.PlaytestForm, QStringLiteral("Playtest")},
-                                   {window_.ImportReportForm, QStringLiteral("Import report")}})
+        for (auto [form, title] :
+             {std::pair<QWidget*, QString>(window_.StatisticsForm, QStringLiteral("Statistics")),
+              {window_.PlaytestForm, QStringLiteral("Playtest")},
+              {window_.ImportReportForm, QStringLiteral("Import report")}})
             window_.tabifyDockWidget(problems, AddPane(form, title, Qt::RightDockWidgetArea));
         chapters_ = new QDockWidget(QStringLiteral("Chapters"), &window_);
         chapters_->setObjectName(QStringLiteral("Chapters"));

@@ -62,6 +62,6 @@ private:
     bool oneWindow_ = false;
     std::vector<Pane> panes_;
     QDockWidget* chapters_ = nullptr;
-    QWidget* editorRoom_ = nullptr;   // the editor's pane: the editor or a hint
+    QWidget* editorRoom_ = nullptr;  // the editor's pane: the editor or a hint
     QWidget* editorHint_ = nullptr;
 };

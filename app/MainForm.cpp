@@ -142,8 +142,9 @@ TForm1::TForm1(QWidget* parent)
     countsTimer_ = new QTimer(this);
     countsTimer_->setSingleShot(true);
     countsTimer_->setInterval(kCountsDelayMs);
-    connect(countsTimer_, &QTimer::timeout, this,
-            [this] { if (!runStatusShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); }); });
+    connect(countsTimer_, &QTimer::timeout, this, [this] {
+        if (!runStatusShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); });
+    });
 
     SpeedButton1 = new QToolButton(client);
     SpeedButton1->setText(QStringLiteral("XML >> (convert) >> Quillet"));
@@ -578,15 +579,16 @@ void TForm1::ExportBook(TFileDialog& dialog, const char* extension,
         }
         // Beside the book, under its name.
         const std::string& file = book_->ProjectFilePath;
-        const std::string offered = ExportPathFor(file.empty() ? file : AbsolutePath(file),
-                                                  book_->ProjectName, extension);
+        const std::string offered =
+            ExportPathFor(file.empty() ? file : AbsolutePath(file), book_->ProjectName, extension);
         dialog.FileName = FromNativeFileName(offered);
         const size_t slash = offered.find_last_of('/');
         dialog.InitialDir =
             slash == std::string::npos ? QString() : FromNativeFileName(offered.substr(0, slash));
         if (!dialog.Execute(this)) return;
         const std::string written = write(ToNativeFileName(dialog.FileName));
-        if (!written.empty()) ShowStatus(QStringLiteral("Exported to ") + FromNativeFileName(written));
+        if (!written.empty())
+            ShowStatus(QStringLiteral("Exported to ") + FromNativeFileName(written));
     });
 }
 

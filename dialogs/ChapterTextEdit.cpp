@@ -2,12 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>

@@ -327,9 +327,9 @@ void TPhonePreviewForm::OfferFittingZooms(int largest) {
         QStandardItem* item = items->item(i);
         const bool fits = i + 1 <= largest;
         item->setEnabled(fits);
-        item->setToolTip(fits ? QString()
-                              : QStringLiteral("The phone at %1 does not fit this screen")
-                                    .arg(item->text()));
+        item->setToolTip(
+            fits ? QString()
+                 : QStringLiteral("The phone at %1 does not fit this screen").arg(item->text()));
     }
     ZoomBox->setToolTip(largest < ZoomBox->count()
                             ? QStringLiteral("Larger zooms do not fit this screen")

@@ -205,11 +205,10 @@ void TProblemsForm::ShowProblems() {
     // The counts the status bar and the convert question show; unknown
     // words are named apart.
     const ProblemCounts counts = CountProblems(Model->Problems());
-    QString title = counts.None() ? QStringLiteral("Problems: none")
-                                  : QStringLiteral("Problems: ") +
-                                        QString::fromStdString(CountsLine(counts));
-    if (counts.Spelling)
-        title += QStringLiteral(" (unknown words: %1)").arg(counts.Spelling);
+    QString title = counts.None()
+                        ? QStringLiteral("Problems: none")
+                        : QStringLiteral("Problems: ") + QString::fromStdString(CountsLine(counts));
+    if (counts.Spelling) title += QStringLiteral(" (unknown words: %1)").arg(counts.Spelling);
     setWindowTitle(title);
 }
 

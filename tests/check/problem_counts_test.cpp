@@ -1,6 +1,6 @@
-#include "check/ProblemCounts.h"
-
 #include <gtest/gtest.h>
+
+#include "check/ProblemCounts.h"
 
 namespace xq {
 namespace {
@@ -24,12 +24,17 @@ TEST(ProblemCounts, OneCountForEveryPlace) {
     const Problem error = Of(Severity::Error), warning = Of(Severity::Warning);
     const Problem word = Of(Severity::Warning, ProblemKind::Spelling);
     const Case cases[] = {
-        {{error, error, warning}, "2 errors, 1 warning",
+        {{error, error, warning},
+         "2 errors, 1 warning",
          "The book has 2 errors and 1 warning. Convert it anyway?",
          "The book is loaded. The check found 2 errors and 1 warning."},
-        {{warning, warning}, "0 errors, 2 warnings", "The book has 2 warnings. Convert it anyway?",
+        {{warning, warning},
+         "0 errors, 2 warnings",
+         "The book has 2 warnings. Convert it anyway?",
          "The book is loaded. The check found 2 warnings."},
-        {{error, word, word}, "1 error, 0 warnings", "The book has 1 error. Convert it anyway?",
+        {{error, word, word},
+         "1 error, 0 warnings",
+         "The book has 1 error. Convert it anyway?",
          "The book is loaded. The check found 1 error."},
     };
     for (const Case& c : cases) {

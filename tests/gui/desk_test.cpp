@@ -1,6 +1,8 @@
 // One window to write in: the list, the map, the editor, the preview and
 // Problems side by side on the screen the test runs on (1280×800 and
 // 1920×1080), none over another; separate windows as they always were.
+#include "app/Desk.h"
+
 #include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -9,7 +11,6 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "app/Desk.h"
 #include "dialogs/ChapterEditorForm.h"
 #include "project/Loader.h"
 #include "ui/Text.h"
@@ -100,8 +101,7 @@ private slots:
         QTest::keyClick(Form2->Memo1, Qt::Key_Escape);
         QCOMPARE(Form1->focusWidget(), static_cast<QWidget*>(Form1->StoryMapForm->View));
         QTest::keyClick(Form1, Qt::Key_4, Qt::ControlModifier);
-        QCOMPARE(Form1->focusWidget(),
-                 static_cast<QWidget*>(Form1->ProblemsForm->ProblemList));
+        QCOMPARE(Form1->focusWidget(), static_cast<QWidget*>(Form1->ProblemsForm->ProblemList));
 
         QTest::keyClick(Form1, Qt::Key_2, Qt::ControlModifier);
         Form2->Memo1->setPlainText(QStringLiteral("Сохранено из окна."));

@@ -302,8 +302,7 @@ private slots:
         prompts->questions.clear();
         Form1->SpeedButton1->click();  // answered No
         QCOMPARE(prompts->questions,
-                 QStringList{"Confirm: " +
-                             QString::fromStdString(ConvertAnywayQuestion(counts))});
+                 QStringList{"Confirm: " + QString::fromStdString(ConvertAnywayQuestion(counts))});
         QCOMPARE(test::StatusText(), figures);
     }
 

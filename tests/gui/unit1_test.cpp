@@ -188,8 +188,7 @@ private slots:
         QTest::newRow("not XML") << "bad.xml" << QStringList{"Error: Wrong tags!"} << 0;
         // The name goes to the core as the system spells it, not through
         // Windows-1251, which has no "é".
-        QTest::newRow("a folder named café")
-            << "café/book.xml" << found << 3;
+        QTest::newRow("a folder named café") << "café/book.xml" << found << 3;
     }
     void open() {
         QFETCH(QString, choice);

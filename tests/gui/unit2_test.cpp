@@ -138,8 +138,9 @@ private slots:
         Form1->Save1->trigger();
         prompts->boxes.clear();
         Open(book);
-        QCOMPARE(prompts->boxes, QStringList{"Information: The book is loaded. The check found 2 errors and "
-                                         "1 warning.\nProject, Check book (Ctrl+4) lists them."});
+        QCOMPARE(prompts->boxes,
+                 QStringList{"Information: The book is loaded. The check found 2 errors and "
+                             "1 warning.\nProject, Check book (Ctrl+4) lists them."});
         DoubleClickLine(0);
         QCOMPARE(Form2->Edit3->text(), QStringLiteral("/start"));
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("/pics/river.png"));

@@ -71,9 +71,12 @@ private slots:
     void exportsOfferTheBooksFolderAndName_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("file");
-        QTest::newRow("Twee") << "Export to Twee..." << "book.twee";
-        QTest::newRow("EPUB") << "Export to EPUB..." << "book.epub";
-        QTest::newRow("web page") << "Export to web page..." << "book.html";
+        QTest::newRow("Twee") << "Export to Twee..."
+                              << "book.twee";
+        QTest::newRow("EPUB") << "Export to EPUB..."
+                              << "book.epub";
+        QTest::newRow("web page") << "Export to web page..."
+                                  << "book.html";
     }
     void exportsOfferTheBooksFolderAndName() {
         QFETCH(QString, item);
