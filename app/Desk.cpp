@@ -85,6 +85,7 @@ TDesk::TDesk(TForm1& window) : QObject(&window), window_(window) {
     ToolBar1->setObjectName(QStringLiteral("DeskToolBar"));
     ToolBar1->setMovable(false);
     ToolBar1->addAction(OneWindow1);
+    ToolBar1->addAction(SeparateWindows1);  // the way back
     ToolBar1->hide();
 
     connect(OneWindow1, &QAction::triggered, this, [this] { UseOneWindow(); });
@@ -129,7 +130,24 @@ QDockWidget* TDesk::AddPane(QWidget* form, const QString& title, Qt::DockWidgetA
     connect(dock->toggleViewAction(), &QAction::toggled, this, [this, form](bool shown) {
         if (!shown && oneWindow_ && form != window_.Form2) form->hide();
     });
+    // Reopened from View or the toolbar, a pane shows what its command shows.
+    connect(dock->toggleViewAction(), &QAction::triggered, this, [this, form](bool shown) {
+        if (shown && oneWindow_ && form != window_.Form2 && !form->isVisible()) Open(form);
+    });
     return dock;
+}
+
+void TDesk::Open(QWidget* form) {
+    if (form == window_.PhonePreviewForm)
+        window_.PhonePreview1Click();
+    else if (form == window_.ProblemsForm)
+        window_.CheckBook1Click();
+    else if (form == window_.StatisticsForm)
+        window_.Statistics1Click();
+    else if (form == window_.PlaytestForm)
+        window_.Playtest1Click();
+    else
+        form->show();
 }
 
 QDockWidget* TDesk::PaneOf(QWidget* form) const {
@@ -325,7 +343,12 @@ bool TDesk::eventFilter(QObject* watched, QEvent* event) {
 void TDesk::Restore() {
     QSettings settings = ToolSettings();
     if (!settings.contains(kOneWindowKey)) {
-        window_.StatusBar1->showMessage(QString::fromLatin1(kFirstStartHint), 30000);
+        // The hint stands in for the status while it is shown, not over it.
+        QStatusBar* bar = window_.StatusBar1;
+        if (auto* status = bar->findChild<QLabel*>())
+            connect(bar, &QStatusBar::messageChanged, status,
+                    [status](const QString& message) { status->setVisible(message.isEmpty()); });
+        bar->showMessage(QString::fromLatin1(kFirstStartHint), 30000);
         return;
     }
     if (!settings.value(kOneWindowKey).toBool()) return;

@@ -57,6 +57,8 @@ private:
     // The panes' first sizes for the screen the window is on.
     void SizePanes();
     void Focus(QWidget* form);
+    // Shows a window's pane with its contents, as its menu command does.
+    void Open(QWidget* form);
 
     TForm1& window_;
     bool oneWindow_ = false;

@@ -15,6 +15,7 @@
 #include "project/Loader.h"
 #include "ui/Text.h"
 #include "views/PhonePreviewForm.h"
+#include "views/StatisticsForm.h"
 #include "views/ProblemsForm.h"
 #include "views/StoryMapForm.h"
 
@@ -47,6 +48,7 @@ private slots:
         QCOMPARE(Form1->centralWidget()->size(), QSize(361, 342));
         QCOMPARE(Form1->pos(), QPoint(192, 107));
         QVERIFY(Form1->StatusBar1->currentMessage().contains("View, One window"));
+        QVERIFY(!Form1->StatusBar1->findChild<QLabel*>()->isVisible());  // not drawn over it
         QCOMPARE(test::MenuItem("View", "One window")->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     }
@@ -84,6 +86,22 @@ private slots:
             QVERIFY2(top == Form1 || !top->isVisible() || top->windowType() == Qt::Popup ||
                          top->windowType() == Qt::ToolTip,
                      qPrintable(Named(top, top->frameGeometry())));
+    }
+
+    // A pane closed and opened again from View shows its contents, as its
+    // command does.
+    void paneReopenedFromView() {
+        Open(WriteBook());
+        Form1->Desk1->OneWindow1->trigger();
+        for (QWidget* form : {static_cast<QWidget*>(Form1->StatisticsForm),
+                              static_cast<QWidget*>(Form1->PhonePreviewForm)}) {
+            QAction* item = Form1->Desk1->PaneOf(form)->toggleViewAction();
+            if (form->isVisible()) item->trigger();  // closed first
+            QVERIFY(!form->isVisible());
+            item->trigger();
+            QVERIFY2(form->isVisible() && Form1->Desk1->PaneOf(form)->isVisible(),
+                     qPrintable(item->text()));
+        }
     }
 
     // Ctrl+2 the editor, Esc back to the map, Ctrl+S saves from the
