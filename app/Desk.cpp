@@ -355,6 +355,17 @@ void TDesk::Restore() {
     UseOneWindow();
     window_.restoreGeometry(settings.value(kGeometryKey).toByteArray());
     window_.restoreState(settings.value(kStateKey).toByteArray());
+    // A pane kept open shows its contents again; a playtest or an import
+    // report belonged to the last session and stays closed.
+    for (const Pane& pane : panes_) {
+        if (pane.Form == window_.Form2 || !pane.Dock->isVisibleTo(&window_) ||
+            pane.Form->isVisible())
+            continue;
+        if (pane.Form == window_.PlaytestForm || pane.Form == window_.ImportReportForm)
+            pane.Dock->hide();
+        else
+            Open(pane.Form);
+    }
 }
 
 void TDesk::Remember() {

@@ -136,6 +136,7 @@ private slots:
     void separateWindowsAndMemory() {
         Open(WriteBook());
         Form1->Desk1->OneWindow1->trigger();
+        Form1->Statistics1Click();
         Form1->Desk1->Remember();
         Form1->Desk1->SeparateWindows1->trigger();
         QCOMPARE(Form1->centralWidget(), Form1->ListBox1->parentWidget());
@@ -148,9 +149,14 @@ private slots:
         QCOMPARE(Form2->pos(), QPoint(195, 157));
         QCOMPARE(Form2->size(), QSize(773, 574));
 
-        Form1->Desk1->Restore();  // as the next start reads it
+        Form1->StatisticsForm->hide();  // as a fresh start has it
+        Form1->Desk1->Restore();         // as the next start reads it
         QVERIFY(Form1->Desk1->IsOneWindow());
         QVERIFY(!Form2->isWindow());
+        // The panes kept open show their contents, not an empty frame.
+        for (QDockWidget* dock : Form1->findChildren<QDockWidget*>())
+            if (dock->isVisible() && dock->objectName() != "Chapter")
+                QVERIFY2(dock->widget()->isVisible(), qPrintable(dock->objectName()));
     }
 };
 
