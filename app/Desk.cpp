@@ -125,7 +125,7 @@ QDockWidget* TDesk::AddPane(QWidget* form, const QString& title, Qt::DockWidgetA
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     window_.addDockWidget(area, dock);
     dock->hide();
-    panes_.push_back({form, dock, form->windowFlags()});
+    panes_.push_back({form, dock, form->windowFlags(), form->size()});
     // A closed pane hides its window, so that showing it again shows the pane.
     connect(dock->toggleViewAction(), &QAction::toggled, this, [this, form](bool shown) {
         if (!shown && oneWindow_ && form != window_.Form2) form->hide();
@@ -203,8 +203,9 @@ void TDesk::UseOneWindow() {
     window_.setWindowFlags(Qt::Window);
 
     // Each window a pane; the ones on screen stay on screen.
-    for (const Pane& pane : panes_) {
+    for (Pane& pane : panes_) {
         const bool visible = pane.Form->isVisible();
+        pane.Size = pane.Form->size();  // its size as a window, for the way back
         pane.Form->setWindowFlags(Qt::Widget);
         if (pane.Form == window_.Form2) {
             editorRoom_->layout()->addWidget(pane.Form);
@@ -257,12 +258,14 @@ void TDesk::UseSeparateWindows() {
     window_.takeCentralWidget();
     map->setParent(&window_, Qt::Window);
     map->Close1->setShortcut(QKeySequence(Qt::Key_Escape));
+    std::vector<QWidget*> shown;
     for (const Pane& pane : panes_) {
-        const bool visible = pane.Form->isVisible();
+        if (pane.Form->isVisible()) shown.push_back(pane.Form);
         pane.Form->removeEventFilter(this);
         pane.Form->setParent(&window_, pane.Flags);
+        pane.Form->resize(pane.Size);
+        pane.Form->setAttribute(Qt::WA_Moved, false);  // placed anew, below
         pane.Dock->hide();
-        if (visible) pane.Form->show();
     }
     for (QShortcut* own : window_.Form2->findChildren<QShortcut*>())
         if (own->key() == QKeySequence(Qt::Key_F2)) own->setEnabled(true);
@@ -281,6 +284,12 @@ void TDesk::UseSeparateWindows() {
     window_.setFixedSize(kClientWidth, kClientHeight + window_.menuBar()->sizeHint().height());
     window_.move(kMainLeft, kMainTop);
     window_.show();
+    // The windows that were panes open as their commands open them: the
+    // editor at its own place, the others beside the main window.
+    for (QWidget* form : shown) {
+        if (form != window_.Form2) PlaceBeside(&window_, form);
+        form->show();
+    }
 }
 
 void TDesk::LayOutChapters() {

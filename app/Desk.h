@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <vector>
 
 class QAction;
@@ -49,6 +50,7 @@ private:
         QWidget* Form;
         QDockWidget* Dock;
         Qt::WindowFlags Flags;  // as a window of its own
+        QSize Size;             // ...and its size then
     };
     QDockWidget* AddPane(QWidget* form, const QString& title, Qt::DockWidgetArea area);
     // The chapter list, convert button, progress and status laid out for

@@ -143,6 +143,11 @@ private slots:
         QCOMPARE(Form1->centralWidget()->size(), QSize(361, 342));
         QCOMPARE(Form1->ListBox1->geometry(), QRect(0, 0, 361, 273));
         QCOMPARE(Form1->SpeedButton1->geometry(), QRect(0, 280, 361, 22));
+        // The panes that were open come back as windows beside the main one.
+        QVERIFY(Form1->PhonePreviewForm->isWindow() && Form1->PhonePreviewForm->isVisible());
+        QVERIFY2(!Form1->PhonePreviewForm->frameGeometry().intersects(Form1->frameGeometry()),
+                 qPrintable(Named(Form1->PhonePreviewForm,
+                                  Form1->PhonePreviewForm->frameGeometry())));
         Form1->ListBox1->setCurrentRow(0);
         Form1->ListBox1DblClick();
         QVERIFY(Form2->isWindow());
