@@ -780,7 +780,7 @@ void TForm1::SayLoaded() {
     // names the way to the list and asks nothing, so loading stays one box.
     ShowMessageBox(this, MessageKind::Information,
                    QString::fromStdString(LoadedWithProblemsText(counts)) +
-                       QStringLiteral("\nProject, Check book (Ctrl+4) lists them."));
+                       QStringLiteral("\nProject, Check book (F9) lists them."));
 }
 
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {

@@ -232,7 +232,7 @@ private slots:
         Form1->OpenBookFile(path);
         QCOMPARE(Form1->ListBox1->count(), 2);
         QCOMPARE(prompts->boxes, QStringList{"Information: The book is loaded. The check found "
-                                             "1 warning.\nProject, Check book (Ctrl+4) lists "
+                                             "1 warning.\nProject, Check book (F9) lists "
                                              "them."});
 
         Form1->ListBox1->setFocus();

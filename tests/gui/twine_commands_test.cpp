@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(Form1->Book().TagCount, 3);
         QCOMPARE(prompts->boxes,
                  QStringList{"Information: The book is loaded. The check found 2 errors and "
-                             "1 warning.\nProject, Check book (Ctrl+4) lists them."});
+                             "1 warning.\nProject, Check book (F9) lists them."});
         QVERIFY(Form1->Book().ProjectFilePath.empty());
         QVERIFY(Form1->Edit1->text().isEmpty());
         QVERIFY(!Form1->ImportReportForm->isVisible());  // nothing was lost

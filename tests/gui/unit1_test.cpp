@@ -180,7 +180,7 @@ private slots:
         // picture and music: the box says so, never "All is ok!".
         const QStringList found{
             "Information: The book is loaded. The check found 2 errors and 1 warning.\n"
-            "Project, Check book (Ctrl+4) lists them."};
+            "Project, Check book (F9) lists them."};
         QTest::newRow("a book") << "book.xml" << found << 3;
         QTest::newRow("cancelled") << "" << QStringList{"Information: All is ok!"} << 0;
         QTest::newRow("no such file")

@@ -140,7 +140,7 @@ private slots:
         Open(book);
         QCOMPARE(prompts->boxes,
                  QStringList{"Information: The book is loaded. The check found 2 errors and "
-                             "1 warning.\nProject, Check book (Ctrl+4) lists them."});
+                             "1 warning.\nProject, Check book (F9) lists them."});
         DoubleClickLine(0);
         QCOMPARE(Form2->Edit3->text(), QStringLiteral("/start"));
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("/pics/river.png"));

@@ -58,7 +58,7 @@ private slots:
                  FirstFormText({"MyBook", ui::ToCp1251("C:\\Книги"), "", "no such.mid"}));
         QCOMPARE(prompts->boxes,
                  QStringList{"Information: The book is loaded. The check found 1 error.\n"
-                             "Project, Check book (Ctrl+4) lists them."});
+                             "Project, Check book (F9) lists them."});
         QCOMPARE(Form1->Edit1->text().toStdString(), path);
         QCOMPARE(Form1->Book().ProjectName, std::string("MyBook"));
         QCOMPARE(Form1->Book().TagCount, 0);
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(Form1->Edit1->text().toStdString(), file);
         QCOMPARE(prompts->boxes,
                  QStringList{"Information: The book is loaded. The check found 1 error.\n"
-                             "Project, Check book (Ctrl+4) lists them."});
+                             "Project, Check book (F9) lists them."});
     }
 
     void cancelledSaveDialogKeepsTheDialogOpen() {
