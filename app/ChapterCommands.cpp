@@ -226,8 +226,13 @@ void RenameChapterCommand(TForm1& window) {
 void GoToChapterCommand(TForm1& window) {
     Guarded([&window] {
         if (!HoldsBook(window.Book())) return;
+        // The ids as the editor offers them.
+        const TBook& book = window.Book();
+        QStringList ids;
+        ids.reserve(book.TagCount);
+        for (int i = 1; i <= book.TagCount; ++i) ids << ToQString(book.Tags[size_t(i)].Id);
         TInputForm form{QStringLiteral("Go to chapter"),
-                        {{QStringLiteral("Id or number:"), {}, {}}}};
+                        {{QStringLiteral("Id or number:"), {}, {}, ids}}};
         if (!Prompts().InputForm(&window, form)) return;
         const std::string typed = ToCp1251(form.Fields[0].Text);
         const int index = ChapterByIdOrNumber(window.Book(), typed);

@@ -16,6 +16,7 @@
 #include "project/Recovery.h"
 #include "ui/Handlers.h"
 #include "ui/Text.h"
+#include "views/ImportReportForm.h"
 #include "views/ProblemsForm.h"
 
 using namespace xq;
@@ -183,6 +184,12 @@ void TForm1::FinishLoad(const LoadResult& result, const std::optional<std::strin
             loader.LoadProjectFromBytes(*copy, book_->ProjectFilePath);
         else
             loader.LoadProject(book_->ProjectFilePath);
+        loadedUnsaid_ = false;  // Problems opens on what the check finds
+    }
+    // A cancelled Open loaded nothing the check could speak of.
+    if (result.Outcome == LoadOutcome::Cancelled && loadedUnsaid_) {
+        loadedUnsaid_ = false;
+        ShowMessageBox(this, MessageKind::Information, QString::fromLatin1(kAllIsOk));
     }
     BookLoaded(copy.has_value());
     if (mend) ShowProblems(CheckLoadedBook(*book_));
@@ -223,6 +230,7 @@ std::optional<std::string> TForm1::OfferRecoveryCopy(const std::string& path) {
 
 void TForm1::BookLoaded(bool fromRecoveryCopy) {
     newAgreedAt_.reset();
+    ImportReportForm->hide();  // it told of the book set aside
     if (fromRecoveryCopy && HoldsBook(*book_)) {
         // Changes no file holds: the author saves them over the file.  The
         // copy stays until then, and holds the book as it is.
@@ -235,6 +243,7 @@ void TForm1::BookLoaded(bool fromRecoveryCopy) {
     if (HoldsBook(*book_)) RememberRecentFile(book_->ProjectFilePath);
     ShowProjectFilePath();
     RefreshCheck(true);
+    SayLoaded();
 }
 
 void TForm1::KeepRecoveryCopy() {

@@ -16,9 +16,11 @@
 
 #include "app/ChapterCommands.h"
 #include "app/ChapterFindBar.h"
+#include "app/Desk.h"
 #include "app/ListLines.h"
 #include "app/PrintCommand.h"
 #include "app/TwineCommands.h"
+#include "check/ProblemCounts.h"
 #include "dialogs/ChapterEditorForm.h"
 #include "dialogs/NewProjectForm.h"
 #include "dialogs/PropertiesForm.h"
@@ -26,6 +28,7 @@
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
 #include "packager/PublishedSources.h"
+#include "packager/RunTexts.h"
 #include "platform/Files.h"
 #include "project/Loader.h"
 #include "publish/Epub.h"
@@ -54,6 +57,8 @@ namespace {
 
 constexpr int kClientWidth = 361;
 constexpr int kClientHeight = 342;
+// A warning box lists this many files left out, and counts the rest.
+constexpr size_t kWarningsInBox = 10;
 // How long the problem counts wait for the next edit of a burst.
 constexpr int kCountsDelayMs = 300;
 
@@ -138,7 +143,7 @@ TForm1::TForm1(QWidget* parent)
     countsTimer_->setSingleShot(true);
     countsTimer_->setInterval(kCountsDelayMs);
     connect(countsTimer_, &QTimer::timeout, this, [this] {
-        if (countsShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); });
+        if (!runStatusShown_) Guarded([this] { ShowProblemCounts(check_->Problems()); });
     });
 
     SpeedButton1 = new QToolButton(client);
@@ -198,6 +203,8 @@ TForm1::TForm1(QWidget* parent)
     CreateSecondaryForms();
     ShareCurrentChapter();
     ConnectStoryMapEditing();
+    Desk1 = new TDesk(*this);
+    Desk1->Restore();
 }
 
 void TForm1::ConnectStoryMapEditing() {
@@ -246,6 +253,10 @@ void TForm1::CreateSecondaryForms() {
     connect(Form2, &TForm2::chapterApplied, this, &TForm1::EditRecorded);
     connect(Form2, &TForm2::chapterEdited, this, &TForm1::ChapterEdited);
     connect(Form2, &TForm2::saveRequested, this, [this] { Save1->trigger(); });
+    // The preview goes back to the chapter as applied.
+    connect(Form2, &TForm2::chapterCancelled, this, [this] {
+        if (PhonePreviewForm->isVisible()) Guarded([this] { PhonePreviewForm->BookChanged(); });
+    });
     connect(Form4, &TForm4::settingsApplied, this, [this] { EditRecorded(0); });
 }
 
@@ -383,7 +394,9 @@ bool TForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-bool TForm1::FormCanResize(int& /*newWidth*/, int& /*newHeight*/) { return false; }
+bool TForm1::FormCanResize(int& /*newWidth*/, int& /*newHeight*/) {
+    return Desk1 && Desk1->IsOneWindow();  // the desk is sized by its author
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // A double click anywhere on the list opens the selected line, which
@@ -440,8 +453,8 @@ bool TForm1::MayConvert(const char* verb) {
     std::vector<Problem> problems = CheckLoadedBookOffWindowThread(*book_, WindowInput::Held);
     // The counts follow this check: no second one may start during the run.
     countsTimer_->stop();
-    if (countsShown_) ShowProblemCounts(problems);
-    if (problems.empty()) return true;
+    if (!runStatusShown_) ShowProblemCounts(problems);
+    if (CountProblems(problems).None()) return true;
     const QString question = ConvertAnywayText(problems, verb);
     ShowProblems(std::move(problems));
     return AskQuestion(this, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -480,7 +493,14 @@ void TForm1::New1Click() {
 
 void TForm1::Open1Click() { Button1->click(); }
 
-void TForm1::Save1Click() { SaveBook(false); }
+void TForm1::Save1Click() {
+    // In one window Save is the editor's too: its chapter is applied first.
+    if (Desk1->IsOneWindow() && Form2->HasUnappliedChanges()) {
+        Form2->SaveChapterAndBook();
+        return;
+    }
+    SaveBook(false);
+}
 
 void TForm1::Saveas1Click() { SaveBook(true); }
 
@@ -521,35 +541,54 @@ void TForm1::OpenImportedStory(const std::string& storyPath, const ImportedStory
     SaveDialog1.FilterIndex = 1;
     ShowProjectFilePath();
     RefreshCheck(true);
+    SayLoaded();
 }
 
 void TForm1::ExportTwee1Click() {
-    ExportBook(ExportDialog1, [this](const std::string& chosen) {
-        ExportTweeFile(*book_, TweeFileName(chosen));
+    ExportBook(ExportDialog1, ".twee", [this](const std::string& chosen) {
+        const std::string path = TweeFileName(chosen);
+        ExportTweeFile(*book_, path);
+        return path;
     });
 }
 
 void TForm1::ExportEpub1Click() {
-    ExportBook(ExportEpubDialog1, [this](const std::string& chosen) {
-        if (MayConvert("Export")) WriteEpub(*book_, EpubFileName(chosen));
+    ExportBook(ExportEpubDialog1, ".epub", [this](const std::string& chosen) {
+        if (!MayConvert("Export")) return std::string();
+        const std::string path = EpubFileName(chosen);
+        WriteEpub(*book_, path);
+        return path;
     });
 }
 
 void TForm1::ExportWeb1Click() {
-    ExportBook(WebExportDialog1, [this](const std::string& chosen) {
-        if (MayConvert("Export")) WriteWebBook(*book_, WebBookFileName(chosen));
+    ExportBook(WebExportDialog1, ".html", [this](const std::string& chosen) {
+        if (!MayConvert("Export")) return std::string();
+        const std::string path = WebBookFileName(chosen);
+        WriteWebBook(*book_, path);
+        return path;
     });
 }
 
-void TForm1::ExportBook(TFileDialog& dialog,
-                        const std::function<void(const std::string& chosen)>& write) {
+void TForm1::ExportBook(TFileDialog& dialog, const char* extension,
+                        const std::function<std::string(const std::string& chosen)>& write) {
     Guarded([&] {
         if (!HoldsBook(*book_)) {
             ShowMessage(MessageKind::Error, kNothingToExport);
             return;
         }
+        // Beside the book, under its name.
+        const std::string& file = book_->ProjectFilePath;
+        const std::string offered =
+            ExportPathFor(file.empty() ? file : AbsolutePath(file), book_->ProjectName, extension);
+        dialog.FileName = FromNativeFileName(offered);
+        const size_t slash = offered.find_last_of('/');
+        dialog.InitialDir =
+            slash == std::string::npos ? QString() : FromNativeFileName(offered.substr(0, slash));
         if (!dialog.Execute(this)) return;
-        write(ToNativeFileName(dialog.FileName));
+        const std::string written = write(ToNativeFileName(dialog.FileName));
+        if (!written.empty())
+            ShowStatus(QStringLiteral("Exported to ") + FromNativeFileName(written));
     });
 }
 
@@ -691,6 +730,7 @@ void TForm1::RefreshCheck(bool loaded) {
         FindBar1->Refilter();
         // Another book: the last run's status and progress were another's.
         countsShown_ = false;
+        runStatusShown_ = false;
         ShowStatus(QStringLiteral("None"));
         ProgressBar1->setValue(0);
     }
@@ -702,7 +742,7 @@ void TForm1::RefreshCheck(bool loaded) {
     // big book takes longer than the edit.  One check of the book as it is
     // now serves the counts, the Problems window and the map's marks.
     check_->BookChanged();
-    const bool countsFollow = loaded || countsShown_;
+    const bool countsFollow = loaded || !runStatusShown_;
     if (loaded || ProblemsForm->isVisible()) {
         countsTimer_->stop();
         const std::vector<Problem>& problems = check_->Problems();
@@ -726,8 +766,25 @@ void TForm1::RefreshCheck(bool loaded) {
     }
 }
 
+void TForm1::SayLoaded() {
+    if (!loadedUnsaid_) return;
+    loadedUnsaid_ = false;
+    // An import report on screen tells what the load has to say.
+    if (ImportReportForm->isVisible()) return;
+    const ProblemCounts counts = CountProblems(check_->Problems());
+    if (counts.None()) {
+        ShowMessageBox(this, MessageKind::Information, QString::fromLatin1(kAllIsOk));
+        return;
+    }
+    // Not "All is ok!" over a book the check finds faults in; the box
+    // names the way to the list and asks nothing, so loading stays one box.
+    ShowMessageBox(this, MessageKind::Information,
+                   QString::fromStdString(LoadedWithProblemsText(counts)) +
+                       QStringLiteral("\nProject, Check book (F9) lists them."));
+}
+
 void TForm1::ShowProblemCounts(const std::vector<Problem>& problems) {
-    if (!problems.empty()) {
+    if (!CountProblems(problems).None()) {
         if (!countsShown_) statusUnderCounts_ = statusPanel_->text();
         ShowStatus(ProblemCountText(problems));
         countsShown_ = true;
@@ -762,17 +819,34 @@ void TForm1::ShowProjectFilePath() {
 
 void TForm1::ShowMessage(MessageKind kind, const std::string& text, const std::string& details) {
     FlushList();  // the list shows what was loaded before the box
+    if (kind == MessageKind::Information && text == kAllIsOk) {
+        loadedUnsaid_ = true;  // said once the check has run
+        return;
+    }
+    if (kind == MessageKind::Information && text == kProjectCompleted) LeaveRunningStatus();
     ShowMessageBox(this, kind, ToQString(text), QString::fromStdString(details));
 }
 
 void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
     if (warnings.empty()) return;
-    // In the text, not behind "Show Details...": the author has to act on
-    // every file left out, so none may stay hidden.
+    // The first few in the text, not behind "Show Details...", so that the
+    // box fits the screen; the check lists every one.
+    LeaveRunningStatus();
     QStringList lines{ToQString(kFilesLeftOut)};
-    for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+    const size_t shown = std::min(warnings.size(), kWarningsInBox);
+    for (size_t i = 0; i < shown; ++i) lines << QString::fromStdString(warnings[i]);
+    if (warnings.size() > shown)
+        lines << QStringLiteral("...and %1 more: Project, Check book lists them.")
+                     .arg(warnings.size() - shown);
     FlushList();
     ShowMessageBox(this, MessageKind::Warning, lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::LeaveRunningStatus() {
+    // The archive is written when the run's last boxes come: the status no
+    // longer says it is being made.
+    if (statusPanel_->text() == QLatin1String(kRunningPkzip))
+        ShowStatus(QString::fromLatin1(kAllCompleted));
 }
 
 void TForm1::ClearList() {
@@ -795,6 +869,7 @@ void TForm1::FlushList() {
 
 void TForm1::SetStatusText(const std::string& text) {
     countsShown_ = false;  // the run's status replaces the counts for good
+    runStatusShown_ = true;
     ShowStatus(QString::fromStdString(text));
 }
 

@@ -34,6 +34,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TChapterFindBar;
+class TDesk;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -104,6 +105,8 @@ public:
     TForm4* Form4;
     // The chapter every window is at.
     xq::ui::TCurrentChapter* CurrentChapter;
+    // One window or separate windows (app/Desk).
+    TDesk* Desk1 = nullptr;
 
     // The Edit and Chapter menus, the list's own menu of the same chapter
     // commands (app/ChapterCommands) and the Find field over the list.
@@ -167,8 +170,10 @@ public:
     void ExportWeb1Click();
     // An export the File menu offers: the book is asked for, then a file
     // name, then the form is written there.
-    void ExportBook(xq::ui::TFileDialog& dialog,
-                    const std::function<void(const std::string& chosen)>& write);
+    // The dialog offers the book's folder and name with the extension; a
+    // written export is named in the status bar.
+    void ExportBook(xq::ui::TFileDialog& dialog, const char* extension,
+                    const std::function<std::string(const std::string& chosen)>& write);
     void Replace1Click();
 
     // A change to the book was made and recorded in the session: the list,
@@ -269,6 +274,10 @@ private:
     std::optional<xq::SaveChoice> ChooseSaveFile();
     // After a load (loaded) or an edit of the table.
     void RefreshCheck(bool loaded);
+    // The load's closing box, held back until the load is done: none over
+    // an import report that tells what the load has to say.
+    void SayLoaded();
+    bool loadedUnsaid_ = false;  // the loader ended with "All is ok!"
     // The counts in the status bar, or the text they covered when there
     // are no problems.
     void ShowProblemCounts(const std::vector<xq::Problem>& problems);
@@ -277,6 +286,8 @@ private:
     // nothing, or the author, shown what it finds, chooses to go on anyway.
     bool MayConvert(const char* verb = "Convert");
     void ShowStatus(const QString& text);
+    // A run's boxes at its end: "Running pkzip..." gives way to "All completed".
+    void LeaveRunningStatus();
 
     // The list's lines built again from the table (after a chapter command
     // or an undo), with the chapter select (1-based, 0: none) selected.
@@ -292,6 +303,7 @@ private:
     // The chapters as they stood when their lines were built (row order).
     std::vector<xq::TMyTag> listedChapters_;
     bool countsShown_ = false;   // the status bar shows the problem counts
+    bool runStatusShown_ = false;  // ...or a run's status, which they leave alone
     QString statusUnderCounts_;  // what it showed before them
     QTimer* countsTimer_;        // the counts after edits, once idle
     xq::ui::TSharedCheck* check_;  // the book's check, one per change

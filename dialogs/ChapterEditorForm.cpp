@@ -1,5 +1,6 @@
 #include "dialogs/ChapterEditorForm.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
@@ -16,15 +17,16 @@
 #include "dialogs/ChapterHighlighter.h"
 #include "dialogs/ChapterTextEdit.h"
 #include "edit/ChapterApply.h"
-#include "publish/SectionNumbers.h"
 #include "edit/ChapterOps.h"
 #include "model/ChapterIds.h"
 #include "packager/PackagePaths.h"
 #include "packager/PackagingRun.h"
 #include "platform/Encoding.h"
 #include "project/Editing.h"
+#include "publish/SectionNumbers.h"
 #include "ui/FormStyle.h"
 #include "ui/Handlers.h"
+#include "ui/PopupClicks.h"
 #include "ui/Text.h"
 
 using namespace xq;
@@ -111,6 +113,7 @@ TForm2::TForm2(TBook& book, EditSession& session, QWidget* parent)
     completer->setFilterMode(Qt::MatchContains);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     Edit2->setCompleter(completer);
+    PassClicksThrough(completer);
 
     Label4 = new QLabel(QStringLiteral("Вопрос это или текст:"), this);
     PlaceLabel(Label4, 456, 40, 112, 13);
@@ -275,7 +278,25 @@ void TForm2::CloseForNewTable() {
     hide();
 }
 
-void TForm2::Button1Click() { hide(); }
+void TForm2::Button1Click() {
+    if (DropFields()) hide();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    if (DropFields())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm2::DropFields() {
+    if (HasUnappliedChanges() &&
+        AskQuestion(this, QStringLiteral("Discard the changes to this chapter?"),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    if (TagIndex > 0) emit chapterCancelled(TagIndex);
+    return true;
+}
 
 void TForm2::Button2Click() { ApplyFields(); }
 

@@ -83,11 +83,18 @@ signals:
     void chapterEdited();
     // F2 in the editor: the fields were applied, and the book is to be saved.
     void saveRequested();
+    // Cancel: the fields were dropped, the chapter stays as applied.
+    void chapterCancelled(int tagIndex);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing the window is Cancel.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Cancel: true when the fields may be dropped (nothing typed, or the
+    // author agrees), and then they are.
+    bool DropFields();
     // Apply; false when it wrote nothing (refused, or the author went back
     // to the fields).
     bool ApplyFields();

@@ -2,12 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
@@ -16,6 +16,7 @@
 #include "check/Spelling.h"
 #include "dialogs/ChapterHighlighter.h"
 #include "platform/Files.h"
+#include "ui/PopupClicks.h"
 #include "ui/Text.h"
 
 namespace {
@@ -38,6 +39,7 @@ ChapterTextEdit::ChapterTextEdit(QWidget* parent)
     completer_->setCompletionMode(QCompleter::PopupCompletion);
     completer_->setMaxVisibleItems(8);
     completer_->setWidget(this);
+    xq::ui::PassClicksThrough(completer_);
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &ChapterTextEdit::InsertId);
 }

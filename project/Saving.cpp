@@ -52,6 +52,25 @@ std::string BookFileName(std::string_view projectFilePath) {
                                                        : projectFilePath.substr(slash + 1));
 }
 
+std::string ExportPathFor(std::string_view projectFilePath, const std::string& projectName,
+                          std::string_view extension) {
+    std::string name;
+    std::string folder;
+    if (projectFilePath.empty()) {
+        name = projectName.empty() ? "book" : Cp1251ToUtf8(projectName);
+        // A name is no path: separators in it would lead elsewhere.
+        for (char& c : name)
+            if (c == '/' || c == '\\') c = '_';
+    } else {
+        name = BookFileName(projectFilePath);
+        const std::size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) name.erase(dot);
+        const std::size_t slash = projectFilePath.find_last_of('/');
+        if (slash != std::string_view::npos) folder = projectFilePath.substr(0, slash + 1);
+    }
+    return folder + name + std::string(extension);
+}
+
 bool SaveProject(TBook& book, IMainView& view, const ChooseSaveFile& chooseFile) {
     book.XMLDocument1.SetEncoding(kSavedEncoding);
     if (book.ProjectFilePath.empty()) return SaveProjectAs(book, view, chooseFile);

@@ -34,6 +34,12 @@ std::string BackupPath(std::string_view path);
 // the path, "Untitled" for a book that no file holds yet.
 std::string BookFileName(std::string_view projectFilePath);
 
+// Where an export is first offered: beside the book's file, under its name
+// with the export's extension (".twee"); a book no file holds yet is
+// named by its project name (Windows-1251), or "book".
+std::string ExportPathFor(std::string_view projectFilePath, const std::string& projectName,
+                          std::string_view extension);
+
 // File, Save: writes the document to the current project file path, or
 // asks for one as Save as does when it is empty.  True when the file was
 // written (false: cancelled, or no document to write).  The file it

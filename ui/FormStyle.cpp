@@ -58,7 +58,8 @@ void PlaceLabel(QLabel* label, int left, int top, int width, int height) {
 }
 
 void PlaceBeside(QWidget* main, QWidget* window) {
-    if (window->testAttribute(Qt::WA_Moved)) return;
+    // A pane of the main window is placed by its dock.
+    if (!window->isWindow() || window->testAttribute(Qt::WA_Moved)) return;
     // A window whose layout fixes its size takes that size now.
     if (QLayout* layout = window->layout()) {
         layout->invalidate();
@@ -80,6 +81,7 @@ void PlaceBeside(QWidget* main, QWidget* window) {
 }
 
 void KeepOnScreen(QWidget* window) {
+    if (!window->isWindow()) return;
     const Frame now = ToFrame(window->frameGeometry());
     const Frame kept = KeptWithin(ToFrame(window->screen()->availableGeometry()), now);
     if (kept.Left != now.Left || kept.Top != now.Top) window->move(kept.Left, kept.Top);

@@ -1,6 +1,7 @@
 #include "ui/Prompts.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 
 #include "platform/Files.h"
 #include "project/Saving.h"
+#include "ui/PopupClicks.h"
 #include "ui/Text.h"
 
 namespace xq::ui {
@@ -81,6 +83,13 @@ public:
             if (field.Choices.isEmpty()) {
                 auto* line = new QLineEdit(field.Text, &dialog);
                 line->setMinimumWidth(kMinimumBoxWidth);
+                if (!field.Completions.isEmpty()) {
+                    auto* completer = new QCompleter(field.Completions, line);
+                    completer->setFilterMode(Qt::MatchContains);
+                    completer->setCaseSensitivity(Qt::CaseInsensitive);
+                    line->setCompleter(completer);
+                    PassClicksThrough(completer);
+                }
                 editors << line;
             } else {
                 auto* combo = new QComboBox(&dialog);

@@ -42,6 +42,8 @@ struct TInputForm {
         QString Label;
         QString Text;
         QStringList Choices;  // empty: a line to type in
+        // Offered as the line is typed: any part, any letter case.
+        QStringList Completions = {};
     };
     QString Title;
     QList<Field> Fields;

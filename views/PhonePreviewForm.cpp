@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -311,11 +312,28 @@ void TPhonePreviewForm::SetUpPhone() {
         const QSignalBlocker quiet(ZoomBox);
         ZoomBox->setCurrentIndex(zoom - 1);
     }
+    OfferFittingZooms(FittingZoom(ZoomBox->count(), m, {around.width(), around.height()},
+                                  {room.width(), room.height()}));
     View->SetPhone(m.Width, m.Height, zoom, FontBox->currentIndex());
     Refresh();
     layout()->invalidate();
     layout()->activate();
     if (isVisible()) KeepOnScreen(this);
+}
+
+void TPhonePreviewForm::OfferFittingZooms(int largest) {
+    auto* items = qobject_cast<QStandardItemModel*>(ZoomBox->model());
+    for (int i = 0; i < ZoomBox->count(); ++i) {
+        QStandardItem* item = items->item(i);
+        const bool fits = i + 1 <= largest;
+        item->setEnabled(fits);
+        item->setToolTip(
+            fits ? QString()
+                 : QStringLiteral("The phone at %1 does not fit this screen").arg(item->text()));
+    }
+    ZoomBox->setToolTip(largest < ZoomBox->count()
+                            ? QStringLiteral("Larger zooms do not fit this screen")
+                            : QString());
 }
 
 void TPhonePreviewForm::PlayFrom(int chapter) {

@@ -70,6 +70,9 @@ public:
 
 private:
     void SetUpPhone();
+    // The zooms above the largest that fits the screen are offered no more,
+    // and say why.
+    void OfferFittingZooms(int largest);
     void Refresh();
 
     const TBook& book_;

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "check/ProblemCounts.h"
 #include "check/Spelling.h"
 #include "platform/Files.h"
 #include "ui/FormStyle.h"
@@ -20,10 +21,6 @@
 namespace xq::ui {
 
 namespace {
-
-QString Counted(int n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
 
 // Whether the author wants spelling shown, kept among the tool's settings.
 const QString kShowSpellingKey = QStringLiteral("ShowSpelling");
@@ -40,18 +37,11 @@ QString SeverityCaption(Severity level) {
 }  // namespace
 
 QString ProblemCountText(const std::vector<Problem>& problems) {
-    return Counted(CountOf(problems, Severity::Error), "error", "errors") + QStringLiteral(", ") +
-           Counted(CountOf(problems, Severity::Warning), "warning", "warnings");
+    return QString::fromStdString(CountsLine(CountProblems(problems)));
 }
 
 QString ConvertAnywayText(const std::vector<Problem>& problems, const char* verb) {
-    QStringList counts;
-    if (const int errors = CountOf(problems, Severity::Error))
-        counts << Counted(errors, "error", "errors");
-    if (const int warnings = CountOf(problems, Severity::Warning))
-        counts << Counted(warnings, "warning", "warnings");
-    return QStringLiteral("The book has %1. %2 it anyway?")
-        .arg(counts.join(QStringLiteral(" and ")), QString::fromLatin1(verb));
+    return QString::fromStdString(ConvertAnywayQuestion(CountProblems(problems), verb));
 }
 
 // A file is named as the system names it (UTF-8); a link target as the
@@ -212,9 +202,14 @@ void TProblemsForm::ShowProblems() {
                         std::make_move_iterator(spelling.end()));
     }
     Model->SetProblems(std::move(problems));
-    setWindowTitle(Model->Problems().empty()
-                       ? QStringLiteral("Problems: none")
-                       : QStringLiteral("Problems: ") + ProblemCountText(Model->Problems()));
+    // The counts the status bar and the convert question show; unknown
+    // words are named apart.
+    const ProblemCounts counts = CountProblems(Model->Problems());
+    QString title = counts.None()
+                        ? QStringLiteral("Problems: none")
+                        : QStringLiteral("Problems: ") + QString::fromStdString(CountsLine(counts));
+    if (counts.Spelling) title += QStringLiteral(" (unknown words: %1)").arg(counts.Spelling);
+    setWindowTitle(title);
 }
 
 std::vector<Problem> TProblemsForm::SpellingOfBook() {

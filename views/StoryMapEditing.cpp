@@ -31,6 +31,13 @@ void AddOnce(std::vector<int>& list, int chapter) {
 
 // One chapter box as a screen reader meets it: "<id>, question" or
 // "<id>, text".
+// The map's form: a window of its own, or the middle of the main window.
+TStoryMapForm* FormOf(QWidget* view) {
+    QWidget* w = view;
+    while (w && !qobject_cast<TStoryMapForm*>(w)) w = w->parentWidget();
+    return static_cast<TStoryMapForm*>(w);
+}
+
 class TMapChapterAccessible : public QAccessibleInterface {
 public:
     TMapChapterAccessible(TStoryMapView* view, int chapter) : view_(view), chapter_(chapter) {}
@@ -72,7 +79,7 @@ public:
     }
 
 private:
-    TStoryMapItem* Map() const { return static_cast<TStoryMapForm*>(view_->window())->Map; }
+    TStoryMapItem* Map() const { return FormOf(view_)->Map; }
 
     QPointer<TStoryMapView> view_;
     int chapter_;
@@ -110,7 +117,7 @@ public:
     }
 
 private:
-    TStoryMapForm* Form() const { return static_cast<TStoryMapForm*>(widget()->window()); }
+    TStoryMapForm* Form() const { return FormOf(widget()); }
 
     std::vector<int> Shown() const {
         std::vector<int> shown;

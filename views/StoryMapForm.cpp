@@ -1060,6 +1060,14 @@ void TStoryMapView::SetZoom(double zoom) {
     setTransform(QTransform::fromScale(zoom, zoom));
     ReachBeyondTheMap();
     centerOn(centre);
+    FollowView();
+}
+
+void TStoryMapView::FollowView() {
+    const QRectF seen = mapToScene(viewport()->rect()).boundingRect();
+    const double slack = 4 / Zoom();  // a few pixels of rounding
+    Minimap->setVisible(!mapArea_.isEmpty() &&
+                        !seen.adjusted(-slack, -slack, slack, slack).contains(mapArea_));
     Minimap->update();
 }
 
@@ -1090,6 +1098,7 @@ void TStoryMapView::Fit() {
     const QSize room = viewport()->size();
     SetZoom(std::min(room.width() / whole.width(), room.height() / whole.height()));
     centerOn(whole.center());
+    FollowView();
 }
 
 void TStoryMapView::wheelEvent(QWheelEvent* event) {
@@ -1141,7 +1150,7 @@ void TStoryMapView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TStoryMapView::scrollContentsBy(int dx, int dy) {
     QGraphicsView::scrollContentsBy(dx, dy);
-    Minimap->update();
+    FollowView();
     emit viewMoved();
 }
 
@@ -1151,6 +1160,7 @@ void TStoryMapView::resizeEvent(QResizeEvent* event) {
     const QRect inner = viewport()->geometry();
     Minimap->move(inner.right() - Minimap->width() - 8, inner.bottom() - Minimap->height() - 8);
     Minimap->raise();
+    FollowView();
 }
 
 // ---------------------------------------------------------------- window

@@ -281,6 +281,9 @@ protected:
 
 private:
     void ReachBeyondTheMap();
+    // The minimap follows the view; with the whole map in view it would
+    // only hide the chapters under it, and steps aside.
+    void FollowView();
 
     TStoryMapItem* map_;
     QRectF mapArea_;

@@ -605,6 +605,9 @@ private slots:
         QCOMPARE(ShownLines().size(), 1);
         prompts->Enter({"end"});
         Run("Chapter", "Go to chapter...");
+        // The field completes the book's ids as the editor does.
+        QCOMPARE(prompts->forms.last().Fields[0].Completions,
+                 (QStringList{"/start", "/road/fork", "/end"}));
         QVERIFY(!Form1->FindBar1->isVisible());
         QCOMPARE(ShownLines().size(), 3);
         QCOMPARE(Form1->ChosenListLine(), 3);

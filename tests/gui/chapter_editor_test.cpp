@@ -205,6 +205,26 @@ private slots:
         QCOMPARE(next->completer()->currentCompletion(), QStringLiteral("/Лес/Тёмная Чаща"));
     }
 
+    // A click outside the next chapter's popup closes it and lands where it
+    // was aimed: the words typed next go into the text, not the field.
+    void clickOutsideTheCompletionLandsWhereAimed() {
+        QLineEdit* next = Form2->Edit2;
+        next->clear();
+        Form2->activateWindow();
+        next->setFocus();
+        Type(next, QStringLiteral("st"));
+        QAbstractItemView* popup = next->completer()->popup();
+        QVERIFY(popup->isVisible());
+        QWidget* page = Form2->Memo1->viewport();
+        const QPoint aim = page->mapToGlobal(QPoint(20, page->height() - 10));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(aim));
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(Form2->focusWidget(), Form2->Memo1);
+        Type(Form2->focusWidget(), QStringLiteral("xyz"));
+        QCOMPARE(next->text(), QStringLiteral("st"));
+        QVERIFY(Form2->Memo1->toPlainText().contains(QStringLiteral("xyz")));
+    }
+
     void statusCountsWordsAndCharacters() {
         Form2->Memo1->setPlainText(QStringLiteral("Один два  три\nчетыре"));
         QCOMPARE(Form2->Status->text(), QStringLiteral("Words: 4, characters: 20"));

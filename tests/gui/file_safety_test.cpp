@@ -392,6 +392,7 @@ private slots:
         RemoveFile(copy);
         Form2->Memo1->setPlainText(QStringLiteral("Ещё"));
         QTRY_VERIFY(FileExists(copy));
+        prompts->Reply(QMessageBox::Yes);  // the changes discarded
         Form2->Button1->click();
         QTRY_VERIFY(!FileExists(copy));
     }

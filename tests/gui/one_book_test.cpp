@@ -1,6 +1,7 @@
 // One book, one truth: what the chapter editor applies is what the check,
 // the phone preview and the story map see at once, and what a fresh load
 // of the saved file sees; a typo never locks the author out of the book.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 
 #include "GuiTestSupport.h"
 #include "check/BookCheck.h"
+#include "check/ProblemCounts.h"
 #include "model/ChapterIds.h"
 #include "project/Loader.h"
 #include "ui/Text.h"
@@ -170,7 +172,9 @@ private slots:
         QVERIFY(prompts->boxes.last().startsWith("Error: A chapter with this id exists"));
         QCOMPARE(QString::fromStdString(book.Tags[2].Id), QStringLiteral("/grotto"));
 
+        prompts->Reply(QMessageBox::Yes);  // discard the refused id
         Form2->Button1->click();
+        QVERIFY(!Form2->isVisible());
         Form1->Undo1->trigger();
         QCOMPARE(QString::fromStdString(book.Tags[2].Id), QStringLiteral("/cave"));
         QCOMPARE(QString::fromStdString(book.Tags[1].Next), QStringLiteral("/cave"));
@@ -227,7 +231,9 @@ private slots:
         test::WriteBytes(path, test::Cp1251Xml(kTwoChapters));
         Form1->OpenBookFile(path);
         QCOMPARE(Form1->ListBox1->count(), 2);
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(prompts->boxes, QStringList{"Information: The book is loaded. The check found "
+                                             "1 warning.\nProject, Check book (F9) lists "
+                                             "them."});
 
         Form1->ListBox1->setFocus();
         Form1->ListBox1->setCurrentRow(1);
@@ -241,6 +247,63 @@ private slots:
         QVERIFY(Form1->Save1->shortcuts().contains(QKeySequence(Qt::Key_F2)));
         QVERIFY(Form1->Open1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_O)));
         QVERIFY(Form1->Open1->shortcuts().contains(QKeySequence(Qt::Key_F3)));
+    }
+
+    // Cancel puts the preview back to the chapter as applied, after asking
+    // when the fields hold changes.
+    void cancelledTextLeavesThePreview() {
+        const std::string path = dir->File("book.xml");
+        test::WriteBytes(path, test::Cp1251Xml(kTwoChapters));
+        Form1->OpenBookFile(path);
+        Form1->ListBox1->setCurrentRow(0);
+        Form1->PhonePreview1->trigger();
+        Form1->ListBox1DblClick();
+        Form2->Memo1->setPlainText(QStringLiteral("Черновик."));
+        QVERIFY(PreviewText().startsWith(QStringLiteral("Черновик.")));
+
+        prompts->Reply(QMessageBox::No);
+        Form2->Button1->click();
+        QVERIFY(Form2->isVisible());
+        QVERIFY(PreviewText().startsWith(QStringLiteral("Черновик.")));
+        prompts->Reply(QMessageBox::Yes);
+        Form2->Button1->click();
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(prompts->questions.size(), 2);
+        QVERIFY(PreviewText().startsWith(QStringLiteral("Начало.")));
+        QCOMPARE(Form1->Book().Tags[1].Text, ui::ToCp1251(QStringLiteral("Начало.")));
+    }
+
+    // One count: a book opened without chapters that gains a broken
+    // question shows the same figures in the status bar, Problems' title and
+    // the convert question, with spelling shown or not.
+    void oneCountEverywhere() {
+        const std::string path = dir->File("empty.xml");
+        test::WriteBytes(path, test::Cp1251Xml("<book><project name=\"Tale\" dir=\"out\" "
+                                               "splashdir=\"pics\" bgmusic=\"\"/></book>\n"));
+        Form1->OpenBookFile(path);
+        QCOMPARE(test::StatusText(), QStringLiteral("None"));
+        prompts->Enter({"start", ui::ToQString(QuestionCaption())});
+        Form1->NewChapter1->trigger();
+        QCOMPARE(Form1->Book().TagCount, 1);
+        Form1->ListBox1->setCurrentRow(0);
+        Form1->ListBox1DblClick();
+        Form2->Memo1->setPlainText(QStringLiteral("Куда?\n[[Налево->nowhere]]"));
+        Form2->Button2->click();
+
+        const ProblemCounts counts = CountProblems(ui::CheckLoadedBook(Form1->Book()));
+        QVERIFY(counts.Errors > 0);
+        const QString figures = QString::fromStdString(CountsLine(counts));
+        QTRY_COMPARE(test::StatusText(), figures);
+        for (bool spelling : {false, true}) {
+            Form1->ProblemsForm->ShowSpelling->setChecked(spelling);
+            Form1->CheckBook1->trigger();
+            QVERIFY(Form1->ProblemsForm->windowTitle().startsWith("Problems: " + figures));
+        }
+        prompts->questions.clear();
+        Form1->SpeedButton1->click();  // answered No
+        QCOMPARE(prompts->questions,
+                 QStringList{"Confirm: " + QString::fromStdString(ConvertAnywayQuestion(counts))});
+        QCOMPARE(test::StatusText(), figures);
     }
 
     // The status of a run names the package of the book it converted; the

@@ -397,6 +397,10 @@ private slots:
         MapForm()->Fit1->trigger();
         const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
         QVERIFY(seen.adjusted(-1, -1, 1, 1).contains(MapForm()->Map->boundingRect()));
+        // The whole book in view: the minimap covers none of its chapters.
+        QVERIFY(!view->Minimap->isVisible());
+        view->SetZoom(2);
+        QVERIFY(view->Minimap->isVisible());
     }
 
     // A click in the minimap brings that part of the book into view.

@@ -173,7 +173,9 @@ private slots:
         QVERIFY(importedBytes == storyBytes);
         QCOMPARE(test::ListLines(), kBookLines);
         QCOMPARE(Form1->Book().TagCount, 3);
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(prompts->boxes,
+                 QStringList{"Information: The book is loaded. The check found 2 errors and "
+                             "1 warning.\nProject, Check book (F9) lists them."});
         QVERIFY(Form1->Book().ProjectFilePath.empty());
         QVERIFY(Form1->Edit1->text().isEmpty());
         QVERIFY(!Form1->ImportReportForm->isVisible());  // nothing was lost
@@ -224,7 +226,8 @@ private slots:
         QCOMPARE(Form1->ImportReportForm->windowTitle(), QStringLiteral("Import report"));
         QVERIFY(
             Form1->ImportReportForm->Summary->text().contains(QString::fromStdString(storyPath)));
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        // The report on screen says what the load has to say: no "All is ok!" over it.
+        QVERIFY2(prompts->boxes.isEmpty(), qPrintable(prompts->boxes.join("|")));
         QCOMPARE(test::ListLines(), kBookLines);
 
         // A later import that lost nothing takes the old report away.
@@ -232,6 +235,21 @@ private slots:
         prompts->Reply(QMessageBox::Discard);  // the imported book was never saved
         prompts->Choose(storyPath);
         Form1->Import1->trigger();
+        QVERIFY(!Form1->ImportReportForm->isVisible());
+
+        // The report closes with its book when another book is opened.
+        importResult =
+            test::TaleStory({{"Start", "setter dropped from the link [[Go->Cave][$x to 1]]"}});
+        prompts->Reply(QMessageBox::Discard);
+        prompts->Choose(storyPath);
+        Form1->Import1->trigger();
+        QVERIFY(Form1->ImportReportForm->isVisible());
+        const std::string book = dir->File("book.xml");
+        test::WriteBytes(book, test::Cp1251Xml("<book><project name=\"Tale\" dir=\"o\" "
+                                               "splashdir=\"\" bgmusic=\"\"/></book>\n"));
+        prompts->Reply(QMessageBox::Discard);
+        Form1->OpenBookFile(book);
+        QCOMPARE(Form1->Book().ProjectFilePath, book);
         QVERIFY(!Form1->ImportReportForm->isVisible());
     }
 

@@ -176,15 +176,19 @@ private slots:
         QTest::addColumn<QString>("choice");  // "" cancels the dialog
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<int>("lines");
-        QTest::newRow("a book") << "book.xml" << QStringList{"Information: All is ok!"} << 3;
+        // The fixture's book has a question without choices and lacks its
+        // picture and music: the box says so, never "All is ok!".
+        const QStringList found{
+            "Information: The book is loaded. The check found 2 errors and 1 warning.\n"
+            "Project, Check book (F9) lists them."};
+        QTest::newRow("a book") << "book.xml" << found << 3;
         QTest::newRow("cancelled") << "" << QStringList{"Information: All is ok!"} << 0;
         QTest::newRow("no such file")
             << "missing.xml" << QStringList{"Warning: Can't find file!"} << 0;
         QTest::newRow("not XML") << "bad.xml" << QStringList{"Error: Wrong tags!"} << 0;
         // The name goes to the core as the system spells it, not through
         // Windows-1251, which has no "é".
-        QTest::newRow("a folder named café")
-            << "café/book.xml" << QStringList{"Information: All is ok!"} << 3;
+        QTest::newRow("a folder named café") << "café/book.xml" << found << 3;
     }
     void open() {
         QFETCH(QString, choice);
@@ -361,6 +365,16 @@ private slots:
                  (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Warning}));
         QCOMPARE(prompts->details,
                  (QStringList{"/home/ann/книга/out/Tale.jar: Permission denied", ""}));
+
+        // Thousands left out: a box that fits the screen, with the count of
+        // the rest.
+        std::vector<std::string> many;
+        for (int i = 1; i <= 5001; ++i) many.push_back("/pics/" + std::to_string(i) + ".png: gone");
+        Form1->ShowWarnings(many);
+        const QStringList lines = prompts->boxes.last().split('\n');
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines[10], QStringLiteral("/pics/10.png: gone"));
+        QCOMPARE(lines[11], QStringLiteral("...and 4991 more: Project, Check book lists them."));
     }
 
     void exitEndsTheRunWithoutAQuestion() {
@@ -405,8 +419,13 @@ private slots:
         Open(WriteBook());
         prompts->boxes.clear();
         prompts->Reply(QMessageBox::Yes);  // converted despite the book's problems
+        QStringList statusUnderBoxes;
+        prompts->whileBoxShown = [&] { statusUnderBoxes << test::StatusText(); };
         Form1->SpeedButton1->click();
+        prompts->whileBoxShown = nullptr;
         QCOMPARE(prompts->boxes.last(), QStringLiteral("Information: Project completed!"));
+        // No box says the run is done while the status says it is still going.
+        QVERIFY(!statusUnderBoxes.contains(QStringLiteral("Running pkzip...")));
         QCOMPARE(test::StatusText(),
                  QString::fromStdString("All completed: " + dir->File("out/Tale")));
 

@@ -138,7 +138,9 @@ private slots:
         Form1->Save1->trigger();
         prompts->boxes.clear();
         Open(book);
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(prompts->boxes,
+                 QStringList{"Information: The book is loaded. The check found 2 errors and "
+                             "1 warning.\nProject, Check book (F9) lists them."});
         DoubleClickLine(0);
         QCOMPARE(Form2->Edit3->text(), QStringLiteral("/start"));
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("/pics/river.png"));
@@ -164,6 +166,7 @@ private slots:
         DoubleClickLine(0);
         Form2->Edit3->setText(QStringLiteral("/changed"));
         Form2->Memo1->setPlainText(QStringLiteral("changed"));
+        prompts->Reply(QMessageBox::Yes);  // the changes are dropped
         Form2->Button1->click();
         QVERIFY(!Form2->isVisible());
         QCOMPARE(Form1->Book().Tags[1].Id, std::string("/start"));

@@ -63,7 +63,9 @@ private slots:
         const std::string path = dir->File("new.xml");
         QCOMPARE(test::ReadBytes(path),
                  FirstFormText({"MyBook", ui::ToCp1251("C:\\Книги"), "", "no such.mid"}));
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(prompts->boxes,
+                 QStringList{"Information: The book is loaded. The check found 1 error.\n"
+                             "Project, Check book (F9) lists them."});
         QCOMPARE(Form1->Edit1->text().toStdString(), path);
         QCOMPARE(Form1->Book().ProjectName, std::string("MyBook"));
         QCOMPARE(Form1->Book().TagCount, 0);
@@ -157,7 +159,9 @@ private slots:
         prompts->Reply(QMessageBox::Yes);
         Form3->Button2->click();
         QCOMPARE(Form1->Edit1->text().toStdString(), file);
-        QCOMPARE(prompts->boxes, QStringList{"Information: All is ok!"});
+        QCOMPARE(prompts->boxes,
+                 QStringList{"Information: The book is loaded. The check found 1 error.\n"
+                             "Project, Check book (F9) lists them."});
     }
 
     void cancelledSaveDialogKeepsTheDialogOpen() {

@@ -351,8 +351,9 @@ private slots:
         QCOMPARE(Cell(view, checked + 1, TProblemsModel::SeverityColumn),
                  QStringLiteral("Warning"));
         QCOMPARE(Cell(view, checked + 1, TProblemsModel::TargetColumn), QStringLiteral("teh"));
-        QCOMPARE(form->windowTitle(),
-                 QStringLiteral("Problems: ") + ui::ProblemCountText(form->Model->Problems()));
+        // Unknown words are named apart from the check's counts, which the
+        // status bar and the convert question show as well.
+        QCOMPARE(form->windowTitle(), QStringLiteral("Problems: none (unknown words: 2)"));
 
         // A fresh check of the book (here after the list lost its word)
         // keeps the spelling shown.

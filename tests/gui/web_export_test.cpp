@@ -66,6 +66,33 @@ private slots:
         QVERIFY(test::ReadBytes(dir->File("book.xml")) == test::Cp1251Xml(kBook));
     }
 
+    // Every export first offers the book's folder and name with its own
+    // extension, and a written export is named in the status bar.
+    void exportsOfferTheBooksFolderAndName_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Twee") << "Export to Twee..."
+                              << "book.twee";
+        QTest::newRow("EPUB") << "Export to EPUB..."
+                              << "book.epub";
+        QTest::newRow("web page") << "Export to web page..."
+                                  << "book.html";
+    }
+    void exportsOfferTheBooksFolderAndName() {
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        Open(WriteBook());
+        const QString offered = QString::fromStdString(dir->File(file.toStdString()));
+        prompts->Choose(offered);
+        prompts->Reply(QMessageBox::Yes);  // the EPUB and the page: written despite the problems
+        test::MenuItem("File", item)->trigger();
+        const test::FakePrompts::Shown& asked = prompts->dialogs.last();
+        QCOMPARE(asked.initialDir, QString::fromStdString(dir->Path()));
+        QCOMPARE(asked.fileName, offered);
+        QVERIFY(FileExists(offered.toStdString()));
+        QCOMPARE(test::StatusText(), "Exported to " + offered);
+    }
+
     // The book's own file (through a link too) is refused with its reason;
     // nothing is written anywhere.
     void refusesTheBookItself() {

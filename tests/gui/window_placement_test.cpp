@@ -4,6 +4,7 @@
 // in; a window the author moved stays where they put it.
 #include <QComboBox>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include "GuiTestSupport.h"
@@ -74,6 +75,12 @@ private slots:
         QVERIFY(preview->frameGeometry().top() > 0);  // beside the main window, not at the top
         preview->ZoomBox->setCurrentIndex(2);
         QCOMPARE(preview->ZoomBox->currentIndex(), 1);  // 3× is taller than the screen
+        // Offered no more, and saying why; what fits stays offered.
+        auto* zooms = qobject_cast<QStandardItemModel*>(preview->ZoomBox->model());
+        QVERIFY(!zooms->item(2)->isEnabled());
+        QCOMPARE(zooms->item(2)->toolTip(),
+                 QStringLiteral("The phone at 3× does not fit this screen"));
+        QVERIFY(zooms->item(0)->isEnabled() && zooms->item(1)->isEnabled());
         QTRY_COMPARE(preview->PhoneWidget()->width() - 32, 2 * 240);
         QTRY_VERIFY2(screen.contains(preview->frameGeometry()),
                      qPrintable(Named(preview, preview->frameGeometry())));
