@@ -69,28 +69,34 @@ WORD = re.compile(r'<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*
 
 class Pages:
     """The words of each page as poppler places them: lines of (x0, x1, word),
-    y from the top.  Read for all pages at once, or a page at a time."""
+    y from the top.  Read for all pages, or only for the pages `only` names
+    (0-based), taken out into a PDF of their own by qpdf first: poppler
+    reads a large book's cross-references for every run."""
 
-    def __init__(self, pdf, count, lazy):
-        self.pdf, self.count, self.pages = pdf, count, {}
-        if not lazy:
-            self.read(1, count)
+    def __init__(self, pdf, count, only=None):
+        self.count, self.pages = count, {}
+        if only is None:
+            self.read(pdf, list(range(count)))
+            return
+        wanted = sorted(i for i in only if 0 <= i < count)
+        part = pdf + ".pages.pdf"
+        subprocess.run(["qpdf", "--empty", "--pages", pdf,
+                        ",".join(str(i + 1) for i in wanted), "--", part], check=True)
+        self.read(part, wanted)
 
-    def read(self, first, last):
-        html = subprocess.run(["pdftotext", "-bbox-layout", "-f", str(first), "-l", str(last),
-                               self.pdf, "-"], capture_output=True, check=True).stdout
-        for k, page in enumerate(html.decode("utf-8").split("<page ")[1:]):
+    def read(self, pdf, indices):
+        html = subprocess.run(["pdftotext", "-bbox-layout", pdf, "-"], capture_output=True,
+                              check=True).stdout
+        for i, page in zip(indices, html.decode("utf-8").split("<page ")[1:]):
             lines = []
             for top, bottom, words in LINE.findall(page):
                 lines.append((float(top), float(bottom),
                               [(float(a), float(b), unescape(w)) for a, b, w in WORD.findall(words)]))
-            self.pages[first - 1 + k] = lines
+            self.pages[i] = lines
 
     def lines(self, i):
         if i >= self.count:
             return []
-        if i not in self.pages:
-            self.read(i + 1, i + 1)
         return self.pages[i]
 
     def text(self, i):
@@ -131,11 +137,19 @@ def check_pdf(pdf, paper, texts, by_number, sample):
     if sorted(starts) != sorted(by_number):
         fail(f"{pdf}: named destinations {sorted(starts)[:10]}... are not the sections "
              f"{sorted(by_number)[:10]}...")
-    outline = reader.outline
-    if not outline:
+    # The outline's first entry, not the whole tree: reading 10,000 entries
+    # takes pypdf minutes.
+    outlines = reader.trailer["/Root"].get("/Outlines")
+    if outlines is None or "/First" not in outlines.get_object():
         fail(pdf + ": no outline")
 
-    words = Pages(pdf, len(pages), lazy=bool(sample))
+    only = None
+    if sample:
+        only = set(range(0, len(pages), sample))
+        for start in starts.values():
+            if start % sample == 0:
+                only |= {start, start + 1}
+    words = Pages(pdf, len(pages), only)
     text_of = words.text
 
     for number, chapter in sorted(by_number.items()):
@@ -192,14 +206,43 @@ def check_words(pdf, texts):
         kept.append("\n".join(lines))
     whole = bare("\n".join(kept))
     shown = [bare(t) for t in texts.values() if bare(t)]
+    found = occurrences(texts, [whole])
+    expected = occurrences(texts, shown)
     for chapter, text in texts.items():
         words = bare(text)
         if not words:
             continue
-        found = whole.count(words)
-        expected = sum(1 for other in shown if words in other)
-        if found == 0 or (len(words) >= 12 and found != expected):
-            fail(f"{pdf}: the words of '{chapter}' are found {found} times, not {expected}")
+        if found[words] == 0 or (len(words) >= 12 and found[words] != expected[words]):
+            fail(f"{pdf}: the words of '{chapter}' are found {found[words]} times, "
+                 f"not {expected[words]}")
+
+
+KEY = 12
+
+
+def occurrences(texts, haystacks):
+    """How often each chapter's bare words stand in the haystacks (each
+    haystack counted once for words of fewer than KEY characters).  One pass
+    over the haystacks, looking up each place by its first KEY characters,
+    so that 10,000 chapters take seconds, not an hour."""
+    counts, by_key, short = {}, {}, set()
+    for text in texts.values():
+        words = bare(text)
+        if not words or words in counts:
+            continue
+        counts[words] = 0
+        if len(words) < KEY:
+            short.add(words)
+        else:
+            by_key.setdefault(words[:KEY], []).append(words)
+    for haystack in haystacks:
+        for words in short:
+            counts[words] += words in haystack
+        for at in range(len(haystack) - KEY + 1):
+            for words in by_key.get(haystack[at:at + KEY], ()):
+                if haystack.startswith(words, at):
+                    counts[words] += 1
+    return counts
 
 
 def main():
