@@ -23,6 +23,7 @@
 #include "cli/ConsoleView.h"
 #include "interop/ImportReport.h"
 #include "interop/StoryImport.h"
+#include "interop/TranslatedBook.h"
 #include "interop/TweeExport.h"
 #include "model/Book.h"
 #include "model/ProjectRules.h"
@@ -33,6 +34,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
+#include "project/Saving.h"
 #include "publish/Epub.h"
 #include "publish/ExportForms.h"
 #include "publish/PrintBook.h"
@@ -52,6 +54,8 @@ constexpr const char* kUsage =
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
     "       xml2quillet-cli export [--paper a5|a4|letter] FILE OUT.pdf\n"
+    "       xml2quillet-cli export FILE OUT.pot\n"
+    "       xml2quillet-cli translate FILE LANG.po OUT.xml\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -134,11 +138,27 @@ constexpr const char* kUsage =
     "                 ('number id' lines): each export keeps them and gives new\n"
     "                 chapters free numbers\n"
     "  --paper SIZE   a5 (the default), a4 or letter (PDF only)\n"
+    "  export FILE OUT.pot\n"
+    "                 write a gettext template for translators: one entry per\n"
+    "                 chapter text and per choice caption, the chapter's id as\n"
+    "                 its context ('/id, choice N' for a caption), its line in\n"
+    "                 FILE as its reference; ids, targets, pictures and link\n"
+    "                 markup are not offered for translation\n"
+    "  translate FILE LANG.po OUT.xml\n"
+    "                 write FILE with the catalogue's translations as a new\n"
+    "                 book: ids, links, pictures and settings as in FILE, the\n"
+    "                 language the catalogue's Language header names (ru, en).\n"
+    "                 Untranslated and fuzzy entries keep the source text and\n"
+    "                 are listed; a translation that would change the link\n"
+    "                 markup or has characters Windows-1251 cannot hold is\n"
+    "                 refused and listed, as are entries for texts FILE no\n"
+    "                 longer has. LANG.po is read in UTF-8 only\n"
     "\n"
-    "import and export build their result in memory first; OUT is refused\n"
+    "import, export and translate build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
     "file, an import whose book does not load writes nothing, and an existing\n"
     "OUT is replaced whole or not at all. Exit 1: nothing was written.\n"
+    "translate, like export, never replaces a book's project file.\n"
     "export writes Twee only to .twee, .tw or .txt; an OUT of any other\n"
     "extension, or one that is a book's project file, is refused.\n"
     "\n"
@@ -553,7 +573,7 @@ int Export(const std::vector<std::string>& args) {
     PrintProblemsFirst(*book);
     // Pictures every publication leaves out, said first (the Twee text
     // only names pictures; no export carries the music).
-    if (form != xq::ExportForm::Twee)
+    if (form != xq::ExportForm::Twee && form != xq::ExportForm::TranslationTemplate)
         for (const xq::LeftOutSource& source : xq::LeftOutSources(*book, false))
             if (!source.ChapterId.empty())
                 std::cout << "Error: " << xq::PrintableText(xq::Cp1251ToUtf8(source.ChapterId))
@@ -567,6 +587,11 @@ int Export(const std::vector<std::string>& args) {
             xq::WriteEpub(*book, outFile);
         } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);
+        } else if (form == xq::ExportForm::TranslationTemplate) {
+            const std::string pot = xq::CatalogueText(xq::Cp1251ToUtf8(book->ProjectName),
+                                                      xq::TranslationTemplate(*book));
+            xq::CheckOutputFile(outFile, file);
+            xq::WriteFileAtomic(outFile, pot);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
             xq::CheckOutputFile(outFile, file);
@@ -579,6 +604,59 @@ int Export(const std::vector<std::string>& args) {
     }
     std::cout << "Exported " << book->TagCount << " chapters to " << xq::PrintableText(outFile)
               << '\n';
+    ExitWith(0);
+}
+
+// Checks OUT against both inputs and against replacing a book.
+void CheckTranslationOutput(const std::string& outFile, const std::string& file,
+                            const std::string& catalogueFile) {
+    xq::CheckOutputFile(outFile, file);
+    xq::CheckOutputFile(outFile, catalogueFile);
+    xq::RefuseReplacingABook(outFile);
+}
+
+int Translate(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return UsageError("unknown option '" + xq::PrintableText(arg) + "'");
+    if (args.size() != 3) return UsageError("translate takes a FILE, a LANG.po and an OUT.xml");
+    const std::string& file = args[0];
+    const std::string& catalogueFile = args[1];
+    const std::string& outFile = args[2];
+    xq::Catalogue catalogue;
+    try {
+        CheckTranslationOutput(outFile, file, catalogueFile);
+        catalogue = xq::ReadCatalogue(catalogueFile);
+    } catch (const xq::FileError& e) {
+        return Failure(e.File(), e.Reason());
+    }
+    auto book = std::make_unique<xq::TBook>();
+    CollectingView view;
+    if (!Loaded(xq::LoadProject(*book, view, file))) {
+        PrintLoadMessages(view);
+        ExitWith(Failure(file, "the project file does not load"));
+    }
+    const xq::TranslationReport report = xq::TranslateBook(*book, catalogue);
+    for (const std::string& line : xq::TranslationReportLines(report))
+        std::cout << "Warning: " << xq::PrintableText(line) << '\n';
+    book->XMLDocument1.SetEncoding(xq::kSavedEncoding);
+    const std::string bytes = book->XMLDocument1.SaveToMemory();
+    // Loaded from memory first: a book that would not load is never written.
+    auto written = std::make_unique<xq::TBook>();
+    CollectingView check;
+    if (!Loaded(xq::LoadProjectFromBytes(*written, check, bytes, outFile))) {
+        PrintLoadMessages(check);
+        ExitWith(Failure(file, "the translated book does not load; nothing was written"));
+    }
+    try {
+        CheckTranslationOutput(outFile, file, catalogueFile);
+        xq::WriteFileAtomic(outFile, bytes);
+    } catch (const xq::FileError& e) {
+        ExitWith(Failure(e.File(), e.Reason()));
+    }
+    std::cout << "Translated " << report.Translated << " of " << report.Units << " texts"
+              << (report.Language.empty() ? "" : " into " + report.Language) << " to "
+              << xq::PrintableText(outFile) << '\n';
     ExitWith(0);
 }
 
@@ -606,5 +684,6 @@ int main(int argc, char** argv) {
     if (command == "pack") return Pack(args);
     if (command == "import") return Import(args);
     if (command == "export") return Export(args);
+    if (command == "translate") return Translate(args);
     return UsageError("unknown command '" + command + "'");
 }

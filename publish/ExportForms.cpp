@@ -17,7 +17,7 @@ struct FormRow {
 // any other name may be a file of the author's that Twee text would replace.
 constexpr FormRow kForms[] = {
     {".epub", ExportForm::Epub},  {".html", ExportForm::WebBook}, {".htm", ExportForm::WebBook},
-    {".pdf", ExportForm::Pdf},
+    {".pdf", ExportForm::Pdf},    {".pot", ExportForm::TranslationTemplate},
     {".twee", ExportForm::Twee},  {".tw", ExportForm::Twee},      {".txt", ExportForm::Twee},
 };
 

@@ -6,8 +6,9 @@
 
 namespace xq {
 
-// The forms a book is exported to, chosen by the output file's extension.
-enum class ExportForm { Epub, WebBook, Pdf, Twee };
+// The forms a book is exported to, chosen by the output file's extension;
+// a translation template is a gettext catalogue for translators.
+enum class ExportForm { Epub, WebBook, Pdf, Twee, TranslationTemplate };
 
 // The form a file of this name is written in (extension in any letter
 // case); nullopt for a name no form is written to.
