@@ -641,13 +641,6 @@ int Translate(const std::vector<std::string>& args) {
         std::cout << "Warning: " << xq::PrintableText(line) << '\n';
     book->XMLDocument1.SetEncoding(xq::kSavedEncoding);
     const std::string bytes = book->XMLDocument1.SaveToMemory();
-    // Loaded from memory first: a book that would not load is never written.
-    auto written = std::make_unique<xq::TBook>();
-    CollectingView check;
-    if (!Loaded(xq::LoadProjectFromBytes(*written, check, bytes, outFile))) {
-        PrintLoadMessages(check);
-        ExitWith(Failure(file, "the translated book does not load; nothing was written"));
-    }
     try {
         CheckTranslationOutput(outFile, file, catalogueFile);
         xq::WriteFileAtomic(outFile, bytes);
