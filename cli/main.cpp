@@ -23,7 +23,7 @@
 #include "cli/ConsoleView.h"
 #include "interop/ImportReport.h"
 #include "interop/StoryImport.h"
-#include "interop/TranslatedBook.h"
+#include "interop/TranslationFiles.h"
 #include "interop/TweeExport.h"
 #include "model/Book.h"
 #include "model/ProjectRules.h"
@@ -34,7 +34,6 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "project/Loader.h"
-#include "project/Saving.h"
 #include "publish/Epub.h"
 #include "publish/ExportForms.h"
 #include "publish/PrintBook.h"
@@ -588,10 +587,7 @@ int Export(const std::vector<std::string>& args) {
         } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);
         } else if (form == xq::ExportForm::TranslationTemplate) {
-            const std::string pot = xq::CatalogueText(xq::Cp1251ToUtf8(book->ProjectName),
-                                                      xq::TranslationTemplate(*book));
-            xq::CheckOutputFile(outFile, file);
-            xq::WriteFileAtomic(outFile, pot);
+            xq::WriteTranslationTemplate(*book, outFile);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
             xq::CheckOutputFile(outFile, file);
@@ -607,14 +603,6 @@ int Export(const std::vector<std::string>& args) {
     ExitWith(0);
 }
 
-// Checks OUT against both inputs and against replacing a book.
-void CheckTranslationOutput(const std::string& outFile, const std::string& file,
-                            const std::string& catalogueFile) {
-    xq::CheckOutputFile(outFile, file);
-    xq::CheckOutputFile(outFile, catalogueFile);
-    xq::RefuseReplacingABook(outFile);
-}
-
 int Translate(const std::vector<std::string>& args) {
     for (const std::string& arg : args)
         if (!arg.empty() && arg[0] == '-' && arg != "-")
@@ -625,7 +613,7 @@ int Translate(const std::vector<std::string>& args) {
     const std::string& outFile = args[2];
     xq::Catalogue catalogue;
     try {
-        CheckTranslationOutput(outFile, file, catalogueFile);
+        xq::CheckTranslatedBookOutput(outFile, file, catalogueFile);
         catalogue = xq::ReadCatalogue(catalogueFile);
     } catch (const xq::FileError& e) {
         return Failure(e.File(), e.Reason());
@@ -639,11 +627,8 @@ int Translate(const std::vector<std::string>& args) {
     const xq::TranslationReport report = xq::TranslateBook(*book, catalogue);
     for (const std::string& line : xq::TranslationReportLines(report))
         std::cout << "Warning: " << xq::PrintableText(line) << '\n';
-    book->XMLDocument1.SetEncoding(xq::kSavedEncoding);
-    const std::string bytes = book->XMLDocument1.SaveToMemory();
     try {
-        CheckTranslationOutput(outFile, file, catalogueFile);
-        xq::WriteFileAtomic(outFile, bytes);
+        xq::WriteTranslatedBook(*book, outFile, file, catalogueFile);
     } catch (const xq::FileError& e) {
         ExitWith(Failure(e.File(), e.Reason()));
     }
