@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "app/TwineCommands.h"
@@ -80,16 +81,18 @@ void NewTranslatedBookCommand(TForm1& window) {
 
         window.OpenRecentFile(out);
         TImportReportForm* pane = window.ImportReportForm;
-        pane->SetReport(FromNativeFileName(cataloguePath), book.TagCount,
-                        TranslationReportLines(report));
+        const std::vector<std::string> lines = TranslationReportLines(report);
+        pane->SetReport(FromNativeFileName(cataloguePath), book.TagCount, lines);
         pane->Summary->setText(
-            QStringLiteral("%1: %2 of %3 texts translated%4; kept in the source text or left out:")
+            QStringLiteral("%1: %2 of %3 texts translated%4%5")
                 .arg(FromNativeFileName(cataloguePath))
                 .arg(report.Translated)
                 .arg(report.Units)
                 .arg(report.Language.empty() ? QString()
                                              : QStringLiteral(" into %1")
-                                                   .arg(QString::fromStdString(report.Language))));
+                                                   .arg(QString::fromStdString(report.Language)))
+                .arg(lines.empty() ? QStringLiteral(".")
+                                   : QStringLiteral("; kept in the source text or left out:")));
         pane->show();
         pane->raise();
     });

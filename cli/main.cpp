@@ -569,7 +569,8 @@ int Export(const std::vector<std::string>& args) {
         PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
-    PrintProblemsFirst(*book);
+    // A template publishes nothing to readers: the check is for the others.
+    if (form != xq::ExportForm::TranslationTemplate) PrintProblemsFirst(*book);
     // Pictures every publication leaves out, said first (the Twee text
     // only names pictures; no export carries the music).
     if (form != xq::ExportForm::Twee && form != xq::ExportForm::TranslationTemplate)

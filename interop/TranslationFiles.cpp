@@ -17,7 +17,7 @@ void CheckTranslatedBookOutput(std::string_view out, std::string_view bookFile,
                                std::string_view catalogueFile) {
     CheckOutputFile(out, bookFile);
     CheckOutputFile(out, catalogueFile);
-    RefuseReplacingABook(out);
+    RefuseReplacingABook(out, "translate");
 }
 
 void WriteTranslatedBook(TBook& translated, std::string_view out, std::string_view bookFile,

@@ -68,10 +68,10 @@ ExportForm CheckExportOutput(std::string_view out, std::string_view input) {
     return *form;
 }
 
-void RefuseReplacingABook(std::string_view out) {
+void RefuseReplacingABook(std::string_view out, std::string_view command) {
     if (FileExists(out) && IsProjectFile(out))
         throw FileError("Can't write file", std::string(out),
-                        "a book's project file; export never replaces a book");
+                        "a book's project file; " + std::string(command) + " never replaces a book");
 }
 
 }  // namespace xq
