@@ -22,16 +22,6 @@ std::string Key(std::string_view context, std::string_view source) {
     return key;
 }
 
-std::string Trimmed(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    std::string out;
-    for (char c : text.substr(start, end - start))
-        if (c != '\r') out += c;
-    return out;
-}
-
 // Each piece of link markup a text holds, as written.
 std::vector<std::string> MarkupOf(std::string_view text) {
     std::vector<std::string> markup;
@@ -122,7 +112,7 @@ TranslationReport TranslateBook(TBook& book, const Catalogue& catalogue) {
             report.Refused.push_back(unit.Context + ": a plural form; a book has none");
             continue;
         }
-        const std::string translation = Trimmed(entry->Translation);
+        const std::string translation = TranslatorText(entry->Translation);
         const std::string refusal = RefusalOf(unit, translation);
         if (!refusal.empty()) {
             report.Refused.push_back(unit.Context + ": " + refusal);

@@ -3,27 +3,13 @@
 #include <unordered_set>
 
 #include "platform/Encoding.h"
+#include "project/Editing.h"
 
 namespace xq {
 namespace {
 
 // As the reader trims: every byte up to the space counts as white space.
 bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string WithoutCarriageReturns(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
-std::string Trimmed(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && Blank(text[start])) ++start;
-    while (end > start && Blank(text[end - 1])) --end;
-    return std::string(text.substr(start, end - start));
-}
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
     if (lineEnd == "\n") return std::string(text);
@@ -40,6 +26,14 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
 
 }  // namespace
 
+std::string TranslatorText(std::string_view text) {
+    const std::string plain = StripCR(text);
+    size_t start = 0, end = plain.size();
+    while (start < end && Blank(plain[start])) ++start;
+    while (end > start && Blank(plain[end - 1])) --end;
+    return plain.substr(start, end - start);
+}
+
 ChapterPieces PiecesOf(std::string_view text, bool isQuestion) {
     ChapterPieces pieces;
     size_t start = 0, end = text.size();
@@ -50,10 +44,10 @@ ChapterPieces PiecesOf(std::string_view text, bool isQuestion) {
     pieces.LineEnd = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     const std::string_view body = text.substr(start, end - start);
     if (!isQuestion) {
-        pieces.Shown = WithoutCarriageReturns(body);
+        pieces.Shown = TranslatorText(body);
         return pieces;
     }
-    pieces.Shown = Trimmed(WithoutCarriageReturns(ShownQuestionText(body)));
+    pieces.Shown = TranslatorText(ShownQuestionText(body));
     pieces.Choices = ScanChoiceLinks(body).Links;
     return pieces;
 }

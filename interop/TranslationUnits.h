@@ -25,6 +25,10 @@ struct ChapterPieces {
 
 ChapterPieces PiecesOf(std::string_view text, bool isQuestion);
 
+// A text as a translator reads and writes it: no carriage returns, no
+// blanks at either end.
+std::string TranslatorText(std::string_view text);
+
 // The chapter's text holding the pieces: a question's shown text, then each
 // choice on a line of its own as [[caption->target]] (the reader shows the
 // same screen: a line of links only is not shown above the choices).
