@@ -849,7 +849,7 @@ PlaytestReport Playtest(const TBook& book, const StoryGraph& graph, const Playte
 
     const LoopParts loops = FindLoopParts(DistinctNext(graph));
     PlayGraph play = BuildPlayGraph(book, graph, loops);
-    const std::uint64_t bound = kStuckChaptersPerChapter * static_cast<std::uint64_t>(n);
+    const std::uint64_t bound = StuckBound(static_cast<std::uint64_t>(n));
     const size_t samplesKept = static_cast<size_t>(std::max(0, options.SamplesPerEnding));
     const std::uint64_t runs = std::min(options.Runs, kMostRuns);
 

@@ -15,8 +15,8 @@ namespace xq {
 // At a question that plays its choices each choice link as written is
 // picked with equal chance; any other chapter leads to its next link; the
 // end marker ends the run at that chapter.  A run that meets a link to no
-// chapter stops as broken; one longer than kStuckChaptersPerChapter times
-// the book's chapters stops as stuck in a loop, and so does one that enters
+// chapter stops as broken; one longer than StuckBound chapters stops as
+// stuck in a loop, and so does one that enters
 // a loop with no way out (no ending or broken link can be reached from
 // it), at once, counted as showing every chapter of that loop.  The same
 // seed gives the same figures on every machine.
@@ -33,6 +33,18 @@ struct PlaytestOptions {
 };
 
 inline constexpr std::uint64_t kStuckChaptersPerChapter = 100;
+// More chapters than any reader reads (millions of words): a run this long
+// is stuck whatever the book's size, so that a book where the ending is
+// reachable but in practice never reached plays in seconds.
+inline constexpr std::uint64_t kMostChaptersPerRun = 100000;
+
+// The chapters a run may show before it is stuck: kStuckChaptersPerChapter
+// times the book's chapters, at most kMostChaptersPerRun.
+constexpr std::uint64_t StuckBound(std::uint64_t chapters) {
+    return chapters < kMostChaptersPerRun / kStuckChaptersPerChapter
+               ? kStuckChaptersPerChapter * chapters
+               : kMostChaptersPerRun;
+}
 
 // The most runs one playtest plays: visits are counted 32 bits wide.
 inline constexpr std::uint64_t kMostRuns = 0xFFFFFFFEull;

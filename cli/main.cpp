@@ -76,10 +76,11 @@ constexpr const char* kUsage =
     "                 'Ending: chapter: P% (exact P%)' line per ending (the\n"
     "                 exact share where the book has no loops), 'Broken: n'\n"
     "                 runs stopped at a link to no chapter, 'Stuck: n' runs\n"
-    "                 longer than 100 times the chapters, one 'Never visited:\n"
-    "                 chapter' line per chapter no run showed, 'Length: ...'\n"
-    "                 and 'Ways through: n', the ways from the first chapter to\n"
-    "                 an ending that show no chapter twice (or 'more than n')\n"
+    "                 longer than 100 times the chapters or 100,000 chapters,\n"
+    "                 one 'Never visited: chapter' line per chapter no run\n"
+    "                 showed, 'Length: ...' and 'Ways through: n', the ways\n"
+    "                 from the first chapter to an ending that show no chapter\n"
+    "                 twice (or 'more than n')\n"
     "  --runs N       the number of runs (10000 by default)\n"
     "  --seed S       the seed of the runs (1 by default): the same seed gives\n"
     "                 the same figures on every machine\n"
@@ -390,13 +391,28 @@ int Playtest(const std::vector<std::string>& args) {
     ExitWith(Loaded(loaded) ? 0 : 1);
 }
 
-// What the whole-book check finds, told before a book is packed or
-// exported, each a warning: the run goes on as the window's question lets
-// it, and a broken link reaches the reader as the reader shows one.
-void PrintProblemsFirst(const xq::TBook& book) {
+// What the whole-book check finds, told before a book is exported, each
+// a warning: the run goes on as the window's question lets it, and a
+// broken link reaches the reader as the reader shows one.  A file the
+// publication leaves out is told once, as an error naming it left out.
+void PrintProblemsFirst(const xq::TBook& book, bool leavesFilesOut) {
     if (book.TagCount == 0) return;
+    std::vector<xq::LeftOutSource> leftOut;
+    if (leavesFilesOut)
+        for (xq::LeftOutSource& source : xq::LeftOutSources(book, false))
+            if (!source.ChapterId.empty()) leftOut.push_back(std::move(source));
+    auto isLeftOut = [&](const xq::Problem& problem) {
+        return problem.TargetIsFile &&
+               std::any_of(leftOut.begin(), leftOut.end(), [&](const xq::LeftOutSource& source) {
+                   return source.ChapterId == problem.ChapterId && source.Path == problem.Target;
+               });
+    };
     for (const xq::Problem& problem : xq::CheckBook(book, xq::DefaultCheckOptions()))
-        std::cout << xq::ProblemLine(problem, "Warning") << '\n';
+        if (!isLeftOut(problem)) std::cout << xq::ProblemLine(problem, "Warning") << '\n';
+    for (const xq::LeftOutSource& source : leftOut)
+        std::cout << "Error: " << xq::PrintableText(xq::Cp1251ToUtf8(source.ChapterId)) << ": "
+                  << xq::PrintableText(xq::Cp1251ToUtf8(source.Message)) << ": "
+                  << xq::PrintableText(source.Path) << " (left out)\n";
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -569,16 +585,10 @@ int Export(const std::vector<std::string>& args) {
         PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
-    // A template publishes nothing to readers: the check is for the others.
-    if (form != xq::ExportForm::TranslationTemplate) PrintProblemsFirst(*book);
-    // Pictures every publication leaves out, said first (the Twee text
-    // only names pictures; no export carries the music).
-    if (form != xq::ExportForm::Twee && form != xq::ExportForm::TranslationTemplate)
-        for (const xq::LeftOutSource& source : xq::LeftOutSources(*book, false))
-            if (!source.ChapterId.empty())
-                std::cout << "Error: " << xq::PrintableText(xq::Cp1251ToUtf8(source.ChapterId))
-                          << ": " << xq::PrintableText(xq::Cp1251ToUtf8(source.Message)) << ": "
-                          << xq::PrintableText(source.Path) << " (left out)\n";
+    // The Twee text only names pictures; no export carries the music.  A
+    // template publishes nothing to readers: the check is for the others.
+    if (form != xq::ExportForm::TranslationTemplate)
+        PrintProblemsFirst(*book, form != xq::ExportForm::Twee);
     try {
         // The form follows OUT's extension; each writes whole or not at all.
         if (form == xq::ExportForm::Pdf) {

@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-liberation2
   openjdk-17-jdk-headless ecj
-  zip unzip time python3
+  zip unzip time python3 patch
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libhunspell-dev hunspell-ru hunspell-en-us hunspell
   epubcheck chromium
@@ -47,6 +47,12 @@ if [ ! -x "$ACE_DIR/node_modules/.bin/ace-puppeteer" ] ||
   echo "Installing Ace into $ACE_DIR"
   (cd "$ACE_DIR" && PUPPETEER_SKIP_DOWNLOAD=1 ELECTRON_SKIP_BINARY_DOWNLOAD=1 \
      npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+# Ace's reading of the package file looks each spine item up in the whole
+# manifest: hours for a book of 10,000 chapters.  The patch looks ids up
+# in a map; what Ace checks is unchanged.
+if ! grep -q manifestItemWithId "$ACE_DIR/node_modules/@daisy/epub-utils/lib/epub-parse.js"; then
+  patch -s -p1 -d "$ACE_DIR" < "$ACE_DIR/manifest-lookup.patch"
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

@@ -84,7 +84,8 @@ TEST(BookTitle, FirstFormCarriesThem) {
 TEST(BookLanguage, OneGuessAndTheBooksOwnFirst) {
     EXPECT_EQ(GuessedLanguageOfUtf8("Башня"), "ru");
     EXPECT_EQ(GuessedLanguageOfUtf8("The Tower"), "en");
-    EXPECT_EQ(GuessedLanguageOfUtf8("Tower Башня"), "ru");  // more Cyrillic letters
+    EXPECT_EQ(GuessedLanguageOfUtf8("Tom Башня"), "ru");  // more Cyrillic letters
+    EXPECT_EQ(GuessedLanguageOfUtf8("Tower Башня"), "en");  // a tie is English
     EXPECT_EQ(GuessedLanguageOfUtf8(""), "en");
 
     auto english = test::LoadedBook(Book(""));  // its text, "A", is Latin

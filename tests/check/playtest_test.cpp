@@ -194,6 +194,27 @@ TEST(Playtest, LoopsBrokenLinksAndStuckRuns) {
     }
 }
 
+// A big book whose ending is reachable but rarely reached: a run is stuck
+// after 100,000 chapters however many chapters the book has, so that such
+// a book plays in seconds rather than walking 100 times its size per run.
+TEST(Playtest, RunsOfABigBookAreStuckAfterAHundredThousandChapters) {
+    std::vector<std::string> book = {"start: c1"};
+    const int chain = 2000;
+    for (int k = 1; k < chain; ++k)
+        book.push_back("c" + std::to_string(k) + ": c" + std::to_string(k + 1));
+    std::string last = "c" + std::to_string(chain) + "? end";
+    for (int k = 0; k < 99; ++k) last += " c1";  // one round in a hundred ends
+    book.push_back(last);
+    book.push_back("end: -");
+    const Played played = Play(book, {300, 1, 3, false, 1});
+    const PlaytestReport& r = played.report;
+    EXPECT_GT(r.Stuck, 0u);
+    ASSERT_GT(r.Length.Counted, 0u);
+    EXPECT_EQ(r.Length.Counted + r.Stuck, r.Runs);
+    EXPECT_LE(r.Length.LongestChapters, 100000u);
+    EXPECT_GT(r.Length.LongestChapters, 50000u);
+}
+
 TEST(Playtest, SameSeedSameFiguresOtherSeedOtherVisits) {
     const std::vector<std::string> book = {"start? a b c", "a? b start -", "b? c a -",
                                            "c? a end",      "end? start -"};

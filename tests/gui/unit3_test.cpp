@@ -1,6 +1,8 @@
 // The new project dialog: design-time texts, the name rule's hint, the
 // music picker and Create.
+#include <QComboBox>
 #include <QDir>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,11 @@ using namespace xq;
 namespace {
 
 QColor HintColour() { return Form3->Label2->palette().color(QPalette::WindowText); }
+
+// Typed key by key, in any script, as the author types it.
+void Type(QLineEdit* edit, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), {});
+}
 
 }  // namespace
 
@@ -64,6 +71,32 @@ private slots:
         const test::FakePrompts::Shown& asked = prompts->dialogs.last();
         QCOMPARE(asked.filter, QStringLiteral("XML file|*.xml|All files|*.*"));
         QVERIFY(asked.kind == ui::TFileDialog::Kind::Save);
+    }
+
+    // The title in any script goes into the new book; the language follows
+    // what the title is written in until the author picks one.
+    void titleAndItsLanguage() {
+        Type(Form3->TitleEdit, QStringLiteral("The Tower"));
+        QCOMPARE(Form3->LanguageBox->currentText(), QStringLiteral("English"));
+        Form3->TitleEdit->clear();
+        Type(Form3->TitleEdit, QStringLiteral("Башня 塔"));
+        QCOMPARE(Form3->LanguageBox->currentText(), QStringLiteral("Русский"));
+        prompts->Choose(dir->File("tower"));
+        Form3->Button2->click();
+        QCOMPARE(Form1->Book().Title, std::string("Башня 塔"));
+        QCOMPARE(Form1->Book().Language, std::string());  // Russian, the default: not written
+
+        Form1->New1->trigger();
+        Form3->TitleEdit->clear();
+        Type(Form3->TitleEdit, QStringLiteral("Башня"));
+        Form3->LanguageBox->setCurrentIndex(1);
+        emit Form3->LanguageBox->activated(1);  // the author's own choice
+        Type(Form3->TitleEdit, QStringLiteral(" два"));
+        QCOMPARE(Form3->LanguageBox->currentText(), QStringLiteral("English"));
+        prompts->Choose(dir->File("english"));
+        Form3->Button2->click();
+        QCOMPARE(Form1->Book().Title, std::string("Башня два"));
+        QCOMPARE(Form1->Book().Language, std::string("en"));
     }
 
     // The package folder belongs to the book: one typed in full that lies

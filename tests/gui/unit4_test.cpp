@@ -2,6 +2,7 @@
 // refused names, cancel.
 #include "dialogs/PropertiesForm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,19 @@ private slots:
         QCOMPARE(Form1->Book().Author, ui::ToCp1251("Анна Ю."));
         Form1->Properties1->trigger();
         QCOMPARE(Form4->Edit5->text(), QStringLiteral("Анна Ю."));
+
+        // The title and the language, kept through a save.
+        QCOMPARE(Form4->LanguageBox->currentText(), QStringLiteral("Русский"));
+        Form4->TitleEdit->setText(QStringLiteral("Башня 塔"));
+        Form4->LanguageBox->setCurrentIndex(1);
+        Form4->Button2->click();
+        Form1->Save1->trigger();
+        Open(Form1->Book().ProjectFilePath);
+        QCOMPARE(Form1->Book().Title, std::string("Башня 塔"));
+        QCOMPARE(Form1->Book().Language, std::string("en"));
+        Form1->Properties1->trigger();
+        QCOMPARE(Form4->TitleEdit->text(), QStringLiteral("Башня 塔"));
+        QCOMPARE(Form4->LanguageBox->currentText(), QStringLiteral("English"));
     }
 
     // An undo under the open dialog: untouched fields follow the book, so

@@ -156,7 +156,7 @@ std::vector<ImportCase> Cases() {
           "hello: the id \"hello\" would be refused by the package (A file of the package would "
           "also be a folder (the reader's hello/Reader.class, id='/hello'))",
           "a: the id \"a\" would be refused by the package (A file of the package would also be "
-          "a folder!",
+          "a folder (",
           "META-INF/x: the id \"META-INF/x\" would be refused by the package",
           "it became \"META-INF_x\"", "it became \"Cave_Story.jar (2)\""}},
         {"a chapter's id may not be another's picture",
@@ -280,6 +280,29 @@ TEST(StoryImport, CasesAsLoadedChapters) {
 // Stories made of names that meet after mapping, names the package keeps,
 // files that are folders, and links and next hints to passages that exist
 // or not: each loads, and the packaging run takes every id.
+// The story's name stays the book's title in its own script, and the
+// book's language is guessed from the passages.
+TEST(StoryImport, TitleAndLanguageOfTheStory) {
+    const struct {
+        const char* story;
+        const char* title;
+        const char* language;
+    } cases[] = {
+        {":: StoryTitle\nБашня 塔\n\n:: Start\nYou climb the tower.\n", "Башня 塔", "en"},
+        {":: StoryTitle\nTower\n\n:: Start\nВы у башни.\n", "Tower", "ru"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.story);
+        test::RecordingView view;
+        TBook book;
+        ASSERT_EQ(LoadProjectFromBytes(book, view, Imported(c.story).ProjectXml, "imported.xml")
+                      .Outcome,
+                  LoadOutcome::Loaded);
+        EXPECT_EQ(book.Title, c.title);
+        EXPECT_EQ(book.Language, c.language);
+    }
+}
+
 TEST(StoryImport, GeneratedStoriesLoadAndPackage) {
     const std::vector<std::string> names = {
         "a",    "a/b",  "a/b/c",  "A",          "book.txt",  "hello", "hello/Reader.class",

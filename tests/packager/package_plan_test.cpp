@@ -40,6 +40,29 @@ TEST(PackagePlan, EveryFileOnceInArchiveOrder) {
     EXPECT_EQ(plan.Entries[5].Origin, Utf8ToCp1251("id='/глава'"));
 }
 
+// Only a book that names its title or its language carries the reader's
+// words; then a chapter may not take their file's name.
+TEST(PackagePlan, TheReadersWordsOnlyForABookWithItsOwn) {
+    auto book = test::BookIn("out");
+    test::AddChapter(*book, "/words.txt", "/", "$$$END$$$", "");
+    auto names = [&] {
+        Lines out;
+        for (const PlanEntry& e : BuildPackagePlan(*book).Entries) out.push_back(e.Name);
+        return out;
+    };
+    EXPECT_EQ(names(), (Lines{"book.txt", "META-INF/manifest.mf", "words.txt"}));
+    EXPECT_FALSE(ChapterIdRefusal(*book, "/words.txt", 1));
+
+    book->Language = "en";
+    EXPECT_EQ(names(), (Lines{"book.txt", "words.txt", "META-INF/manifest.mf", "words.txt"}));
+    EXPECT_EQ(BuildPackagePlan(*book).Entries[1].Bytes, ReaderWordsFileBytes(*book));
+    EXPECT_NE(ReaderWordsFileBytes(*book).find("next\tNext\n"), std::string::npos);
+    const auto refusal = ChapterIdRefusal(*book, "/words.txt", 1);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->Text,
+              "Two files of the package have the same name (the reader's words, id='/words.txt')");
+}
+
 TEST(PackagePlan, Refusals) {
     const Lines reader = {"META-INF/MANIFEST.MF", "hello/MainMidlet.class", "icon.png"};
     const struct {

@@ -162,6 +162,9 @@ TEST(WebBookPage, PicturesEveryPublicationLeavesOutAreNotEmbedded) {
           "Error: /e: Picture can't be decoded (IHDR gives an impossible size 0x16): " + pics +
               "zero.png (left out)"})
         EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+    // Each is told once, not once by the check and again as left out.
+    for (const char* name : {"big.png", "fifo.png", "loop.png", "key.png", "zero.png"})
+        EXPECT_EQ(Occurrences(r.out, pics + name), 1u) << name << "\n" << r.out;
     EXPECT_EQ(test::ReadBytes(out), page);
 }
 

@@ -47,13 +47,15 @@ final class Reader implements CommandListener {
         String title = midlet.getAppProperty("MIDlet-Name");
         Form cannotOpen = null;
         try {
+            // Made before anything else that can run out of memory: once
+            // something has, the handler cannot count on room for a class or
+            // a form of its own. Made again in the package's words once
+            // they are read.
+            cannotOpen = cannotOpenScreen(title);
             words = Words.read(resources);
             if (words.title != null) {
                 title = words.title;
             }
-            // Made before anything else that can run out of memory: once
-            // something has, the handler cannot count on room for a class or
-            // a form of its own.
             cannotOpen = cannotOpenScreen(title);
             begin(title);
         } catch (Throwable e) {

@@ -201,6 +201,11 @@ final class Phone implements AutoCloseable {
      * is as shown or as written, without the reader's line breaks.
      */
     void choose(String caption) {
+        choose(caption, CHOOSE);
+    }
+
+    /** The same in a book whose choose command reads chooseWord. */
+    void choose(String caption, String chooseWord) {
         ChoiceGroup list = choiceList();
         Check.that(list != null, "no choices on this screen");
         int index = list.strings().indexOf(caption);
@@ -211,7 +216,7 @@ final class Phone implements AutoCloseable {
         }
         Check.that(index >= 0, "no choice \"" + caption + "\" in " + list.strings());
         list.setSelectedIndex(index, true);
-        press(CHOOSE);
+        press(chooseWord);
     }
 
     List<String> alerts() {

@@ -50,7 +50,7 @@ public final class WordsBookWalk {
         });
         check.test("an English book titled in Russian reads in English under its title", () -> {
             String[] en = {table.get("next")[1], table.get("exit")[1], table.get("end")[1],
-                table.get("restart")[1], table.get("no_chapter")[1]};
+                table.get("restart")[1], table.get("no_chapter")[1], table.get("choose")[1]};
             try (Phone phone = Phone.overJar(Path.of(args[2]))) {
                 phone.start();
                 equal("Башня", phone.title(), "title");
@@ -58,7 +58,7 @@ public final class WordsBookWalk {
                 equal(List.of(en[0], en[1]), phone.commands(), "commands");
                 equal(List.of("Next", "Exit"), phone.commands(), "the words themselves");
                 phone.press(en[0]);
-                phone.choose("Climb");
+                phone.choose("Climb", en[5]);
                 equal("The top.", phone.text(), "the top");
                 phone.press(en[0]);
                 equal("The end.", phone.text(), "end of the book");
@@ -66,7 +66,7 @@ public final class WordsBookWalk {
                 equal("Башня", phone.title(), "title at the end");
                 phone.press(en[3]);
                 phone.press(en[0]);
-                phone.choose("Nowhere");
+                phone.choose("Nowhere", en[5]);
                 equal(List.of(en[4] + "nowhere"), phone.alerts(), "alert");
             }
         });
