@@ -19,6 +19,7 @@
 #include "app/Desk.h"
 #include "app/ListLines.h"
 #include "app/PrintCommand.h"
+#include "app/TranslationCommands.h"
 #include "app/TwineCommands.h"
 #include "check/ProblemCounts.h"
 #include "dialogs/ChapterEditorForm.h"
@@ -284,6 +285,10 @@ void TForm1::CreateMenu() {
     ExportEpub1 = AddItem(File1, QStringLiteral("Export to EPUB..."));
     ExportWeb1 = AddItem(File1, QStringLiteral("Export to web page..."));
     ExportPrint1 = AddItem(File1, QStringLiteral("Export to print (PDF)..."));
+    connect(AddItem(File1, QStringLiteral("Export for translation...")), &QAction::triggered, this,
+            [this] { ExportForTranslationCommand(*this); });
+    connect(AddItem(File1, QStringLiteral("New translated book...")), &QAction::triggered, this,
+            [this] { NewTranslatedBookCommand(*this); });
     File1->addSeparator();
     RecentFiles1 = File1->addMenu(QStringLiteral("Recent files"));
     File1->addSeparator();

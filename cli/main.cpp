@@ -23,6 +23,7 @@
 #include "cli/ConsoleView.h"
 #include "interop/ImportReport.h"
 #include "interop/StoryImport.h"
+#include "interop/TranslationFiles.h"
 #include "interop/TweeExport.h"
 #include "model/Book.h"
 #include "model/ProjectRules.h"
@@ -52,6 +53,8 @@ constexpr const char* kUsage =
     "       xml2quillet-cli import [--story NAME] STORY OUT.xml\n"
     "       xml2quillet-cli export [--ifid UUID] FILE OUT.twee|OUT.epub|OUT.html\n"
     "       xml2quillet-cli export [--paper a5|a4|letter] FILE OUT.pdf\n"
+    "       xml2quillet-cli export FILE OUT.pot\n"
+    "       xml2quillet-cli translate FILE LANG.po OUT.xml\n"
     "       xml2quillet-cli --help | --version\n"
     "\n"
     "  check FILE     load a project file as File, Open does and print each\n"
@@ -135,11 +138,27 @@ constexpr const char* kUsage =
     "                 ('number id' lines): each export keeps them and gives new\n"
     "                 chapters free numbers\n"
     "  --paper SIZE   a5 (the default), a4 or letter (PDF only)\n"
+    "  export FILE OUT.pot\n"
+    "                 write a gettext template for translators: one entry per\n"
+    "                 chapter text and per choice caption, the chapter's id as\n"
+    "                 its context ('/id, choice N' for a caption), its line in\n"
+    "                 FILE as its reference; ids, targets, pictures and link\n"
+    "                 markup are not offered for translation\n"
+    "  translate FILE LANG.po OUT.xml\n"
+    "                 write FILE with the catalogue's translations as a new\n"
+    "                 book: ids, links, pictures and settings as in FILE, the\n"
+    "                 language the catalogue's Language header names (ru, en).\n"
+    "                 Untranslated and fuzzy entries keep the source text and\n"
+    "                 are listed; a translation that would change the link\n"
+    "                 markup or has characters Windows-1251 cannot hold is\n"
+    "                 refused and listed, as are entries for texts FILE no\n"
+    "                 longer has. LANG.po is read in UTF-8 only\n"
     "\n"
-    "import and export build their result in memory first; OUT is refused\n"
+    "import, export and translate build their result in memory first; OUT is refused\n"
     "when it is the input file (links followed) or anything but a regular\n"
     "file, an import whose book does not load writes nothing, and an existing\n"
     "OUT is replaced whole or not at all. Exit 1: nothing was written.\n"
+    "translate, like export, never replaces a book's project file.\n"
     "export writes Twee only to .twee, .tw or .txt; an OUT of any other\n"
     "extension, or one that is a book's project file, is refused.\n"
     "\n"
@@ -566,8 +585,10 @@ int Export(const std::vector<std::string>& args) {
         PrintLoadMessages(view);
         ExitWith(Failure(file, "the project file does not load"));
     }
-    // The Twee text only names pictures; no export carries the music.
-    PrintProblemsFirst(*book, form != xq::ExportForm::Twee);
+    // The Twee text only names pictures; no export carries the music.  A
+    // template publishes nothing to readers: the check is for the others.
+    if (form != xq::ExportForm::TranslationTemplate)
+        PrintProblemsFirst(*book, form != xq::ExportForm::Twee);
     try {
         // The form follows OUT's extension; each writes whole or not at all.
         if (form == xq::ExportForm::Pdf) {
@@ -576,6 +597,8 @@ int Export(const std::vector<std::string>& args) {
             xq::WriteEpub(*book, outFile);
         } else if (form == xq::ExportForm::WebBook) {
             xq::WriteWebBook(*book, outFile);
+        } else if (form == xq::ExportForm::TranslationTemplate) {
+            xq::WriteTranslationTemplate(*book, outFile);
         } else {
             const std::string twee = xq::ExportTwee(*book, ifid ? *ifid : xq::StoryIfid(*book));
             xq::CheckOutputFile(outFile, file);
@@ -588,6 +611,41 @@ int Export(const std::vector<std::string>& args) {
     }
     std::cout << "Exported " << book->TagCount << " chapters to " << xq::PrintableText(outFile)
               << '\n';
+    ExitWith(0);
+}
+
+int Translate(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return UsageError("unknown option '" + xq::PrintableText(arg) + "'");
+    if (args.size() != 3) return UsageError("translate takes a FILE, a LANG.po and an OUT.xml");
+    const std::string& file = args[0];
+    const std::string& catalogueFile = args[1];
+    const std::string& outFile = args[2];
+    xq::Catalogue catalogue;
+    try {
+        xq::CheckTranslatedBookOutput(outFile, file, catalogueFile);
+        catalogue = xq::ReadCatalogue(catalogueFile);
+    } catch (const xq::FileError& e) {
+        return Failure(e.File(), e.Reason());
+    }
+    auto book = std::make_unique<xq::TBook>();
+    CollectingView view;
+    if (!Loaded(xq::LoadProject(*book, view, file))) {
+        PrintLoadMessages(view);
+        ExitWith(Failure(file, "the project file does not load"));
+    }
+    const xq::TranslationReport report = xq::TranslateBook(*book, catalogue);
+    for (const std::string& line : xq::TranslationReportLines(report))
+        std::cout << "Warning: " << xq::PrintableText(line) << '\n';
+    try {
+        xq::WriteTranslatedBook(*book, outFile, file, catalogueFile);
+    } catch (const xq::FileError& e) {
+        ExitWith(Failure(e.File(), e.Reason()));
+    }
+    std::cout << "Translated " << report.Translated << " of " << report.Units << " texts"
+              << (report.Language.empty() ? "" : " into " + report.Language) << " to "
+              << xq::PrintableText(outFile) << '\n';
     ExitWith(0);
 }
 
@@ -615,5 +673,6 @@ int main(int argc, char** argv) {
     if (command == "pack") return Pack(args);
     if (command == "import") return Import(args);
     if (command == "export") return Export(args);
+    if (command == "translate") return Translate(args);
     return UsageError("unknown command '" + command + "'");
 }

@@ -6,7 +6,6 @@
 namespace xq {
 namespace {
 
-constexpr const char* kSavedEncoding = "windows-1251";
 
 // The file a save is about to replace becomes the backup.  Only a regular
 // file is a version of the book; it stays where it is, so a failure of the

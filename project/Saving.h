@@ -14,6 +14,9 @@ namespace xq {
 // first load, or after a file that failed to load).
 inline constexpr const char* kNothingToSave = "There is no loaded project to save!";
 
+// The encoding every save writes a book in.
+inline constexpr const char* kSavedEncoding = "windows-1251";
+
 // A file chosen in a save dialog; FilterIndex counts the filter's choices from 1.
 struct SaveChoice {
     std::string FileName;

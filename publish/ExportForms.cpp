@@ -17,7 +17,7 @@ struct FormRow {
 // any other name may be a file of the author's that Twee text would replace.
 constexpr FormRow kForms[] = {
     {".epub", ExportForm::Epub},  {".html", ExportForm::WebBook}, {".htm", ExportForm::WebBook},
-    {".pdf", ExportForm::Pdf},
+    {".pdf", ExportForm::Pdf},    {".pot", ExportForm::TranslationTemplate},
     {".twee", ExportForm::Twee},  {".tw", ExportForm::Twee},      {".txt", ExportForm::Twee},
 };
 
@@ -68,10 +68,10 @@ ExportForm CheckExportOutput(std::string_view out, std::string_view input) {
     return *form;
 }
 
-void RefuseReplacingABook(std::string_view out) {
+void RefuseReplacingABook(std::string_view out, std::string_view command) {
     if (FileExists(out) && IsProjectFile(out))
         throw FileError("Can't write file", std::string(out),
-                        "a book's project file; export never replaces a book");
+                        "a book's project file; " + std::string(command) + " never replaces a book");
 }
 
 }  // namespace xq

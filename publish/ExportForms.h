@@ -6,8 +6,9 @@
 
 namespace xq {
 
-// The forms a book is exported to, chosen by the output file's extension.
-enum class ExportForm { Epub, WebBook, Pdf, Twee };
+// The forms a book is exported to, chosen by the output file's extension;
+// a translation template is a gettext catalogue for translators.
+enum class ExportForm { Epub, WebBook, Pdf, Twee, TranslationTemplate };
 
 // The form a file of this name is written in (extension in any letter
 // case); nullopt for a name no form is written to.
@@ -22,8 +23,9 @@ std::string ExportExtensionsText();
 // export never replaces a book).  Returns the form to write.
 ExportForm CheckExportOutput(std::string_view out, std::string_view input);
 
-// Throws FileError when out is a book's project file.
-void RefuseReplacingABook(std::string_view out);
+// Throws FileError when out is a book's project file; the reason names
+// the command that refuses.
+void RefuseReplacingABook(std::string_view out, std::string_view command = "export");
 
 // Whether the file is a book's project file: XML holding a settings element.
 bool IsProjectFile(std::string_view path);

@@ -18,6 +18,7 @@ PACKAGES=(
   libhunspell-dev hunspell-ru hunspell-en-us hunspell
   epubcheck chromium
   libpango1.0-dev libcairo2-dev libqpdf-dev qpdf poppler-utils python3-pypdf
+  gettext libgettextpo-dev
 )
 # npm installs Ace, the accessibility checker the EPUB tests run; a node
 # that came with its own npm is kept.

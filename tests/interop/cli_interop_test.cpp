@@ -173,9 +173,9 @@ TEST(CliOutput, RefusedOutputsLeaveEverythingAsItWas) {
         {"export '" + book + "'", dir.File("read-only"), "Permission denied"},
         {"import '" + story + "'", dir.File("read-only"), "Permission denied"},
         {"export '" + book + "'", dir.File("other.xml"),
-         "export writes only .epub, .html, .htm, .pdf, .twee, .tw, .txt files"},
+         "export writes only .epub, .html, .htm, .pdf, .pot, .twee, .tw, .txt files"},
         {"export '" + book + "'", dir.File("no-extension"),
-         "export writes only .epub, .html, .htm, .pdf, .twee, .tw, .txt files"},
+         "export writes only .epub, .html, .htm, .pdf, .pot, .twee, .tw, .txt files"},
         {"export '" + book + "'", dir.File("book-kept-as.txt"),
          "a book's project file; export never replaces a book"},
     };
