@@ -112,11 +112,16 @@ document.getElementById("book").addEventListener("load", async function () {
 });
 </script></body></html>
 PAGE
-open_page "$work/profile" "file://$work/screens.html" --allow-file-access-from-files >page.html
-sed -n '/<pre id="log">/,/<\/pre>/p' page.html |
-    sed -e 's/^.*<pre id="log">//' -e '/<\/pre>/d' | unescape_html >web.txt
+# The page's log: empty when the browser dumped the page before its walk
+# ended, which a busy machine can make it do; the walk is then run again.
+for try in 1 2 3; do
+    open_page "$work/profile" "file://$work/screens.html" --allow-file-access-from-files >page.html
+    tr '\n' '\001' <page.html | sed -n 's/.*<pre id="log">\([^<]*\)<\/pre>.*/\1/p' |
+        tr '\001' '\n' | unescape_html >web.txt
+    grep -q '^chapter ' web.txt && break
+done
 if [ ! -s web.txt ]; then
-    echo "FAIL: the page wrote no screens (its DOM is in $work/page.html)"
+    echo "FAIL: the page wrote no screens in $try tries (its DOM is in $work/page.html)"
     exit 1
 fi
 if ! diff -u preview.txt web.txt; then
